@@ -52,6 +52,19 @@ uint16_t Get16(const FaultRelay::Frame& f, size_t at)
 
 } // namespace
 
+size_t FaultRelay::FirstPositions(const Frame& f)
+{
+    const size_t length = f.size() >= 20 ? Get16(f, 14) : 0;
+    if (length < 1 || length > 256 || f.size() < 20 + length)
+        return 0;
+    for (size_t at = 20; at + 2 <= 20 + length;) {
+        if (f[at] == 2 && f[at + 1] >= 4)
+            return at + 2;
+        at += 2u + f[at + 1];
+    }
+    return 0;
+}
+
 int64_t FaultRelay::NowMicros()
 {
     timespec ts;
@@ -192,18 +205,38 @@ void FaultRelay::PassToModule(int fd, Frame f)
         if (m_faults.cut || pct(m_rng) < m_faults.lossToModule)
             return;
         const uint16_t length = Get16(f, 14);
+        if (length == 0xFFFE)
+            m_newestSn.clear(); // a search starts new sessions, numbered from the start
+        const bool data = length >= 1 && length <= 256;
+        const uint16_t sn = Get16(f, 16);
         // Until the forged acknowledgement hides the loss, the dropped
         // frame's repeats are lost too.
-        if (m_forgeSn >= 0 && length >= 1 && length <= 256 && Get16(f, 16) == m_forgeSn)
+        if (m_forgeSn >= 0 && data && sn == m_forgeSn)
             return;
-        if (m_faults.forgeOnce && length >= 1 && length <= 256) {
+        bool fresh = false;
+        if (data) {
+            // Frames to one module share one sequence; an answer late under
+            // load makes the host send a frame again.
+            uint64_t dst = 0;
+            for (int i = 0; i < 6; ++i)
+                dst = dst << 8 | f[i];
+            const auto newest = m_newestSn.find(dst);
+            fresh = newest == m_newestSn.end() || static_cast<int16_t>(static_cast<uint16_t>(sn - newest->second)) > 0;
+            if (fresh)
+                m_newestSn[dst] = sn;
+        }
+        bool taken = fresh;
+        if (fresh && m_faults.positionsFrame > 0 && (m_faults.forgeOnce || m_faults.staleAckOnce))
+            taken = FirstPositions(f) != 0 && --m_faults.positionsFrame == 0;
+        if (m_faults.forgeOnce && taken) {
             m_faults.forgeOnce = false;
-            m_forgeSn = Get16(f, 16);
+            m_forgeSn = sn;
+
             return;
         }
-        if (m_faults.staleAckOnce && length >= 1 && length <= 256) {
+        if (m_faults.staleAckOnce && taken) {
             // An old answer whose 8-bit acknowledgement names the dropped frame.
-            const uint8_t low = static_cast<uint8_t>(Get16(f, 16));
+            const uint8_t low = static_cast<uint8_t>(sn);
             for (size_t i = 0; i + kStaleAtLeast < m_history.size(); ++i)
                 if (m_history[i][18] == low && m_history[i][19] == 0xFF) {
                     stale = m_history[i];

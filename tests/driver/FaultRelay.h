@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -21,11 +22,14 @@ class FaultRelay {
 public:
     using Frame = std::vector<uint8_t>;
     struct Faults {
-        double lossToModule = 0;   // per cent of host frames dropped
-        double lossToHost = 0;     // per cent of module frames dropped
-        bool cut = false;          // nothing passes either way
-        bool forgeOnce = false;    // drop the next host data frame, and its repeats, and acknowledge it falsely
-        bool staleAckOnce = false; // drop the next host data frame and send an old module frame that acknowledges it
+        double lossToModule = 0; // per cent of host frames dropped
+        double lossToHost = 0;   // per cent of module frames dropped
+        bool cut = false;        // nothing passes either way
+        // The two below take the next new host data frame, never a repeat of
+        // one that already passed: the module could have that one.
+        bool forgeOnce = false;    // drop it, and its repeats, and acknowledge it falsely
+        bool staleAckOnce = false; // drop it and send an old module frame that acknowledges it
+        int positionsFrame = 0;    // set, they take the new frame that is the n-th with positions from now
     };
     // Called with each frame that passed towards the module, and when it passed.
     using Watch = std::function<void(const Frame&, int64_t nowMicros)>;
@@ -46,6 +50,9 @@ public:
     uint64_t Forged() const { return m_forged; }
     uint64_t Replayed() const { return m_replayed; }
 
+    // The first positions record of a host data frame: offset of its data, or 0.
+    static size_t FirstPositions(const Frame& f);
+
     // Monotonic microseconds, the time base of the watch.
     static int64_t NowMicros();
 
@@ -64,8 +71,9 @@ private:
     Edit m_editToModule;
     Edit m_editToHost;
     std::mt19937 m_rng{7};
-    std::deque<Frame> m_history; // module frames that passed, oldest first
-    int m_forgeSn = -1;          // the host frame dropped whose loss is to be hidden
+    std::deque<Frame> m_history;             // module frames that passed, oldest first
+    int m_forgeSn = -1;                      // the host frame dropped whose loss is to be hidden
+    std::map<uint64_t, uint16_t> m_newestSn; // by module: the newest host data frame passed or dropped on purpose
     std::atomic<uint64_t> m_forged{0};
     std::atomic<uint64_t> m_replayed{0};
 };

@@ -326,18 +326,26 @@ protected:
     void StartAndWaitForRecords(ChildProcess& rmrun, long long records, bool errors = false)
     {
         Start(rmrun, m_modules.controllerMac.ToString(), m_program, errors);
-        WaitUntil([&] { return m_modules.Stat("executed") >= records; });
+        ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("executed") >= records; }))
+            << "the module took fewer than " << records << " records";
     }
 
-    // Starts the run, injects the fault once the module has taken some of it
-    // and reads the output until the run ends or the limit passed: true when
-    // it ended.
+    // Starts the run, injects the fault while the module's time stands still
+    // at Y atY, so that the rest of the program is still to be sent however
+    // late the test gets there, and reads the output until the run ends or
+    // the limit passed: true when it ended.
     bool RunIntoFault(ChildProcess& rmrun, const FaultRelay::Faults& fault, std::vector<std::string>& lines,
-                      int limitMs, long long records = 200)
+                      int limitMs, double atY)
     {
-        StartAndWaitForRecords(rmrun, records);
+        m_modules.Command("hold-at 1 " + std::to_string(std::lround(atY * 400)));
+        Start(rmrun, m_modules.controllerMac.ToString(), m_program);
+        if (HasFatalFailure() || !WaitUntil([&] { return m_modules.Stat("held") == 1; })) {
+            ADD_FAILURE() << "the module did not reach Y" << atY;
+            return false;
+        }
         m_modules.relay.Set(fault);
-        return ReadToEnd(rmrun, lines, limitMs);
+        m_modules.Command("release");
+        return !HasFatalFailure() && ReadToEnd(rmrun, lines, limitMs);
     }
 
     // Polls the condition; false when it did not hold within the limit.
@@ -454,7 +462,7 @@ TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
     FaultRelay::Faults stale;
     stale.staleAckOnce = true;
     std::vector<std::string> lines;
-    ASSERT_TRUE(RunIntoFault(rmrun, stale, lines, 60000, 3000)) << "the run hangs";
+    ASSERT_TRUE(RunIntoFault(rmrun, stale, lines, 60000, 44.5)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 0);
     EXPECT_EQ(m_modules.relay.Replayed(), 1u);
     ASSERT_FALSE(lines.empty());
@@ -466,11 +474,19 @@ TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
 // again: the run ends at once with the link's error instead of starving.
 TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
 {
-    ChildProcess rmrun;
+    // A frame among those that fill the module's queue at the start (the
+    // first with positions sets them on opening): the frames after it follow
+    // at once and the module answers them with the loss, however slow the
+    // host or the module is. A frame sent alone, its answer awaited, leaves
+    // the module nothing to report the loss in.
     FaultRelay::Faults forge;
     forge.forgeOnce = true;
+    forge.positionsFrame = 5;
+    m_modules.relay.Set(forge);
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program);
     std::vector<std::string> lines;
-    ASSERT_TRUE(RunIntoFault(rmrun, forge, lines, 30000)) << "the run hangs";
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 1);
     EXPECT_EQ(m_modules.relay.Forged(), 1u);
     ExpectLinkFailure(lines);
@@ -484,7 +500,9 @@ TEST_F(RmrunFaults, ALinkSilentLongerThanTheQueueLastsEndsTheRun)
     FaultRelay::Faults cut;
     cut.cut = true;
     std::vector<std::string> lines;
-    const bool endedWhileCut = RunIntoFault(rmrun, cut, lines, 5000);
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200));
+    m_modules.relay.Set(cut);
+    const bool endedWhileCut = ReadToEnd(rmrun, lines, 5000);
     m_modules.relay.Set(FaultRelay::Faults{});
     EXPECT_TRUE(endedWhileCut) << "the run waited for the link";
     ReadToEnd(rmrun, lines, 30000);
@@ -685,12 +703,6 @@ size_t FirstRecord(const FaultRelay::Frame& f, uint8_t type, uint8_t minLength)
     return 0;
 }
 
-// The first positions record of a host data frame: offset of its data, or 0.
-size_t FirstPositions(const FaultRelay::Frame& f)
-{
-    return FirstRecord(f, 2, 4);
-}
-
 // The axis counts of each target the module reached, from its trace.
 std::vector<std::array<long, 3>> ReachedTargets(const std::string& tracePath)
 {
@@ -718,10 +730,15 @@ std::vector<std::array<long, 3>> ReachedTargets(const std::string& tracePath)
 TEST_F(RmrunFaults, AHostFrameChangedOnTheWayIsNotRun)
 {
     auto positions = std::make_shared<std::atomic<int>>(0), changed = std::make_shared<std::atomic<int>>(0);
-    m_modules.relay.EditToModule([positions, changed](FaultRelay::Frame& f) {
-        const size_t data = FirstPositions(f);
-        if (data == 0)
+    auto newest = std::make_shared<int>(-1); // the relay's thread only
+    m_modules.relay.EditToModule([positions, changed, newest](FaultRelay::Frame& f) {
+        const size_t data = FaultRelay::FirstPositions(f);
+        const int sn = f[16] | f[17] << 8;
+        // New frames only: one sent again, its answer late on a loaded
+        // machine, may be one the module already ran and takes as a duplicate.
+        if (data == 0 || (*newest >= 0 && static_cast<int16_t>(static_cast<uint16_t>(sn - *newest)) <= 0))
             return true;
+        *newest = sn;
         const int n = ++*positions;
         if (n == 30)
             f[data + 3] ^= 0x40; // axis 0 by 16384 counts
