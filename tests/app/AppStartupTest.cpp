@@ -630,6 +630,38 @@ TEST_F(AppStartupTest, TheFirstStartFillsTheScreenAndTheStatusFieldsShowTheirTex
     Close(startup);
 }
 
+// The first start's hardware set-up cancelled: the machine is simulated in
+// demo mode, and the window says so in that same session: the status
+// picture is the blue DEMO (not the green tick of a ready machine), its tool
+// tip and the message list tell why.
+TEST_F(AppStartupTest, CancelOnTheFirstHardwareSetUpShowsDemoModeAtOnce)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_EQ(Context().Settings().Current()->general->DemoMode, 1) << "Cancel chose demo mode";
+    wxWindow* picture = wxWindow::FindWindowByName("ID_STATICBITMAP2", &frame);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(
+        WaitFor([&] { return picture->GetToolTipText() == "Software runs in demo mode\n(no hardware connected)"; }, 30))
+        << picture->GetToolTipText();
+    FlushGui(&frame);
+    const wxImage shown = CaptureWindow(picture);
+    EXPECT_GT(ShareNear(shown, wxRect(shown.GetSize()), wxColour(40, 90, 200)), 0.2) << "the blue DEMO disc";
+    EXPECT_LT(ShareNear(shown, wxRect(shown.GetSize()), wxColour(30, 160, 60)), 0.05) << "no green tick";
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    const auto says = [messages] {
+        for (int row = 0; row < messages->GetItemCount(); ++row)
+            if (messages->GetItemText(row) == "Software runs in demo mode (no hardware connected).")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(says, 30)) << "the message list tells of demo mode";
+    Close(startup);
+}
+
 // The safety notice and the hint on users and rights come over the main
 // window at every start until the operator ticks "Don't display this message
 // again" in each; the tick is stored, so later starts leave that one away.
