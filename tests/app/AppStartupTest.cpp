@@ -169,14 +169,16 @@ protected:
     {
         AppContext& context = Context();
         const bool notices = !m_noticesAnsweredByTest;
-        ASSERT_TRUE(
-            startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context, notices] {
+        ASSERT_TRUE(startup.Sequence().InsertBefore(
+            AppStartup::InitMachine, "expect hardware set-up", [this, &context, notices] {
                 if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::SafetyNoticeId))
                     Dialogs().Answer("Important information", wxID_OK);
                 if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::RightsHintId))
                     Dialogs().Answer("Additional hint", wxID_OK);
                 if (context.Settings().Current()->general->DemoMode == 0)
                     Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                if (m_beforeMachineStart)
+                    m_beforeMachineStart();
                 return true;
             }));
     }
@@ -312,6 +314,9 @@ protected:
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
     bool m_noticesAnsweredByTest = false;
+    // Runs once the window is there, before the machine is started and the
+    // hardware searched.
+    std::function<void()> m_beforeMachineStart;
 
 private:
     TempFolder m_root;
@@ -638,18 +643,30 @@ TEST_F(AppStartupTest, CancelOnTheFirstHardwareSetUpShowsDemoModeAtOnce)
 {
     AppStartup startup(Context(), ShippedOptions());
     ExpectTheFirstStartTakingTheMill(startup);
+    const wxColour demoBlue(40, 90, 200), readyGreen(30, 160, 60);
+    const auto share = [](wxWindow* window, const wxColour& colour) {
+        FlushGui(window);
+        const wxImage image = CaptureWindow(window);
+        return ShareNear(image, wxRect(image.GetSize()), colour);
+    };
+    // The window's timer ticks while the first start's dialogs are read:
+    // the undecided machine is simulated and counts as ready meanwhile.
+    double greenBefore = 0.0;
+    m_beforeMachineStart = [&] {
+        startup.Frame()->OnTimer1();
+        greenBefore = share(wxWindow::FindWindowByName("ID_STATICBITMAP2", startup.Frame()), readyGreen);
+    };
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     ASSERT_EQ(Context().Settings().Current()->general->DemoMode, 1) << "Cancel chose demo mode";
+    EXPECT_GT(greenBefore, 0.2) << "the ready tick before the hardware is decided";
     wxWindow* picture = wxWindow::FindWindowByName("ID_STATICBITMAP2", &frame);
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(
         WaitFor([&] { return picture->GetToolTipText() == "Software runs in demo mode\n(no hardware connected)"; }, 30))
         << picture->GetToolTipText();
-    FlushGui(&frame);
-    const wxImage shown = CaptureWindow(picture);
-    EXPECT_GT(ShareNear(shown, wxRect(shown.GetSize()), wxColour(40, 90, 200)), 0.2) << "the blue DEMO disc";
-    EXPECT_LT(ShareNear(shown, wxRect(shown.GetSize()), wxColour(30, 160, 60)), 0.05) << "no green tick";
+    EXPECT_GT(share(picture, demoBlue), 0.2) << "the blue DEMO disc";
+    EXPECT_LT(share(picture, readyGreen), 0.05) << "no green tick";
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
     ASSERT_NE(messages, nullptr);
     const auto says = [messages] {
