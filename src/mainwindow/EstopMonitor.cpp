@@ -34,7 +34,9 @@ void EstopMonitor::Update(int backEndStatus, FrameActivity activity, const Setti
         status = StatusHandwheel;
 
     if (status != m_machineStatus) {
-        if (!settings.demoMode)
+        // Demo mode shows its own picture, also when it is chosen while the
+        // window is open (the first start's set-up cancelled).
+        if (!settings.demoMode || status == StatusDemo)
             m_actions.ShowMachineStatus(status);
         if (status != StatusReady && m_machineStatus <= StatusReady) {
             FaultBegins(status, settings);

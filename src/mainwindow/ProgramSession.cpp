@@ -374,7 +374,8 @@ void ProgramSession::RunFollowUp()
 bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
 {
     const int status = m_prompts.machineStatus ? m_prompts.machineStatus() : ReadyCheck::Demo;
-    if (ReadyCheck::IsReady(status, allowMaintenance, allowDoorOpen, m_prompts.safetyDoorMode))
+    const int doorMode = m_prompts.safetyDoorMode ? m_prompts.safetyDoorMode() : 0;
+    if (ReadyCheck::IsReady(status, allowMaintenance, allowDoorOpen, doorMode))
         return true;
     m_view.Print(NotReadyText(status));
     return false;
@@ -382,7 +383,7 @@ bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
 
 bool ProgramSession::CheckHoming()
 {
-    if (m_state->GetModeBit(HomedModeBit) || m_prompts.homingOptional)
+    if (m_state->GetModeBit(HomedModeBit) || !m_prompts.homingOptional || m_prompts.homingOptional())
         return true;
     if (m_machine->GetInput(AutoHomingDoneInput)) {
         m_machine->QueueSetOutput(HomedOutput, true);

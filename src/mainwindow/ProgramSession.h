@@ -45,9 +45,11 @@ public:
     struct Prompts {
         // ReadyCheck status of the machine; demo when empty.
         std::function<int()> machineStatus;
-        int safetyDoorMode = 0;
-        // No homing question in demo mode or with "WarnHomeMode" 2.
-        bool homingOptional = true;
+        // "SafetyDoorMode" of the ready check, read at each check; none is 0.
+        std::function<int()> safetyDoorMode;
+        // No homing question (demo mode, "WarnHomeMode" 2), read at each
+        // check, as both change while the window is open; none: no question.
+        std::function<bool()> homingOptional;
         // The homing question for a machine not homed; none counts as Cancel.
         std::function<HomingAnswer()> askHoming;
         // The traffic light is red (a fault holds): nothing is asked then.

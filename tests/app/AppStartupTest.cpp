@@ -169,14 +169,16 @@ protected:
     {
         AppContext& context = Context();
         const bool notices = !m_noticesAnsweredByTest;
-        ASSERT_TRUE(
-            startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context, notices] {
+        ASSERT_TRUE(startup.Sequence().InsertBefore(
+            AppStartup::InitMachine, "expect hardware set-up", [this, &context, notices] {
                 if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::SafetyNoticeId))
                     Dialogs().Answer("Important information", wxID_OK);
                 if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::RightsHintId))
                     Dialogs().Answer("Additional hint", wxID_OK);
                 if (context.Settings().Current()->general->DemoMode == 0)
                     Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                if (m_beforeMachineStart)
+                    m_beforeMachineStart();
                 return true;
             }));
     }
@@ -312,6 +314,9 @@ protected:
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
     bool m_noticesAnsweredByTest = false;
+    // Runs once the window is there, before the machine is started and the
+    // hardware searched.
+    std::function<void()> m_beforeMachineStart;
 
 private:
     TempFolder m_root;
@@ -627,6 +632,50 @@ TEST_F(AppStartupTest, TheFirstStartFillsTheScreenAndTheStatusFieldsShowTheirTex
         EXPECT_GE(rect.width - 4, bar.GetTextExtent(text).x) << field << ": " << text;
     }
     EXPECT_GE(shown, 2) << "the user and the machine's state";
+    Close(startup);
+}
+
+// The first start's hardware set-up cancelled: the machine is simulated in
+// demo mode, and the window says so in that same session: the status
+// picture is the blue DEMO (not the green tick of a ready machine), its tool
+// tip and the message list tell why.
+TEST_F(AppStartupTest, CancelOnTheFirstHardwareSetUpShowsDemoModeAtOnce)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    const wxColour demoBlue(40, 90, 200), readyGreen(30, 160, 60);
+    const auto share = [](wxWindow* window, const wxColour& colour) {
+        FlushGui(window);
+        const wxImage image = CaptureWindow(window);
+        return ShareNear(image, wxRect(image.GetSize()), colour);
+    };
+    // The window's timer ticks while the first start's dialogs are read:
+    // the undecided machine is simulated and counts as ready meanwhile.
+    double greenBefore = 0.0;
+    m_beforeMachineStart = [&] {
+        startup.Frame()->OnTimer1();
+        greenBefore = share(wxWindow::FindWindowByName("ID_STATICBITMAP2", startup.Frame()), readyGreen);
+    };
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_EQ(Context().Settings().Current()->general->DemoMode, 1) << "Cancel chose demo mode";
+    EXPECT_GT(greenBefore, 0.2) << "the ready tick before the hardware is decided";
+    wxWindow* picture = wxWindow::FindWindowByName("ID_STATICBITMAP2", &frame);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(
+        WaitFor([&] { return picture->GetToolTipText() == "Software runs in demo mode\n(no hardware connected)"; }, 30))
+        << picture->GetToolTipText();
+    EXPECT_GT(share(picture, demoBlue), 0.2) << "the blue DEMO disc";
+    EXPECT_LT(share(picture, readyGreen), 0.05) << "no green tick";
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    const auto says = [messages] {
+        for (int row = 0; row < messages->GetItemCount(); ++row)
+            if (messages->GetItemText(row) == "Software runs in demo mode (no hardware connected).")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(says, 30)) << "the message list tells of demo mode";
     Close(startup);
 }
 

@@ -18,7 +18,12 @@ protected:
         if (IsSkipped())
             return;
         m_dialog = new MdiDialog(Frame());
-        m_dialog->SetCallbacks([this](const std::string& line) { m_sent.push_back(line); }, [this] { ++m_stops; });
+        m_dialog->SetCallbacks(
+            [this](const std::string& line) {
+                m_sent.push_back(line);
+                return true;
+            },
+            [this] { ++m_stops; });
         m_dialog->Show();
         m_entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_dialog));
         ASSERT_NE(m_entry, nullptr);

@@ -44,10 +44,12 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/statbmp.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -478,35 +480,10 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
 
 namespace {
 
-// The parameter, mapping and variable tables in a folder of the test's own
-// while it runs.
-class PrivateTables {
-public:
-    PrivateTables()
-    {
-        EXPECT_TRUE(m_folder.Create("dz_tables_"));
-        for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile}) {
-            m_before.push_back({file, file->GetName()});
-            const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
-            std::ofstream(path) << "";
-            EXPECT_TRUE(file->Open(path));
-        }
-    }
-    ~PrivateTables()
-    {
-        for (const auto& [file, path] : m_before)
-            if (!path.empty())
-                file->Open(path);
-    }
-
-private:
-    TempFolder m_folder;
-    std::vector<std::pair<ParaFile*, std::string>> m_before;
-};
-
-// A saved machine configuration may change axes or mapping: the machine no
-// longer counts as homed. A cancelled one changes nothing.
-TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
+// A saved machine configuration that may move the axes' zero (steps per
+// unit, direction, axis layout) makes the machine count as not homed; one
+// that leaves it where it was keeps it homed, as does a cancelled one.
+TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHomingOnlyWhenTheZeroMayMove)
 {
     const PrivateTables tables;
     MachineState& state = m_frame->AttachedMachine().State();
@@ -516,9 +493,54 @@ TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
     wxCommandEvent cancelled(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
     m_frame->ProcessWindowEvent(cancelled);
     EXPECT_TRUE(state.GetModeBit(MsbAllHomed));
-
+    // The dialog stores the axes of its layout: from then on the set is its own.
     SaveMachineConfiguration(*m_frame);
-    EXPECT_FALSE(state.GetModeBit(MsbAllHomed));
+
+    using D = ConfigDialog;
+    const auto onX = [](D& d) {
+        const int x = d.AxisSelector()->FindString("X");
+        ASSERT_NE(x, wxNOT_FOUND);
+        Pick(d.AxisSelector(), x);
+    };
+    struct Case {
+        const char* change;
+        std::function<void(D&)> edit;
+        bool homedAfter;
+    };
+    const Case cases[] = {
+        {"nothing", [](D&) {}, true},
+        {"the default feed", [](D& d) { d.NumberFieldOf("DefaultFeed")->SetValue("777"); }, true},
+        {"X steps per mm",
+         [&onX](D& d) {
+             onX(d);
+             d.AxisField(D::ResolutionField)->SetValue("2000");
+         },
+         false},
+        {"X direction",
+         [&onX](D& d) {
+             onX(d);
+             GuiAct::Check(*d.AxisBox(D::DirInvertedBox), !d.AxisBox(D::DirInvertedBox)->GetValue());
+         },
+         false},
+        {"the axis layout",
+         [](D& d) {
+             const int bc = d.LayoutChoice()->FindString("5 Axis XYZBC");
+             ASSERT_NE(bc, wxNOT_FOUND);
+             Pick(d.LayoutChoice(), bc);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        state.SetModeBit(MsbAllHomed, true);
+        Tick();
+        ASSERT_TRUE(m_frame->GetStatusBar()->GetStatusText(4).StartsWith("Homed"));
+        SaveMachineConfiguration(*m_frame, [&c](wxDialog& d) { c.edit(static_cast<D&>(d)); });
+        Tick();
+        EXPECT_EQ(state.GetModeBit(MsbAllHomed), c.homedAfter);
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(4).StartsWith("Homed"), c.homedAfter)
+            << m_frame->GetStatusBar()->GetStatusText(4);
+    }
 }
 
 // After a saved configuration spindle and coolant count as off, "homing

@@ -2,14 +2,21 @@
 
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "parameters/ParaFile.h"
+#include "parameters/TableFiles.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/ModalDialogScript.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Machine... and OK as the operator does it, every question that follows
 // answered with OK; edit works on the dialog before OK.
@@ -26,3 +33,29 @@ inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wx
     wxCommandEvent saved(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::ConfigMachine));
     frame.ProcessWindowEvent(saved);
 }
+
+// The parameter, mapping and variable tables in a folder of the test's own
+// while it runs.
+class PrivateTables {
+public:
+    PrivateTables()
+    {
+        EXPECT_TRUE(m_folder.Create("dz_tables_"));
+        for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile}) {
+            m_before.push_back({file, file->GetName()});
+            const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+            std::ofstream(path) << "";
+            EXPECT_TRUE(file->Open(path));
+        }
+    }
+    ~PrivateTables()
+    {
+        for (const auto& [file, path] : m_before)
+            if (!path.empty())
+                file->Open(path);
+    }
+
+private:
+    TempFolder m_folder;
+    std::vector<std::pair<ParaFile*, std::string>> m_before;
+};

@@ -43,6 +43,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
@@ -74,7 +75,7 @@ protected:
         ErrorTable::Register();
         StreamingMachine::Configure(Context(), -1000, 1000, false, false);
         // Hardware chosen, not in demo mode: the search runs at once.
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 2; });
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
         ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "mainframe"));
         ASSERT_NO_FATAL_FAILURE(m_modules.Start());
         // Pins are numbered once the modules are open; the search finds them open.
@@ -91,7 +92,14 @@ protected:
         m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
         m_frame->Show();
         m_frame->AttachSimulation(Clock::System());
-        m_prompts = std::make_unique<ModulePrompts>(m_map, Context().Settings(), ModulePrompts::Questions{});
+        ModulePrompts::Questions questions;
+        // The set-up dialog's OK with the hardware chosen and demo mode not
+        // ticked; on the search's worker.
+        questions.hardwareDialog = [this] {
+            if (m_setupChoosesHardware)
+                Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 2; });
+        };
+        m_prompts = std::make_unique<ModulePrompts>(m_map, Context().Settings(), std::move(questions));
         m_frame->BindHardware(*m_prompts, [this] {
             m_map.Publish();
             return std::make_unique<RealMachineConnection>(m_map, m_logic, *m_modules.driver, Clock::System(),
@@ -99,6 +107,8 @@ protected:
                                                            &Context().ModbusModel());
         });
     }
+
+    virtual int DemoModeAtStart() const { return 2; }
 
     void TearDown() override
     {
@@ -207,6 +217,7 @@ protected:
     std::unique_ptr<ModulePrompts> m_prompts;
     int m_estopBit = -1;
     Dodizor2Frame* m_frame = nullptr;
+    std::atomic<bool> m_setupChoosesHardware{false};
 };
 
 TEST_F(MainFrameNet, StartUpConnectsTheModuleAndTheLightTurnsYellow)
@@ -423,6 +434,34 @@ TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)
     EXPECT_FALSE(Machine().IsReal()) << "the modules are let go for the search";
     ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
     EXPECT_TRUE(Machine().Real()->IsConnected());
+}
+
+// Started in demo mode, where nothing asks for homing.
+class MainFrameNetDemoStart : public MainFrameNet {
+protected:
+    int DemoModeAtStart() const override { return 1; }
+};
+
+// The machine connected through Hardware... after a start in demo mode is
+// not homed: the first MDI line asks for homing, and Cancel keeps it still.
+TEST_F(MainFrameNetDemoStart, TheMachineConnectedAfterADemoStartAsksForHoming)
+{
+    ASSERT_TRUE(m_frame->ConnectHardware(true));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware(); }));
+    ASSERT_FALSE(Machine().IsReal()) << "demo mode";
+    m_setupChoosesHardware = true;
+    wxCommandEvent hardware(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hardware));
+    m_frame->ProcessWindowEvent(hardware);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    ASSERT_FALSE(Machine().State().GetModeBit(9));
+
+    bool asked = false;
+    Dialogs().Answer("Homing recommended", wxID_CANCEL, [&](wxDialog&) { asked = true; });
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X1"));
+    EXPECT_TRUE(asked) << "no homing question on the machine";
+    EXPECT_FALSE(m_frame->IsMachineBusy());
+    EXPECT_FALSE(m_frame->Session()->IsMdiActive());
 }
 
 // A saved machine configuration reaches the modules: the machine connects

@@ -1,8 +1,10 @@
 #include "FrameSteps.h"
 #include "FrameTestDriver.h"
 #include "HeldAtFirstLineReport.h"
+#include "MachineConfigSteps.h"
 #include "ProgramGenerators.h"
 #include "SquareMachine.h"
+#include "config/gui/ConfigDialog.h"
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
@@ -1611,6 +1613,145 @@ TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
     RunToEnd();
     EXPECT_TRUE(MachineState::Sim().GetModeBit(9));
     EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+// The homing question belongs to the MDI window, which stays on top of
+// every other window: it opens above it. "Home now" homes the machine; the
+// line that asked waits in the MDI field and runs with the next Enter.
+TEST_F(MainFrameHomingTest, TheHomingQuestionOpensAboveTheMdiWindowAndTheLineWaitsInIt)
+{
+    MachineState::Sim().SetModeBit(9, false);
+    wxWindow* questionParent = nullptr;
+    Dialogs().Answer("Homing recommended", wxID_YES, [&](wxDialog& d) { questionParent = d.GetParent(); });
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "g0 x5"));
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    EXPECT_EQ(questionParent, m_frame->Mdi());
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetValue(), "g0 x5") << "the line is kept while the machine homes";
+    RunToEnd();
+    Tick();
+    EXPECT_TRUE(Status(4).starts_with("Homed")) << Status(4);
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 0.0);
+
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+    EXPECT_EQ(entry->GetValue(), "");
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+// "WarnHomeMode" saved in Machine... counts from the next line on: 2 asks
+// nothing, 0 asks again, without a restart.
+TEST_F(MainFrameHomingTest, AWarnHomeModeSavedInMachineCountsAtOnce)
+{
+    const PrivateTables tables;
+    MachineState::Sim().SetModeBit(9, false);
+    const auto saveWarnHomeMode = [&](int mode) {
+        SaveMachineConfiguration(*m_frame, [mode](wxDialog& d) {
+            wxRadioButton* button = static_cast<ConfigDialog&>(d).WarnHomeButton(mode);
+            button->SetValue(true);
+            wxCommandEvent picked(wxEVT_RADIOBUTTON, button->GetId());
+            picked.SetEventObject(button);
+            button->ProcessWindowEvent(picked);
+        });
+        ASSERT_EQ(TheGeneralSettings()->WarnHomeMode, mode);
+    };
+    ASSERT_NO_FATAL_FAILURE(saveWarnHomeMode(2));
+    // No question queued: one would fail the test.
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X3"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 3.0);
+
+    ASSERT_NO_FATAL_FAILURE(saveWarnHomeMode(0));
+    Dialogs().Answer("Homing recommended", wxID_CANCEL);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X6"));
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the question was not asked";
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 3.0) << "cancelled, the line does not run";
+}
+
+// Machine... > Save with nothing changed leaves a homed machine homed: the
+// next line runs without the homing question.
+TEST_F(MainFrameHomingTest, AnUnchangedMachineConfigurationKeepsTheMachineHomed)
+{
+    const PrivateTables tables;
+    MachineState::Sim().SetModeBit(9, false);
+    Dialogs().Answer("Homing recommended", wxID_NO);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X2"));
+    RunToEnd();
+    ASSERT_DOUBLE_EQ(Machine().GetActualPosition()[0], 2.0);
+    SaveMachineConfiguration(*m_frame);
+    Tick();
+    EXPECT_TRUE(Status(4).starts_with("Homed")) << Status(4);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X4"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 4.0);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+// The default feed, spindle speed and torch voltage of the configuration.
+class MainFrameDefaultsTest : public MainFrameRunTest {
+protected:
+    void BeforeFrame() override
+    {
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.DefaultFeed = 600;
+            g.DefaultRPM = 8000;
+            g.ThcMinVolt = 100;
+            g.ThcMaxVolt = 140;
+            g.DisplayOvr = false;
+        });
+    }
+    // Machine time a line typed into the MDI window takes, in seconds.
+    double SecondsOf(const char* line)
+    {
+        const int64_t start = m_clock.NowMicros();
+        FrameSteps::TypeMdi(m_frame, line);
+        RunToEnd();
+        return static_cast<double>(m_clock.NowMicros() - start) / 1e6;
+    }
+};
+
+// From the start a move without F runs at the default feed, and a default
+// feed saved in Machine... counts for the next line.
+TEST_F(MainFrameDefaultsTest, AMoveWithoutFeedRunsAtTheDefaultFeed)
+{
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetLetterVar('F'), 600.0);
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetLetterVar('S'), 8000.0);
+    EXPECT_NEAR(SecondsOf("G1 X10"), 1.0, 0.05) << "10 mm at 600 mm/min; messages: " << LastMessage();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 10.0);
+
+    const PrivateTables tables;
+    SaveMachineConfiguration(
+        *m_frame, [](wxDialog& d) { static_cast<ConfigDialog&>(d).NumberFieldOf("DefaultFeed")->SetValue("1200"); });
+    ASSERT_DOUBLE_EQ(TheGeneralSettings()->DefaultFeed, 1200.0);
+    EXPECT_NEAR(SecondsOf("G1 X0"), 0.5, 0.05) << "10 mm at 1200 mm/min";
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 0.0);
+}
+
+class MainFramePlasmaDefaultsTest : public MainFrameDefaultsTest {
+protected:
+    void BeforeFrame() override
+    {
+        MainFrameDefaultsTest::BeforeFrame();
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 5; });
+    }
+};
+
+// A plasma cutter's torch voltage read-out starts in the middle of the
+// configured range.
+TEST_F(MainFramePlasmaDefaultsTest, TheVoltageReadoutStartsInTheMiddleOfTheRange)
+{
+    Tick();
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage}) {
+        CoordDisplay* panel = m_frame->CoordPanels().Panel(page);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->AuxField()->IsShown()) << page;
+        EXPECT_EQ(panel->AuxField()->GetValue(), "120.0") << page;
+    }
 }
 
 // Outside demo mode, with a startup macro in the macro folder.

@@ -773,7 +773,7 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
         LoadSquare();
         int asked = 0, homingRuns = 0;
         ProgramSession::Prompts prompts;
-        prompts.homingOptional = false;
+        prompts.homingOptional = [] { return false; };
         prompts.askHoming = [&] {
             ++asked;
             return r.answer;
@@ -808,7 +808,7 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
     // An MDI line asks as well; without an answer it does not run.
     m_state.SetModeBit(9, false);
     ProgramSession::Prompts prompts;
-    prompts.homingOptional = false;
+    prompts.homingOptional = [] { return false; };
     m_session.SetPrompts(prompts);
     EXPECT_FALSE(m_session.ExecuteMdi("G0 X1", ActionRights::Mdi));
 }

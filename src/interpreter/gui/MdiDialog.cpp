@@ -45,7 +45,7 @@ MdiDialog::MdiDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     m_entry->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { OnKeyDown(e); });
 }
 
-void MdiDialog::SetCallbacks(std::function<void(const std::string&)> execute, std::function<void()> stop)
+void MdiDialog::SetCallbacks(std::function<bool(const std::string&)> execute, std::function<void()> stop)
 {
     m_execute = std::move(execute);
     m_stopMdi = std::move(stop);
@@ -53,12 +53,17 @@ void MdiDialog::SetCallbacks(std::function<void(const std::string&)> execute, st
 
 void MdiDialog::OnTextEnter()
 {
-    const std::string line = m_history.Enter(m_entry->GetValue().utf8_string());
+    const wxString typed = m_entry->GetValue();
+    const std::string line = m_history.Enter(typed.utf8_string());
     LogMessage(0x13, "UserAction: MDI line entered: %s", line.c_str());
     m_entry->ChangeValue(wxEmptyString);
+    if (m_execute && !m_execute(line)) {
+        // Refused: the operator tries again with Enter once the machine is homed or ready.
+        m_entry->ChangeValue(typed);
+        m_entry->SetInsertionPointEnd();
+        return;
+    }
     m_stop->Enable();
-    if (m_execute)
-        m_execute(line);
 }
 
 void MdiDialog::OnKeyDown(wxKeyEvent& event)

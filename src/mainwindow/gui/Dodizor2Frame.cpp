@@ -35,6 +35,7 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/HandwheelModeSwitch.h"
 #include "mainwindow/HardwareSearch.h"
+#include "mainwindow/HomingReference.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/MachineFunctionRunner.h"
@@ -505,9 +506,12 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     ProgramSession::Prompts prompts;
     prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
     prompts.machineStatus = [this] { return MachineStatus(); };
-    const auto general = TheGeneralSettings();
-    prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
-    prompts.safetyDoorMode = general->SafetyDoorMode;
+    // Hardware... and Machine... change these while the window is open.
+    prompts.homingOptional = [] {
+        const auto general = TheGeneralSettings();
+        return general->IsDemoMode() || general->WarnHomeMode == 2;
+    };
+    prompts.safetyDoorMode = [] { return TheGeneralSettings()->SafetyDoorMode; };
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.faultLight = [this] { return m_estop->Monitor().TrafficLight() == EstopMonitor::LightRed; };
     prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
@@ -576,6 +580,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     CreateMachineFunctions();
     CreateOperatingControls();
     RestoreSavedModes();
+    SetDefaultLetterVariables();
+    m_homedWith = TheSettingsStore().Current();
     CreateHotkeys();
     CreateRemoteControl();
     ApplyUserRights();
@@ -672,7 +678,10 @@ ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
 {
     LogMessage(18, "CheckHoming show dialog");
     const OperatorInputGate::Section paused(m_inputGate);
-    wxMessageDialog dialog(this,
+    // The MDI window stays on top: the question belongs to it while it is
+    // shown, so that it opens above it.
+    wxWindow* parent = m_mdi != nullptr && m_mdi->IsShown() ? static_cast<wxWindow*>(m_mdi) : this;
+    wxMessageDialog dialog(parent,
                            _("No homing procedure has been performed yet\nContinuing without could cause inaccurate\n"
                              "positioning or collisions. Do you wish to\nperform the homing procedure now?"),
                            _("Homing recommended"), wxYES_NO | wxCANCEL | wxCENTRE);
@@ -728,7 +737,7 @@ void Dodizor2Frame::OpenMdi()
         m_mdi = new MdiDialog(this);
         WxWindowPlacement placement(*m_mdi);
         TheGuiParameters().LoadWindowPosAndSize(placement, MdiWindowId);
-        m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line, ActionRights::Mdi); },
+        m_mdi->SetCallbacks([this](const std::string& line) { return m_session->ExecuteMdi(line, ActionRights::Mdi); },
                             [this] { m_session->AbortMdi(); });
     }
     m_mdi->Show();
@@ -1924,7 +1933,12 @@ void Dodizor2Frame::ReselectTool()
 
 void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
 {
-    ForgetHoming();
+    // A save that leaves the axes' zero where it was keeps the machine homed.
+    const std::shared_ptr<const SettingsSnapshot> settings = TheSettingsStore().Current();
+    const bool zeroMayMove = !m_homedWith || HomingReference::ZeroMayMove(*m_homedWith, *settings);
+    m_homedWith = settings;
+    if (zeroMayMove)
+        ForgetHoming();
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
     if (m_handWheels)
@@ -1934,14 +1948,16 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
     FillIoLists();
     FillJogLists();
     UserMacrosChanged();
-    // Spindle and coolant count as off and "homing completed" is withdrawn,
-    // on the simulation as on the real machine.
+    // Spindle and coolant count as off and "homing completed" is withdrawn
+    // with the homing, on the simulation as on the real machine.
     if (m_machine.IsAttached()) {
         MachineState& state = m_machine.State();
         for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
             state.SetModeBit(bit, false);
-        m_machine.Back().QueueSetOutput(HomingDoneOutput, false);
+        if (zeroMayMove)
+            m_machine.Back().QueueSetOutput(HomingDoneOutput, false);
     }
+    SetDefaultLetterVariables();
     if (!TheGeneralSettings()->IsDemoMode())
         ReapplyMachineIo(modulesChanged);
     // Axes may have come or gone: their jog buttons follow at once.
@@ -2642,7 +2658,10 @@ bool Dodizor2Frame::FollowHardware()
                 LogMessage(LogAlways | LogError, "the modules answered, the machine did not start");
             break;
         case ConnectionLoop::Result::Decided:
-            break; // demo mode or the set-up dialog: the simulation stays
+            // Demo mode or the set-up dialog: the simulation stays.
+            if (TheGeneralSettings()->IsDemoMode())
+                Print(_("Software runs in demo mode (no hardware connected).").utf8_string());
+            break;
         case ConnectionLoop::Result::Quit:
             LogMessage(LogAlways | LogMessageLevel, "no network access: quit");
             Close(true);
@@ -2733,6 +2752,18 @@ bool Dodizor2Frame::RebindMachine()
     m_enabledFor = {};
     EnableJogging();
     return true;
+}
+
+// F, S and V until a program or an MDI line sets them: a move without F
+// runs at the configured feed, the torch voltage read-out starts in the
+// middle of its range. A fixed feed or speed stays in force.
+void Dodizor2Frame::SetDefaultLetterVariables()
+{
+    const auto general = TheGeneralSettings();
+    MachineState& state = State();
+    state.SetLetterVar('F', general->DoReplaceF ? general->ReplaceFby : general->DefaultFeed);
+    state.SetLetterVar('S', general->DoReplaceS ? general->ReplaceSby : general->DefaultRPM);
+    state.SetLetterVar('V', (general->ThcMinVolt + general->ThcMaxVolt) / 2);
 }
 
 // The modes the window last closed with (#939): the tool length

@@ -48,6 +48,7 @@ class MessageList;
 class MessageListMenu;
 class MessageMirror;
 class SettingsArchiveMenu;
+struct SettingsSnapshot;
 class CloseSequence;
 class DirectMoves;
 class FrameEstop;
@@ -508,6 +509,10 @@ private:
     // Work offsets, maintenance mode and the macro list: made with the machine.
     void CreateOperatingControls();
     void RestoreSavedModes();
+    void SetDefaultLetterVariables();
+    // The settings the machine was last homed or configured with: a later
+    // configuration change forgets the homing only when it moves the zero.
+    std::shared_ptr<const SettingsSnapshot> m_homedWith;
     // The activity the enabling follows: an MDI command counts as one.
     FrameActivity EnablingActivity() const;
     std::unique_ptr<FrameWorkOffsets> m_workOffsets;
