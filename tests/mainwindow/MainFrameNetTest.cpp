@@ -4,9 +4,11 @@
 #include "EmulatedModules.h"
 #include "FrameSteps.h"
 #include "MachineConfigSteps.h"
+#include "StopResumePath.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
+#include "foundation/FolderSettings.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
@@ -18,7 +20,9 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
@@ -35,23 +39,26 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21, HomedPin = 22;
+constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21, HomedPin = 22, SpindlePin = 23;
 
 class MainFrameNet : public GuiTest {
 protected:
@@ -568,6 +575,92 @@ TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
     reread.Load(onDisk);
     ASSERT_TRUE(reread.GetTool(stored, 1, -1));
     EXPECT_GT(stored.useTime, 0.0) << "in the tool table file";
+}
+
+// The shipped macro files on the modules: standing at X0 Y5 Z10, a run from
+// line 7 with the retract option goes up to the safe Z level, over to X30 Y0,
+// starts the spindle, goes down to Z-1 and runs line 7; Stop then lifts the
+// tool to the safe level and switches the spindle output off.
+TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsTheSpindle)
+{
+    namespace Path = StopResumePath;
+    ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::SpindleCwOutput, SpindlePin, ""));
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopresume"));
+    Path::CopyShippedMacros(folder.Path());
+    struct MacroFolder {
+        explicit MacroFolder(const std::string& path) : before(FolderSettings::Active().GetMacroDir())
+        {
+            FolderSettings::Active().SetMacroDir(path);
+        }
+        ~MacroFolder() { FolderSettings::Active().SetMacroDir(before); }
+        std::string before;
+    } macros(folder.Path());
+    struct ToolFile {
+        explicit ToolFile(const std::string& path) { ok = ToolTableFile.Create(path); }
+        ~ToolFile()
+        {
+            ToolTableFile.Close();
+            TheToolTable().Clear();
+        }
+        bool ok = false;
+    } tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
+        g.MaxS = 24000;
+        g.RetractZ = true;
+        g.SpindleOff = true;
+        g.CoolantOff = true;
+    });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+
+    const std::string program = folder.Path() + "/runfrom.nc";
+    std::ofstream(program) << Path::Program;
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true); // as a click on line 7
+    FlushGui(m_frame);
+    ASSERT_EQ(m_frame->Session()->GetRunFromLine(), Path::RunFromLine);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        auto field = [&](const char* name) { return wxWindow::FindWindowByName(name, &d)->GetId(); };
+        GuiAct::SetText(d, field("ID_TEXTCTRL1"), "15");
+        GuiAct::SetText(d, field("ID_TEXTCTRL2"), "3000");
+        auto* retract = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON2", &d));
+        ASSERT_TRUE(retract && retract->GetValue()) << "retract is the default";
+        GuiAct::Press(d, wxID_OK);
+    });
+    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    ASSERT_TRUE(start && start->IsEnabled());
+    auto click = [&] {
+        start->SetValue(!start->GetValue());
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, start->GetId());
+        event.SetEventObject(start);
+        event.SetInt(start->GetValue());
+        start->ProcessWindowEvent(event);
+    };
+    click();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
+    std::vector<Path::Sample> path;
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    ASSERT_TRUE(TickUntil([&] {
+        Path::Record(path, position(), Output(RealMachine::SpindleCwOutput));
+        return position()[1] > 10.0 || (!m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy());
+    }));
+    EXPECT_TRUE(Path::ApproachesThenRunsLine7(path));
+
+    click(); // Stop
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    EXPECT_EQ(start->GetLabel(), "Resume");
+    EXPECT_NEAR(position()[2], Path::SafeZ, 0.01) << "the tool stays in the work";
+    EXPECT_FALSE(Output(RealMachine::SpindleCwOutput)) << "the spindle keeps turning after the stop";
 }
 
 } // namespace

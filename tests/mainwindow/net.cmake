@@ -3,3 +3,6 @@ dz_gui_test(mainwindow_net_gui_test LABELS mainwindow net
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameNetTest.cpp
   LIBS mainwindow_gui app)
 dz_use_module_emulator(mainwindow_net_gui_test)
+if(TARGET mainwindow_net_gui_test)
+  target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros")
+endif()
