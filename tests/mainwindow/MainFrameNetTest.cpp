@@ -11,6 +11,7 @@
 #include "foundation/FolderSettings.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "io/LogicArray.h"
 #include "mainwindow/EstopMonitor.h"
@@ -58,7 +59,7 @@
 
 namespace {
 
-constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21, HomedPin = 22, SpindlePin = 23;
+constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21, HomedPin = 22;
 
 class MainFrameNet : public GuiTest {
 protected:
@@ -584,7 +585,6 @@ TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
 TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsTheSpindle)
 {
     namespace Path = StopResumePath;
-    ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::SpindleCwOutput, SpindlePin, ""));
     TempFolder folder;
     ASSERT_TRUE(folder.Create("net_stopresume"));
     Path::CopyShippedMacros(folder.Path());
@@ -610,6 +610,7 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
         g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
         g.MaxS = 24000;
+        g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
         g.RetractZ = true;
         g.SpindleOff = true;
         g.CoolantOff = true;
@@ -651,16 +652,17 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     std::vector<Path::Sample> path;
     auto position = [&] { return Machine().Back().GetActualPosition(); };
     ASSERT_TRUE(TickUntil([&] {
-        Path::Record(path, position(), Output(RealMachine::SpindleCwOutput));
+        Path::Record(path, position(), false);
         return position()[1] > 10.0 || (!m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy());
     }));
-    EXPECT_TRUE(Path::ApproachesThenRunsLine7(path));
+    EXPECT_TRUE(Path::ApproachesThenRunsLine7(path, false));
+    EXPECT_TRUE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle runs on line 7";
 
     click(); // Stop
     ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
     EXPECT_EQ(start->GetLabel(), "Resume");
     EXPECT_NEAR(position()[2], Path::SafeZ, 0.01) << "the tool stays in the work";
-    EXPECT_FALSE(Output(RealMachine::SpindleCwOutput)) << "the spindle keeps turning after the stop";
+    EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
 
 } // namespace

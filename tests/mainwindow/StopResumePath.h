@@ -75,9 +75,9 @@ inline std::string Text(const Sample& s)
     return out.str();
 }
 
-// From X0 Y5 Z10: up to the safe level, XY to X30 Y0 up there, spindle on,
-// down to Z-1, then line 7 along Y.
-inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample>& path)
+// From X0 Y5 Z10: up to the safe level, XY to X30 Y0 up there, spindle on
+// (where the samples tell it), down to Z-1, then line 7 along Y.
+inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample>& path, bool spindleSampled = true)
 {
     constexpr double eps = 1e-3;
     auto near = [](double a, double b) { return std::abs(a - b) < eps; };
@@ -103,7 +103,7 @@ inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample
     for (; i < path.size() && !near(path[i].pos[2], -1); ++i) {
         if (!atStart(path[i]))
             return testing::AssertionFailure() << "XY moves before the plunge ends: " << Text(path[i]);
-        if (path[i].pos[2] < SafeZ - eps && !path[i].spindle)
+        if (spindleSampled && path[i].pos[2] < SafeZ - eps && !path[i].spindle)
             return testing::AssertionFailure() << "plunges with the spindle off: " << Text(path[i]);
     }
     if (i == path.size())

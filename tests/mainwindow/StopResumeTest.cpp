@@ -56,6 +56,7 @@ protected:
         Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
             g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
             g.MaxS = 24000;
+            g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
             g.RetractZ = true;
             g.SpindleOff = true;
             g.CoolantOff = true;
