@@ -180,15 +180,15 @@ protected:
         return n;
     }
 
-    // The operator presses Start.
+    // The operator presses the start toggle: Start, or Stop while a program runs.
     void PressStart()
     {
         auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
         ASSERT_TRUE(start && start->IsEnabled());
-        start->SetValue(true);
+        start->SetValue(!start->GetValue());
         wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
         click.SetEventObject(start);
-        click.SetInt(1);
+        click.SetInt(start->GetValue());
         start->ProcessWindowEvent(click);
     }
 
@@ -637,16 +637,7 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
         ASSERT_TRUE(retract && retract->GetValue()) << "retract is the default";
         GuiAct::Press(d, wxID_OK);
     });
-    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
-    ASSERT_TRUE(start && start->IsEnabled());
-    auto click = [&] {
-        start->SetValue(!start->GetValue());
-        wxCommandEvent event(wxEVT_TOGGLEBUTTON, start->GetId());
-        event.SetEventObject(start);
-        event.SetInt(start->GetValue());
-        start->ProcessWindowEvent(event);
-    };
-    click();
+    ASSERT_NO_FATAL_FAILURE(PressStart());
     ASSERT_EQ(Dialogs().Pending(), 0u);
     ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
     std::vector<Path::Sample> path;
@@ -658,9 +649,9 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     EXPECT_TRUE(Path::ApproachesThenRunsLine7(path, false));
     EXPECT_TRUE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle runs on line 7";
 
-    click(); // Stop
+    ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
     ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
-    EXPECT_EQ(start->GetLabel(), "Resume");
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
     EXPECT_NEAR(position()[2], Path::SafeZ, 0.01) << "the tool stays in the work";
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
