@@ -588,6 +588,8 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     TempFolder folder;
     ASSERT_TRUE(folder.Create("net_stopresume"));
     Path::CopyShippedMacros(folder.Path());
+    const Path::ParameterTableIn table(folder.Path());
+    ASSERT_TRUE(table.IsOpen());
     struct MacroFolder {
         explicit MacroFolder(const std::string& path) : before(FolderSettings::Active().GetMacroDir())
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AxisVector.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +51,25 @@ inline void EndMillAsTool1()
     tool.dia1 = 6;
     TheToolTable().AddTool(tool);
 }
+
+// The parameter table in a folder of the test while it lives: the dialog's
+// OK writes the safe Z level there.
+class ParameterTableIn {
+public:
+    explicit ParameterTableIn(const std::string& folder)
+    {
+        const std::string path = folder + "/ParameterTable.txt";
+        std::ofstream(path) << "";
+        m_open = ParameterTableFile.Open(path);
+    }
+    ~ParameterTableIn() { ParameterTableFile.Close(); }
+    ParameterTableIn(const ParameterTableIn&) = delete;
+    ParameterTableIn& operator=(const ParameterTableIn&) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
 
 struct Sample {
     AxisVector pos; // machine = work coordinates: the work offsets are 0

@@ -165,6 +165,8 @@ TEST_F(StopResumeTest, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStop
     ASSERT_EQ(Readout(1), "5.000");
     ASSERT_EQ(Readout(2), "10.000");
 
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
     m_frame->ProgramList().Select(Path::RunFromLine - 1, true); // as a click on line 7
     FlushGui(m_frame);
     ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
