@@ -232,9 +232,19 @@ int Simulation::CheckBreak(int progress)
         if (Cmd* cmd = GetCommand())
             Serve(*cmd, true);
     }
-    if (HasFlags(StateBreak | StateTerminate))
+    if (BreakTakenNow())
         RaiseError(ErrorCode::UserBreak);
     return GetState();
+}
+
+bool Simulation::BreakTakenNow() const
+{
+    if (HasFlags(StateTerminate))
+        return true;
+    // Once the run has caught the break, its stop macro still moves: it
+    // lifts the tool out of the work and stops the spindle.
+    const RunMode mode = m_runMode.load();
+    return HasFlags(StateBreak) && (mode == RunMode::Program || mode == RunMode::StartMacro);
 }
 
 // ---------------------------------------------------------------- direct calls
@@ -426,7 +436,7 @@ void Simulation::Tick(int64_t count)
 bool Simulation::BreakDue()
 {
     // What CheckBreak acts on.
-    return (IsRunning() && HasCommand()) || HasFlags(StateBreak | StateTerminate);
+    return (IsRunning() && HasCommand()) || BreakTakenNow();
 }
 
 int64_t Simulation::TicksTo(double at, double end, double step)

@@ -133,6 +133,7 @@ private:
     }
     void SleepTicks(int64_t count);
     bool BreakDue();
+    bool BreakTakenNow() const;
     // How many ticks of step take progress from at to end or beyond (at
     // least one): what the tick loop would count, without running it.
     static int64_t TicksTo(double at, double end, double step);

@@ -602,7 +602,12 @@ void RealMachine::StartProgram(const std::string& programName)
 
 void RealMachine::StopProgram()
 {
+    const bool held = HasFlags(StateBreakCaught);
     ClearFlags(ResumeClears);
+    // The caught stop held the feed at 0; the end macro's moves, which lift
+    // the tool out of the work, run at the override again.
+    if (held && m_connected && IsLinkUp())
+        ChangeFeedOvr();
 }
 
 void RealMachine::EndProgram()

@@ -5,11 +5,14 @@
 #include "FrameSteps.h"
 #include "InstalledRawHelper.h"
 #include "MachineConfigSteps.h"
+#include "StopResumePath.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
+#include "foundation/FolderSettings.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "io/LogicArray.h"
 #include "mainwindow/EstopMonitor.h"
@@ -19,7 +22,9 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
@@ -37,6 +42,7 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/tglbtn.h>
@@ -45,10 +51,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,15 +198,15 @@ protected:
         return n;
     }
 
-    // The operator presses Start.
+    // The operator presses the start toggle: Start, or Stop while a program runs.
     void PressStart()
     {
         auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
         ASSERT_TRUE(start && start->IsEnabled());
-        start->SetValue(true);
+        start->SetValue(!start->GetValue());
         wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
         click.SetEventObject(start);
-        click.SetInt(1);
+        click.SetInt(start->GetValue());
         start->ProcessWindowEvent(click);
     }
 
@@ -696,6 +704,86 @@ TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
     reread.Load(onDisk);
     ASSERT_TRUE(reread.GetTool(stored, 1, -1));
     EXPECT_GT(stored.useTime, 0.0) << "in the tool table file";
+}
+
+// The shipped macro files on the modules: standing at X0 Y5 Z10, a run from
+// line 7 with the retract option goes up to the safe Z level, over to X30 Y0,
+// starts the spindle, goes down to Z-1 and runs line 7; Stop then lifts the
+// tool to the safe level and switches the spindle output off.
+TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsTheSpindle)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopresume"));
+    Path::CopyShippedMacros(folder.Path());
+    const Path::ParameterTableIn table(folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    struct MacroFolder {
+        explicit MacroFolder(const std::string& path) : before(FolderSettings::Active().GetMacroDir())
+        {
+            FolderSettings::Active().SetMacroDir(path);
+        }
+        ~MacroFolder() { FolderSettings::Active().SetMacroDir(before); }
+        std::string before;
+    } macros(folder.Path());
+    struct ToolFile {
+        explicit ToolFile(const std::string& path) { ok = ToolTableFile.Create(path); }
+        ~ToolFile()
+        {
+            ToolTableFile.Close();
+            TheToolTable().Clear();
+        }
+        bool ok = false;
+    } tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
+        g.MaxS = 24000;
+        g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
+        g.RetractZ = true;
+        g.SpindleOff = true;
+        g.CoolantOff = true;
+    });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+
+    const std::string program = folder.Path() + "/runfrom.nc";
+    std::ofstream(program) << Path::Program;
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true); // as a click on line 7
+    FlushGui(m_frame);
+    ASSERT_EQ(m_frame->Session()->GetRunFromLine(), Path::RunFromLine);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        auto field = [&](const char* name) { return wxWindow::FindWindowByName(name, &d)->GetId(); };
+        GuiAct::SetText(d, field("ID_TEXTCTRL1"), "15");
+        GuiAct::SetText(d, field("ID_TEXTCTRL2"), "3000");
+        auto* retract = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON2", &d));
+        ASSERT_TRUE(retract && retract->GetValue()) << "retract is the default";
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
+    std::vector<Path::Sample> path;
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    ASSERT_TRUE(TickUntil([&] {
+        Path::Record(path, position(), false);
+        return position()[1] > 10.0 || (!m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy());
+    }));
+    EXPECT_TRUE(Path::ApproachesThenRunsLine7(path, false));
+    EXPECT_TRUE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle runs on line 7";
+
+    ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
+    EXPECT_NEAR(position()[2], Path::SafeZ, 0.01) << "the tool stays in the work";
+    EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
 
 } // namespace

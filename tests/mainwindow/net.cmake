@@ -7,4 +7,5 @@ if(TARGET mainwindow_net_gui_test)
   # The link of one case runs as an ordinary user through the raw-network helper.
   add_dependencies(mainwindow_net_gui_test dodizor2-netraw)
   target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_NETRAW_HELPER="$<TARGET_FILE:dodizor2-netraw>")
+  target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros")
 endif()

@@ -71,11 +71,16 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
                wxSizerFlags().Border(wxALL, 5));
 
     auto* fields = new wxFlexGridSizer(3, wxSize(5, 5));
-    fields->Add(new wxStaticText(this, wxID_ANY, _("Save Z level")), wxSizerFlags().CentreVertical());
+    fields->Add(
+        new wxStaticText(this, wxID_ANY, _("Safe Z level"), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT7"),
+        wxSizerFlags().CentreVertical());
     m_safeZField = new wxTextCtrl(this, wxID_ANY, NumberText(safeZ), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                   wxDefaultValidator, "ID_TEXTCTRL1");
     fields->Add(m_safeZField);
-    fields->Add(new wxStaticText(this, wxID_ANY, "mm"), wxSizerFlags().CentreVertical());
+    // The level is a Z of the program: above its work zero, whatever the offset.
+    fields->Add(new wxStaticText(this, wxID_ANY, _("mm, work coordinates (Z of the program)"), wxDefaultPosition,
+                                 wxDefaultSize, 0, "ID_STATICTEXT8"),
+                wxSizerFlags().CentreVertical());
     m_rapid = new wxCheckBox(this, wxID_ANY, _("Use rapid XY feed at safe Z level"), wxDefaultPosition, wxDefaultSize,
                              0, wxDefaultValidator, "ID_CHECKBOX1");
     m_rapid->SetValue(rapidXY);
@@ -96,15 +101,16 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
         long style;
     } options[] = {
         {m_reposition, "ID_RADIOBUTTON2",
-         "Retract tool to save Z level, move XY to start position, then\nplunge Z to final coordinate and continue "
-         "with selected line.",
+         wxTRANSLATE("Retract tool to safe Z level, move XY to start position, then\nplunge Z to final coordinate "
+                     "and continue with selected line."),
          wxRB_GROUP},
         {m_atOnce, "ID_RADIOBUTTON3",
-         "Start immediately from the current position and line. (warning: can\nresult in diagonal move of all axes "
-         "simultaneously)",
+         wxTRANSLATE("Start immediately from the current position and line. (warning: can\nresult in diagonal move "
+                     "of all axes simultaneously)"),
          0},
         {m_cursorBack, "ID_RADIOBUTTON1",
-         "Set the cursor back to the line where the program was stopped\nand do NOT start it immediately.", 0},
+         wxTRANSLATE("Set the cursor back to the line where the program was stopped\nand do NOT start it immediately."),
+         0},
     };
     for (Option& o : options) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -147,7 +153,7 @@ void RunFromDialog::OnOk()
     double safeZ = 0.0, feed = 0.0;
     if (!ParseField(m_safeZField->GetValue(), -SafeZLimit, SafeZLimit, safeZ)) {
         wxMessageBox(
-            wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Save Z level"), -SafeZLimit, SafeZLimit),
+            wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Safe Z level"), -SafeZLimit, SafeZLimit),
             _("Resume Program"), wxOK | wxICON_WARNING, this);
         m_safeZField->SetFocus();
         return;

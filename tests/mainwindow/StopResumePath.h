@@ -1,0 +1,141 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolRecord.h"
+#include "parameters/ToolTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The run from a line and the stop with the macro files the program ships,
+// the same on the simulated machine and on the modules.
+namespace StopResumePath {
+
+// Line 7 goes on from X30 Y0 Z-1, where line 6 ends, with the spindle on.
+// Tool 1 is an end mill, which a stop may lift straight out of the work.
+inline const char* const Program = "%\n"
+                                   "G21 G90 G54 T1 M6\n"
+                                   "S10000 M3 G0 Z5\n"
+                                   "G0 X0 Y0\n"
+                                   "G1 Z-1 F300\n"
+                                   "G1 X30\n"
+                                   "G1 Y20\n"
+                                   "G1 X0\n"
+                                   "G1 Y0\n"
+                                   "G0 Z5\n"
+                                   "M30\n";
+constexpr int RunFromLine = 7;
+constexpr double SafeZ = 15.0;
+
+// The shipped macro files, copied into a folder of the test.
+inline void CopyShippedMacros(const std::string& to)
+{
+    std::filesystem::copy(DZ_SHIPPED_MACROS, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// The program's tool 1, an end mill, alone in the tool table.
+inline void EndMillAsTool1()
+{
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 1;
+    tool.type = 1;
+    tool.dia1 = 6;
+    TheToolTable().AddTool(tool);
+}
+
+// The parameter table in a folder of the test while it lives: the dialog's
+// OK writes the safe Z level there.
+class ParameterTableIn {
+public:
+    explicit ParameterTableIn(const std::string& folder)
+    {
+        const std::string path = folder + "/ParameterTable.txt";
+        std::ofstream(path) << "";
+        m_open = ParameterTableFile.Open(path);
+    }
+    ~ParameterTableIn() { ParameterTableFile.Close(); }
+    ParameterTableIn(const ParameterTableIn&) = delete;
+    ParameterTableIn& operator=(const ParameterTableIn&) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
+struct Sample {
+    AxisVector pos; // machine = work coordinates: the work offsets are 0
+    bool spindle = false;
+};
+
+// Appends a sample when the machine moved or the spindle changed since the last.
+inline void Record(std::vector<Sample>& path, const AxisVector& pos, bool spindle)
+{
+    if (!path.empty() && path.back().spindle == spindle) {
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+            same = same && std::abs(path.back().pos[i] - pos[i]) < 1e-9;
+        if (same)
+            return;
+    }
+    path.push_back({pos, spindle});
+}
+
+inline std::string Text(const Sample& s)
+{
+    std::ostringstream out;
+    out << "X" << s.pos[0] << " Y" << s.pos[1] << " Z" << s.pos[2] << (s.spindle ? " spindle on" : " spindle off");
+    return out.str();
+}
+
+// From X0 Y5 Z10: up to the safe level, XY to X30 Y0 up there, spindle on
+// (where the samples tell it), down to Z-1, then line 7 along Y.
+inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample>& path, bool spindleSampled = true)
+{
+    constexpr double eps = 1e-3;
+    auto near = [](double a, double b) { return std::abs(a - b) < eps; };
+    auto atStart = [&](const Sample& s) { return near(s.pos[0], 30) && near(s.pos[1], 0); };
+    size_t i = 0, across = 0;
+    for (; i < path.size() && !atStart(path[i]); ++i) {
+        const Sample& s = path[i];
+        const bool xyMoved = !near(s.pos[0], 0) || !near(s.pos[1], 5);
+        if (xyMoved && !near(s.pos[2], SafeZ))
+            return testing::AssertionFailure() << "XY moves below the safe level: " << Text(s);
+        if (s.pos[2] < 10 - eps)
+            return testing::AssertionFailure() << "Z goes down before XY: " << Text(s);
+        across += xyMoved;
+    }
+    if (i == path.size()) {
+        testing::AssertionResult failure = testing::AssertionFailure() << "never at X30 Y0; went";
+        for (const Sample& s : path)
+            failure << "\n  " << Text(s);
+        return failure;
+    }
+    if (across == 0)
+        return testing::AssertionFailure() << "seen nowhere between X0 Y5 and X30 Y0";
+    for (; i < path.size() && !near(path[i].pos[2], -1); ++i) {
+        if (!atStart(path[i]))
+            return testing::AssertionFailure() << "XY moves before the plunge ends: " << Text(path[i]);
+        if (spindleSampled && path[i].pos[2] < SafeZ - eps && !path[i].spindle)
+            return testing::AssertionFailure() << "plunges with the spindle off: " << Text(path[i]);
+    }
+    if (i == path.size())
+        return testing::AssertionFailure() << "never down at Z-1";
+    for (; i < path.size(); ++i) {
+        if (!near(path[i].pos[0], 30) || !near(path[i].pos[2], -1))
+            return testing::AssertionFailure() << "line 7 leaves X30 Z-1: " << Text(path[i]);
+        if (path[i].pos[1] > 1)
+            return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "line 7 never ran";
+}
+
+} // namespace StopResumePath

@@ -1,0 +1,236 @@
+// Stop, resume and run from a line with the macro files the program ships,
+// on the simulated machine: a stop lifts the tool and stops the spindle, a
+// resume comes back down to the work from above.
+
+#include "FrameSteps.h"
+#include "FrameTestDriver.h"
+#include "SquareMachine.h"
+#include "StopResumePath.h"
+
+#include "coordinates/gui/CoordDisplay.h"
+#include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <atomic>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace Path = StopResumePath;
+
+class StopResumeTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+        Path::EndMillAsTool1();
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
+            g.MaxS = 24000;
+            g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
+            g.RetractZ = true;
+            g.SpindleOff = true;
+            g.CoolantOff = true;
+        });
+        ASSERT_TRUE(m_folder.Create("stopresume"));
+        Path::CopyShippedMacros(m_folder.Path());
+        m_macroDir = FolderSettings::Active().GetMacroDir();
+        FolderSettings::Active().SetMacroDir(m_folder.Path());
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, [](int) { return true; });
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_macroDir)
+            FolderSettings::Active().SetMacroDir(*m_macroDir);
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        TheToolTable().Clear();
+        GuiTest::TearDown();
+    }
+
+    ProgramSession& Session() { return *m_frame->Session(); }
+    Simulation& Machine() { return *m_frame->Machine(); }
+    void Tick() { FrameSteps::Tick(m_frame); }
+    void WaitForPreview()
+    {
+        for (int i = 0; i < 20 && Session().Owner().IsBusy(); ++i) {
+            Session().WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    void Record() { Path::Record(m_path, Machine().GetActualPosition(), Spindle()); }
+    bool Spindle() { return Machine().GetSpindleSpeed() != 0.0; }
+    // Runs the machine until done (a minute of machine time at most), noting where it goes.
+    void RunRecording(const std::function<bool()>& done)
+    {
+        FrameTestDriver::RunUntilOr(
+            m_clock, 60000000,
+            [&] {
+                Record();
+                return done();
+            },
+            [&] { return Machine().IsBusy(); });
+        Tick();
+    }
+    void RunToRest()
+    {
+        RunRecording([&] { return !Machine().IsBusy(); });
+    }
+    void ClickStart() { ASSERT_TRUE(FrameTestDriver::ClickToggle(m_frame, "ID_TOGGLEBUTTON1")); }
+    // The stop waits for the worker, which moves only while the clock runs.
+    void ClickStopWhileTimePasses()
+    {
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            while (!done.load() && !Machine().IsCommandWaiting())
+                std::this_thread::yield();
+            m_clock.RunUntil([&] { return done.load(); });
+        });
+        ClickStart();
+        done = true;
+        clock.join();
+    }
+    std::string Readout(int channel)
+    {
+        CoordDisplay* panel = m_frame->CoordPanels().Current();
+        wxTextCtrl* field = panel ? panel->ValueField(channel) : nullptr;
+        return field ? field->GetValue().utf8_string() : "?";
+    }
+    std::string LastMessage()
+    {
+        auto& list = FrameTestDriver::Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
+        const int n = list.GetItemCount();
+        return n > 0 ? list.GetItemText(n - 1).utf8_string() : "";
+    }
+    bool SpindleToggleShown() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON2").GetValue(); }
+    void LoadProgram()
+    {
+        const std::string program = m_folder.Path() + "/runfrom.nc";
+        std::ofstream(program) << Path::Program;
+        m_frame->LoadNcFile(program);
+        WaitForPreview();
+    }
+
+    TempFolder m_folder;
+    std::optional<std::string> m_macroDir;
+    FakeClock m_clock;
+    Dodizor2Frame* m_frame = nullptr;
+    std::vector<Path::Sample> m_path;
+};
+
+// Standing at X0 Y5 Z10, the operator picks line 7 and starts from there with
+// the retract option: the tool goes up to the safe Z level entered, over to
+// X30 Y0, the spindle starts, the tool goes down to Z-1 and line 7 runs. Stop
+// then lifts the tool to the safe level and stops the spindle.
+TEST_F(StopResumeTest, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsTheSpindle)
+{
+    LoadProgram();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    RunToRest();
+    WaitForPreview();
+    ASSERT_EQ(Readout(1), "5.000");
+    ASSERT_EQ(Readout(2), "10.000");
+
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true); // as a click on line 7
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+    std::string safeZLabel, safeZUnit;
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        safeZLabel = FrameTestDriver::Get<wxStaticText>(&d, "ID_STATICTEXT7").GetLabel().utf8_string();
+        safeZUnit = FrameTestDriver::Get<wxStaticText>(&d, "ID_STATICTEXT8").GetLabel().utf8_string();
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+        ASSERT_TRUE(FrameTestDriver::Get<wxRadioButton>(&d, "ID_RADIOBUTTON2").GetValue()) << "retract is the default";
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_path.clear();
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(safeZLabel, "Safe Z level");
+    EXPECT_EQ(safeZUnit, "mm, work coordinates (Z of the program)");
+    WaitForPreview(); // the scan up to line 6; the run starts after it
+    ASSERT_TRUE(Machine().IsBusy());
+    RunRecording([&] { return Machine().GetActualPosition()[1] > 10.0; });
+    EXPECT_TRUE(Path::ApproachesThenRunsLine7(m_path));
+    EXPECT_TRUE(SpindleToggleShown()) << "the spindle runs on line 7";
+
+    ClickStopWhileTimePasses();
+    RunToRest();
+    EXPECT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+    EXPECT_NEAR(Machine().GetActualPosition()[2], Path::SafeZ, 1e-6) << "the tool stays in the work";
+    EXPECT_EQ(Readout(2), "15.000");
+    EXPECT_FALSE(Spindle()) << "the spindle keeps turning after the stop";
+    EXPECT_FALSE(SpindleToggleShown());
+}
+
+// Resume after a stop without moving: the tool goes back down where it was
+// lifted, with the spindle turning, and the program runs to its end.
+TEST_F(StopResumeTest, ResumeAfterAStopGoesBackDownWithTheSpindleOn)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = Path::SafeZ; });
+    LoadProgram();
+    ClickStart();
+    RunRecording([&] { return Machine().GetActualPosition()[0] > 10.0; });
+    ClickStopWhileTimePasses();
+    RunToRest();
+    const AxisVector lifted = Machine().GetActualPosition();
+    ASSERT_NEAR(lifted[2], Path::SafeZ, 1e-6);
+    ASSERT_FALSE(Spindle());
+
+    m_path.clear();
+    ClickStart(); // Resume
+    RunToRest();
+    EXPECT_EQ(LastMessage().rfind("Completed at:", 0), 0u) << LastMessage();
+    bool down = false, spindleWhenDown = false, xyKept = true;
+    for (const Path::Sample& s : m_path) {
+        if (!down && s.pos[2] < -0.999) {
+            down = true;
+            spindleWhenDown = s.spindle;
+        }
+        if (!down && s.pos[2] < Path::SafeZ - 1e-3)
+            xyKept = xyKept && std::abs(s.pos[0] - lifted[0]) < 1e-3 && std::abs(s.pos[1]) < 1e-3;
+    }
+    EXPECT_TRUE(down) << "never back at Z-1";
+    EXPECT_TRUE(spindleWhenDown);
+    EXPECT_TRUE(xyKept) << "the way down leaves the stop position";
+    EXPECT_NEAR(Machine().GetActualPosition()[2], Path::SafeZ, 1e-6) << "lifted at the end of the program";
+    EXPECT_FALSE(Spindle());
+}
+
+} // namespace
