@@ -1,21 +1,27 @@
 // Large inputs through the import. Goals: a generated 50 MB plot (about 5
 // million elements) read and its program written in under 5 s; a generated
-// 100 MB plot read from its file by the plot importer with a peak resident
-// memory above the start of at most three times the file size; a 4000 × 3000
-// picture at 300 × 200 mm, line 0.1 mm, feed 6000 engraved in under 2 s.
-// Peak memory is printed with each case. The 100 MB plot (8.4 million
-// elements) peaked at 5.8 times its size when the reader took the file whole
-// and kept 56 bytes per element; read in pieces into packed elements it
-// peaks at 0.7 times.
+// 100 MB plot imported by the plot importer (read from its file, its program
+// of about 240 MB written beside it) with a peak resident memory above the
+// start of at most 1.5 times the file size; a 4000 × 3000 picture at
+// 300 × 200 mm, line 0.1 mm, feed 6000 engraved in under 2 s. Peak memory
+// is printed with each case. The 100 MB plot (8.4 million elements) peaked
+// at 5.8 times its size when the reader took the file whole and kept 56
+// bytes per element; read in pieces into packed elements the reading peaks
+// at 0.7 times. Its import as a whole peaked at 5.75 times while the writer
+// built the whole 257 MB program in memory before writing it; written in
+// pieces as it is made, at 0.68 times.
 #include "import/BmpEngraver.h"
 #include "import/HPGL_Parser.h"
+#include "import/HpglConfig.h"
 #include "import/HpglImportEntry.h"
+#include "import/HpglPenCheck.h"
 #include "import/HpglWriter.h"
 
 #include "ResidentMemory.h"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,17 +79,32 @@ int main()
         ResidentMemory::ResetPeak();
         const long long start = ResidentMemory::StatusBytes("VmRSS");
         int score = 0;
+        bool written = false;
+        std::string error;
         long long elements = 0;
+        HpglImportEntry entry(source);
         const ResidentMemory::Phase read = ResidentMemory::Measure([&] {
-            HpglImportEntry entry(source);
             score = entry.CheckFile();
             elements = entry.Parser().ElementCount();
         });
-        const double ratio = static_cast<double>(read.peak - start) / size;
+        // With the settings the dialog starts with, as the operator's Start takes them.
+        const ResidentMemory::Phase write = ResidentMemory::Measure([&] {
+            const HpglSettings settings = HpglConfig::Defaults();
+            std::string messages;
+            HpglPenCheck::Run(entry.Parser().Pens(), settings, messages);
+            written = score > 0 && entry.Convert(settings, false, error);
+        });
+        const long long peak = std::max(read.peak, write.peak);
+        const double ratio = static_cast<double>(peak - start) / size;
+        std::error_code noSize;
+        const double program = static_cast<double>(std::filesystem::file_size(source + ".nc", noSize));
         char label[64];
-        std::snprintf(label, sizeof label, "100 MB plot file read, %lld elements", elements);
-        std::printf("%-44s %10.3f %10s %8.0f %8s  (peak %.2f x the file size)\n", label, read.seconds, "-",
-                    static_cast<double>(read.peak) / 1e6, score > 0 && ratio <= 3 ? "ok" : "MISSED", ratio);
+        std::snprintf(label, sizeof label, "100 MB plot imported, %lld elements", elements);
+        std::printf("%-44s %10.3f %10.3f %8.0f %8s  (peak %.2f x the file size; program %.0f MB%s%s)\n", label,
+                    read.seconds, write.seconds, static_cast<double>(peak) / 1e6,
+                    written && ratio <= 1.5 ? "ok" : "MISSED", ratio, program / 1e6, error.empty() ? "" : "; ",
+                    error.c_str());
+        std::filesystem::remove(source + ".nc", noSize);
     }
     {
         const std::string plot = GeneratePlot(50u << 20);

@@ -5,7 +5,9 @@
 #include "import/DxfImportUi.h"
 #include "import/DxfLayerAssignment.h"
 #include "import/DxfTextCheck.h"
+#include "interpreter/TextCatalog.h"
 #include "parameters/ParaFile.h"
+#include "postprocessor/NcFileOutput.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -25,7 +27,10 @@ constexpr int MaxArrayCells = 1000000;
 } // namespace
 
 DXF_Parser::DXF_Parser(const std::string& path, DxfImportContext context) : m_context(std::move(context)), m_path(path)
-{}
+{
+    // The program's comments are in the operator's language.
+    m_postProcessor.BindTranslator([](const std::string& source) { return TextCatalog::Translate(source); });
+}
 
 DXF_Parser::~DXF_Parser() = default;
 
@@ -457,9 +462,19 @@ bool DXF_Parser::Import(void* parent)
     if (m_context.zTravel)
         m_postProcessor.m_settings.m_zTravel = m_context.zTravel();
     std::string error;
+    if (!NcFileStream::CanCreate(m_postProcessor.ProgramPath(m_path), error)) {
+        // A drawing in a folder that takes no new file (a read-only share, a
+        // disc): the operator says where the program goes instead.
+        LogMessage(ImportVerbose, "DXF: %s", error.c_str());
+        const std::string chosen = ui.ChooseProgramPath(parent, m_path);
+        if (chosen.empty())
+            return false;
+        m_postProcessor.SetProgramPath(chosen);
+    }
+    const std::string program = m_postProcessor.ProgramPath(m_path);
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
-    ui.ShowMessage(parent, "The program " + m_path + ".nc could not be written: " + error, true);
+    ui.ShowMessage(parent, "The program " + program + " could not be written: " + error, true);
     return false;
 }

@@ -62,6 +62,7 @@ void HPGL_Parser::Initialise()
     m_scFactor = {1, 1};
     m_scShift = {};
     m_p1 = m_p2 = {};
+    m_labelTerminator = LabelEnd;
     ClearPaths();
 }
 
@@ -125,6 +126,8 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
     m_penUp = true;
     m_extremes = EmptyExtremes();
     m_commandOpen = false;
+    m_inLabel = false;
+    m_labelTerminator = LabelEnd;
     std::string buffer;
     std::uint64_t taken = 0, nextReport = ProgressStep;
     for (bool complete = false; !complete;) {
@@ -146,6 +149,7 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
             ResetDrawing();
             m_extremes = EmptyExtremes();
             m_commandOpen = false;
+            m_inLabel = false;
             return false;
         }
     }
@@ -157,10 +161,32 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
 {
     std::size_t pos = 0;
     for (;;) {
+        if (m_inLabel) {
+            const std::size_t end = line.find(m_labelTerminator, pos);
+            if (end == std::string_view::npos)
+                return line.size(); // the text goes on in the next line or piece
+            pos = end + 1;
+            m_inLabel = false;
+        }
         if (!m_commandOpen) {
             if (!NextCommand(line, m_openCommand, pos)) {
                 // A last letter may begin a command with the next piece's first.
                 return !complete && !line.empty() && IsLetter(line.back()) ? line.size() - 1 : line.size();
+            }
+            if (m_openCommand == "LB" || m_openCommand == "BL") {
+                // The label is not plotted: left out, and its letters are no commands.
+                ++m_unsupported[m_openCommand];
+                m_inLabel = true;
+                continue;
+            }
+            if (m_openCommand == "DT") {
+                // The terminator is the character right after DT; none (";" or
+                // the line's end) sets the default again.
+                if (pos >= line.size() && !complete)
+                    return pos - 2; // read again with the next piece
+                m_labelTerminator = LabelEnd;
+                if (pos < line.size() && line[pos] != ';')
+                    m_labelTerminator = line[pos++];
             }
             m_commandOpen = true;
             m_args.clear();
@@ -283,6 +309,7 @@ void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
         Initialise();
     } else if (command == "DF") {
         ClearPaths();
+        m_labelTerminator = LabelEnd;
         m_penUp = true;
         m_breakPending = false;
         m_absolute = true;
@@ -348,7 +375,7 @@ void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
         EnsureDefaultPen();
         if (n >= 3)
             AddGeometry(n, HpglElement::Arc);
-    } else if (command != "LT") {
+    } else if (command != "LT" && command != "DT") {
         ++m_unsupported[command];
     }
 }

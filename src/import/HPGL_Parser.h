@@ -81,6 +81,8 @@ public:
     HpglSettings m_settings;
 
 private:
+    static constexpr char LabelEnd = '\x03';
+
     void Initialise();
     void ClearPaths();
     void AddGeometry(std::size_t argCount, int kind);
@@ -127,6 +129,10 @@ private:
     // A command whose numbers go on in the next piece of the text.
     bool m_commandOpen = false;
     std::string m_openCommand;
+    // Inside the text of a label: everything up to its terminator is text,
+    // never commands, also across lines and pieces. DT sets the terminator.
+    bool m_inLabel = false;
+    char m_labelTerminator = LabelEnd;
     Extremes m_extremes{};
     std::map<std::string, std::int64_t> m_unsupported;
 };

@@ -66,6 +66,7 @@ Horseshoe_Import::Horseshoe_Import(const std::string& path, HoleModelView& view,
     m_ncFileName = ReplaceExtension(path, "nc");
     m_modelLoaded = m_view.ReadModel(ReplaceExtension(path, "stl"));
     m_dinOpen = ReadLines(ReplaceExtension(path, "din"), m_dinText);
+    m_processor.BindTranslator([](const std::string& source) { return TextCatalog::Translate(source); });
 }
 
 bool Horseshoe_Import::ReadLines(const std::string& path, std::vector<std::string>& lines)

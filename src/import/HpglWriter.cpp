@@ -104,9 +104,36 @@ void HpglWriter::ComputeOffset()
         m_offset = {-((e.maxX - e.minX) / 2 + e.minX), -((e.maxY - e.minY) / 2 + e.minY)};
 }
 
+namespace {
+
+// What the writer keeps of a program before handing it on.
+constexpr std::size_t PieceSize = std::size_t{1} << 18;
+
+} // namespace
+
+void HpglWriter::Spill(bool last)
+{
+    if (!m_sink || m_out.empty() || (!last && m_out.size() < PieceSize))
+        return;
+    m_sink(m_out);
+    m_spilled += m_out.size();
+    m_out.clear();
+}
+
 bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::string& error, ProgramBudget* budget)
 {
+    m_sink = nullptr;
+    if (!Make(sourcePath, error, budget))
+        return false;
+    text = std::move(m_out);
     m_out.clear();
+    return true;
+}
+
+bool HpglWriter::Make(const std::string& sourcePath, std::string& error, ProgramBudget* budget)
+{
+    m_out.clear();
+    m_spilled = 0;
     m_lineCounter = 0;
     m_atSafeZ = false;
     m_outOfRange = false;
@@ -140,7 +167,7 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(m_parser.ElementCount(), 1));
     std::uint64_t done = 0;
     const auto withinBudget = [&] {
-        if (budget == nullptr || budget->Check(m_out.size(), done, total))
+        if (budget == nullptr || budget->Check(m_spilled + m_out.size(), done, total))
             return true;
         m_out.clear();
         m_out.shrink_to_fit();
@@ -150,6 +177,7 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     for (const HpglPath& path : m_parser.Paths()) {
         if (!withinBudget())
             return false;
+        Spill(false);
         const int index = m_parser.FindPen(path.pen);
         if (index < 0) {
             orphanPens.insert(path.pen);
@@ -181,8 +209,11 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
         }
         for (const HpglElement& e : path.elements) {
             // A plot on one line is one long path.
-            if ((++done & 4095) == 0 && !withinBudget())
-                return false;
+            if ((++done & 4095) == 0) {
+                if (!withinBudget())
+                    return false;
+                Spill(false);
+            }
             if (e.kind == HpglElement::Arc) {
                 m_firstMove = false;
                 Line(ArcLine(e, pen.feed));
@@ -211,20 +242,34 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
         LogMessage(ImportLog, "%s", error.c_str());
         return false;
     }
-    text = std::move(m_out);
-    m_out.clear();
+    Spill(true);
     return true;
 }
 
 bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget)
 {
-    std::string text;
-    if (!Program(sourcePath, text, error, budget))
+    // The pieces go into a new file that only takes the program's place
+    // once all of it was made and fits the Z travel.
+    NcFileStream file(OutputPath(sourcePath), false);
+    std::string outside;
+    std::size_t lines = 0;
+    m_sink = [&](const std::string& text) {
+        if (!outside.empty())
+            return;
+        outside = NcTravelCheck::CheckZ(text, m_options.zTravel, lines);
+        lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (outside.empty())
+            file.Put(text);
+    };
+    const bool made = Make(sourcePath, error, budget);
+    m_sink = nullptr;
+    if (!made)
         return false;
-    error = NcTravelCheck::CheckZ(text, m_options.zTravel);
-    if (!error.empty())
+    if (!outside.empty()) {
+        error = std::move(outside);
         return false;
-    if (!NcFileOutput::Write(OutputPath(sourcePath), text, false, error)) {
+    }
+    if (!file.Commit(error)) {
         LogMessage(ImportLog, "HPGL_Parser:: Could not write NC File: %s", error.c_str());
         return false;
     }

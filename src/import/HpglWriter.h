@@ -4,8 +4,9 @@
 #include "import/ProgramBudget.h"
 #include "postprocessor/NcTravelCheck.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
-
 #include <string>
 
 // Turns a read plot into a milling program: pens become tools, pen down a
@@ -26,13 +27,19 @@ public:
     // error when the drawing holds nothing to write, or when the program
     // would grow beyond the budget or its report stopped the writing.
     bool Program(const std::string& sourcePath, std::string& text, std::string& error, ProgramBudget* budget = nullptr);
-    // Writes the program beside the plot as sourcePath + ".nc"; nothing is
+    // Writes the program beside the plot as sourcePath + ".nc", piece by
+    // piece as it is made (a large program is never held whole); nothing is
     // left behind on failure.
     bool WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget = nullptr);
 
     static std::string OutputPath(const std::string& sourcePath) { return sourcePath + ".nc"; }
 
 private:
+    // Makes the program; with a sink, whole lines go to it in pieces as they
+    // are made and only the last piece is left in m_out.
+    bool Make(const std::string& sourcePath, std::string& error, ProgramBudget* budget);
+    // Hands the lines made so far to the sink once they fill a piece.
+    void Spill(bool last);
     std::string LineNumber();
     std::string XWord(double x, bool force);
     std::string YWord(double y, bool force);
@@ -48,6 +55,8 @@ private:
     const HpglSettings& m_settings;
     Options m_options;
     std::string m_out;
+    std::function<void(const std::string&)> m_sink;
+    std::uint64_t m_spilled = 0;
     int m_lineCounter = 0;
     bool m_atSafeZ = false;
     bool m_firstMove = true;

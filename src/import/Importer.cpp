@@ -34,7 +34,7 @@ Importer::WriteOutcome Importer::WriteProgram(PostProcessor& processor, const st
                                       [&budget](std::uint64_t bytes, std::uint64_t done, std::uint64_t total) {
                                           return budget.Check(bytes, done, total);
                                       })) {
-                fileName = base + ".nc";
+                fileName = processor.ProgramPath(base);
                 return true;
             }
             error = budget.TooLarge() ? budget.Reason() : processor.LastWriteError();

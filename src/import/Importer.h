@@ -45,8 +45,8 @@ protected:
     // writing finished just then is taken away again and fileName names the
     // drawing as before.
     WriteOutcome RunWrite(const std::function<bool(const Report&)>& write, std::string& fileName) const;
-    // Writes processor's program to base + ".nc" (append: behind what is
-    // there) through RunWrite, stopped once it grows far beyond the drawing
+    // Writes processor's program to its ProgramPath(base) (append: behind
+    // what is there) through RunWrite, stopped once it grows far beyond the drawing
     // fileName names; fileName then names the program. error: why it failed.
     WriteOutcome WriteProgram(PostProcessor& processor, const std::string& base, bool append, std::string& fileName,
                               std::string& error) const;

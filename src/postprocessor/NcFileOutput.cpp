@@ -34,6 +34,19 @@ NcFileStream::~NcFileStream()
     Discard();
 }
 
+bool NcFileStream::CanCreate(const std::string& path, std::string& error)
+{
+    std::string temp;
+    const int fd = CreateSiblingTempFile(path, 0600, temp);
+    if (fd < 0) {
+        error = Reason("cannot create a file beside", path, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return true;
+}
+
 bool NcFileStream::Open()
 {
     m_opened = true;

@@ -22,6 +22,10 @@ public:
     NcFileStream(const NcFileStream&) = delete;
     NcFileStream& operator=(const NcFileStream&) = delete;
 
+    // Whether a program can be put at path: a new file can be made beside
+    // it (none is left behind); error says why not.
+    static bool CanCreate(const std::string& path, std::string& error);
+
     // False once a piece could not be written (Commit then says why).
     bool Put(std::string_view text);
     // On failure returns false with the reason in error; nothing stays then.

@@ -51,6 +51,33 @@ std::string NcProgramWriter::Comment(const std::string& text) const
     return "(" + NcNumber::CleanComment(text) + ")\n";
 }
 
+void NcProgramWriter::AppendComment(std::string& out, const std::string& format,
+                                    std::initializer_list<std::string> values)
+{
+    // The values go in by hand: a catalogue's text is never a printf format.
+    out += '(';
+    auto value = values.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && value != values.end()) {
+            out += *value++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    out += ")\n";
+}
+
+void NcProgramWriter::LookUpTexts()
+{
+    // The same for every contour: looked up once a program.
+    using NcNumber::CleanComment;
+    m_texts.depth = CleanComment(m_pp.Translate("Z-Tiefe gesamt: %smm von Z%s bis Z%s, Zustellung: %smm"));
+    m_texts.ramp = CleanComment(m_pp.Translate("Anfahrtsrampe: %smm, Durchgänge: %s"));
+    m_texts.pass = CleanComment(m_pp.Translate("%s. Pass auf: %s"));
+    m_texts.finalDepth = Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
+}
+
 void NcProgramWriter::PutNumber(std::string& s, char letter, double value)
 {
     s += ' ';
@@ -384,16 +411,26 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
         AppendLine(out, GWord("G43"));
         return;
     }
-    int current = state.tool;
+    const int current = state.tool;
+    // The spindle runs at its speed until an M5, whatever the words forget.
+    const double running = Last(Value::Speed);
     state.Reset();
     state.tool = current;
+    Last(Value::Speed) = running;
     int tool = p.m_tool;
     if (drill)
         tool = p.m_drillTool;
     else if (segment >= 0 && m_layers[layer].m_segments[segment].m_ownValues)
         tool = m_layers[layer].m_segments[segment].Own().m_tool;
-    if (tool == current)
+    if (tool == current) {
+        // No tool to change (tool 0 is none): the spindle must still run,
+        // at this layer's speed, before the first cut.
+        if (speed != running && !m_pp.m_horseshoeMode && !m_pp.m_tangentialKnife) {
+            Last(Value::Speed) = speed;
+            AppendLine(out, "M3 S" + Speed(speed));
+        }
         return;
+    }
     state.Reset();
     state.tool = tool;
     Last(Value::Speed) = speed;
@@ -505,7 +542,8 @@ void NcProgramWriter::WritePreamble(std::string& out)
     m_pp.m_writerState.Reset();
     if (s.m_laserMode) {
         LogMessage(LogCode, "Lasermode on.");
-        AppendLine(out, " M7 (Abluft an, Kühlung an, Schneidluft an)");
+        AppendLine(out,
+                   " M7 (" + NcNumber::CleanComment(m_pp.Translate("Abluft an, Kühlung an, Schneidluft an")) + ")");
         ForgetLastG();
     } else if (m_pp.m_tangentialKnife) {
         AppendLine(out, KnifeUpWords(s.m_zSafe));
@@ -547,28 +585,30 @@ std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
     m_spilled = m_done = m_total = 0;
     for (const tLayer& layer : m_layers)
         m_total += layer.m_segments.size() + (layer.m_points.empty() ? 0 : 1);
-    auto fill = [this](const char* format, const std::string& value) {
-        std::string t = m_pp.Translate(format);
+    LookUpTexts();
+    // format: the catalogue's text.
+    auto fill = [this](std::string t, const std::string& value) {
         const auto p = t.find("%s");
         if (p != std::string::npos)
             t.replace(p, 2, value);
         return Comment(t);
     };
-    out += fill("%s Import Filter", "Dodizor2");
+    out += fill(m_pp.Translate("%s Import Filter"), "Dodizor2");
     if (m_pp.m_smartWopMode) {
-        out += fill("Filter Version: SmartWOP %s", "1.04 [13.03.2025]");
+        out += fill(m_pp.Translate("Filter Version: SmartWOP %s"), "1.04 [13.03.2025]");
         if (m_pp.m_smartWopOption)
-            out += Comment("Version mit Werkzeugwechsler");
+            out += Comment(m_pp.Translate("Version mit Werkzeugwechsler"));
     } else if (m_pp.m_smartWopMultiTool) {
-        out += fill("Import-Filter Version: SmartWOP %s", "1.05 [12.06.2025]") + Comment("Multi-Tool support") + "\n";
+        out += fill(m_pp.Translate("Import-Filter Version: SmartWOP %s"), "1.05 [12.06.2025]") +
+               Comment("Multi-Tool support") + "\n";
     } else if (m_pp.m_horseshoeMode) {
-        out += fill("Filter Version: HorseShoe Import %s", "1.00");
+        out += fill(m_pp.Translate("Filter Version: HorseShoe Import %s"), "1.00");
     } else if (m_pp.m_tangentialKnife) {
-        out += fill("Filter Version: Tangentialmesser %s", "1.00");
+        out += fill(m_pp.Translate("Filter Version: Tangentialmesser %s"), "1.00");
     } else {
-        out += fill("Filter Version: %s", "1.00");
+        out += fill(m_pp.Translate("Filter Version: %s"), "1.00");
     }
-    out += fill("converted from: %s", sourcePath);
+    out += fill(m_pp.Translate("converted from: %s"), sourcePath);
     bool anyEnabled = false;
     for (const tLayer& l : m_layers)
         anyEnabled = anyEnabled || l.m_params.m_enabled;
@@ -777,15 +817,12 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             m_passStep = total;
         }
         m_rampLength = s.m_rampAngle > 0 ? m_passStep / std::tan(s.m_rampAngle * DegToRad) : 0;
-        body += "(Z-Tiefe gesamt: ";
-        NcNumber::AppendFixed(body, total, 3);
-        body += "mm, Zustellung: ";
-        NcNumber::AppendFixed(body, m_passStep, 3);
-        body += "mm)\n(Anfahrtsrampe: ";
-        NcNumber::AppendFixed(body, m_rampLength, 3);
-        body += "mm, Durchgänge: ";
-        AppendInteger(body, m_passCount);
-        body += ")\n";
+        // The depth is counted from the top of the material: the comment
+        // names both heights as the Z words give them.
+        AppendComment(body, m_texts.depth,
+                      {NcNumber::Fixed(total, 3), NcNumber::Fixed(m_top + m_offset.z, 3),
+                       NcNumber::Fixed(m_zDepth + m_offset.z, 3), NcNumber::Fixed(m_passStep, 3)});
+        AppendComment(body, m_texts.ramp, {NcNumber::Fixed(m_rampLength, 3), std::to_string(m_passCount)});
         if (m_passCount > 1) {
             double reached = 0, length = 0;
             ramped = seg;
@@ -810,7 +847,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
                                                    {split.back().m_end.x, split.back().m_end.y, 0});
             double level = m_top;
             for (int k = 1; k < m_passCount; ++k) {
-                body += "(" + std::to_string(k) + ". Pass auf: " + NcNumber::Fixed(level - m_passStep, 3) + ")\n";
+                AppendComment(body, m_texts.pass, {std::to_string(k), NcNumber::Fixed(level - m_passStep, 3)});
                 bool first = true;
                 for (const tElement& e : split)
                     WriteElement(e, first, body, true, level, closedPath || k == 1);
@@ -821,10 +858,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             }
         }
     }
-    // The same for every contour: looked up once a program.
-    if (m_finalDepthComment.empty())
-        m_finalDepthComment = Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
-    body += m_finalDepthComment;
+    body += m_texts.finalDepth;
     bool first = true;
     for (const tElement& e : (ramped ? *ramped : seg).m_elements)
         WriteElement(e, first, body, p.m_3d, 0, false);
@@ -878,7 +912,7 @@ void NcProgramWriter::WriteClamexSlot(const tElement& e, std::string& out, doubl
     Utils::ToPolar(e.m_start.x - e.m_end.x, e.m_start.y - e.m_end.y, &angle, &length);
     out += "\n";
     AppendLine(out, RapidZWords(m_pp.m_settings.m_maxTopOfMaterial + 36, true));
-    out += "(Mittelpunkt)\n";
+    out += Comment(m_pp.Translate("Mittelpunkt"));
     AppendLine(out, RapidXYWords(mx, my));
     AppendLine(out, RotationWords(mx, my, angle));
     // The profile's arcs lie in the X-Z plane.
@@ -891,7 +925,7 @@ void NcProgramWriter::WriteClamexSlot(const tElement& e, std::string& out, doubl
 void NcProgramWriter::WriteClamexProfile(std::string& out, double clamexValue, double mx, double, double feed)
 {
     const double base = m_pp.m_settings.m_maxTopOfMaterial - clamexValue + 14;
-    out += "(Anfang Clamex)\n";
+    out += Comment(m_pp.Translate("Anfang Clamex"));
     AppendLine(out, RapidZWords(base + 36, true));
     bool firstArc = true;
     for (const ProfileLine& line : ClamexProfile) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,10 @@ private:
     using Value = PostProcessor::tWriterState::Value;
 
     std::string Comment(const std::string& text) const;
+    // "(format)" and a new line, each %s of format replaced by the next value.
+    static void AppendComment(std::string& out, const std::string& format, std::initializer_list<std::string> values);
+    // The comments every contour has, from the language catalogue.
+    void LookUpTexts();
     bool ToolCheck(std::string& body, int layer);
     void WriteClamexLayers(std::string& body);
     void WriteDrillLayers(std::string& body);
@@ -112,7 +117,9 @@ private:
     XyzVector m_offset;
     long m_line;
     std::string m_wordBuffer, m_rapidBuffer;
-    std::string m_finalDepthComment;
+    struct Texts {
+        std::string depth, ramp, pass, finalDepth;
+    } m_texts;
     // The texts of the last feeds written, by the bits of their value.
     std::array<std::pair<uint64_t, std::string>, 4> m_feedTexts;
     std::size_t m_nextFeedText = 0;

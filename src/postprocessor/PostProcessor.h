@@ -255,10 +255,18 @@ public:
     // Told as the program grows: its bytes so far and how many of the total
     // pieces are written; false stops the writing.
     using WriteReport = std::function<bool(std::uint64_t bytes, std::uint64_t done, std::uint64_t total)>;
-    // Writes sourcePath + ".nc". On failure returns false with the reason in
-    // LastWriteError(); the old file stays whole.
+    // Writes the program of the drawing at sourcePath to ProgramPath(sourcePath).
+    // On failure returns false with the reason in LastWriteError(); the old
+    // file stays whole.
     bool WriteNcFile(const std::string& sourcePath, bool append, long firstLine, const WriteReport& report = {});
     const std::string& LastWriteError() const { return m_writeError; }
+    // Where the program goes: the path set, else beside the drawing, its name
+    // with ".nc" added.
+    std::string ProgramPath(const std::string& sourcePath) const
+    {
+        return m_programPath.empty() ? sourcePath + ".nc" : m_programPath;
+    }
+    void SetProgramPath(std::string path) { m_programPath = std::move(path); }
     // Layers left out of the last write because their tool was not found.
     const std::vector<std::string>& ToolAssignmentErrors() const { return m_toolErrors; }
 
@@ -325,6 +333,7 @@ private:
     // Kept between join searches: one per drawn piece.
     std::vector<int> m_joinCandidates;
     std::string m_writeError;
+    std::string m_programPath;
     std::vector<std::string> m_toolErrors;
 };
 

@@ -67,7 +67,7 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     writer.m_highestTop = highest;
     // The program goes to its file as it is written; it stays only when all
     // of it fits the Z travel and was written whole.
-    NcFileStream file(sourcePath + ".nc", append);
+    NcFileStream file(ProgramPath(sourcePath), append);
     std::size_t lines = 0;
     std::string outside;
     const auto put = [&](const std::string& text) {

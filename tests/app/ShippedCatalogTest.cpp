@@ -1,7 +1,9 @@
 #include "MenuFrameTest.h"
+#include "SquareMachine.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/LanguageLoader.h"
 #include "foundation/Error_t.h"
+#include "mainwindow/gui/FileMenuHandlers.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
@@ -16,8 +18,10 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -87,7 +91,14 @@ TEST_F(ShippedCatalogTest, GermanChosenFromTheMenuShowsGermanMenusInTheNextWindo
 {
     Dialogs().Expect("Dodizor2 translation", [](wxDialog& d) {
         auto& choice = dynamic_cast<wxSingleChoiceDialog&>(d);
-        choice.SetSelection(0); // the one catalog shipped
+        wxListBox* list = nullptr;
+        for (wxWindow* child : d.GetChildren())
+            if (auto* box = dynamic_cast<wxListBox*>(child))
+                list = box;
+        ASSERT_NE(list, nullptr);
+        const int german = list->FindString("German", true);
+        ASSERT_NE(german, wxNOT_FOUND);
+        choice.SetSelection(german);
         GuiAct::Press(d, wxID_OK);
     });
     // Its own answer is already German.
@@ -225,16 +236,73 @@ TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndType
     TheToolTable().Clear();
 }
 
-// The build extracted the program's texts; every German text translates one of them.
-TEST_F(ShippedCatalogTest, TheTemplateHoldsTheProgramsTextsAndNoGermanTextIsStale)
+// The build extracted the program's texts; every text of a catalog translates one of them.
+TEST_F(ShippedCatalogTest, TheTemplateHoldsTheProgramsTextsAndNoCatalogTextIsStale)
 {
     const std::string pot = ReadText(DZ_TEXT_TEMPLATE);
     for (const char* text : {"msgid \"&File\"", "msgid \"Open NC-File...\"", "msgid \"Quit\\tAlt-F4\"",
                              "msgid \"Jog/Setup\"", "msgid \"Please choose a language:\""})
         EXPECT_NE(pot.find(text), std::string::npos) << text;
-    const std::string stale = Shell("msgmerge --quiet --no-fuzzy-matching '" DZ_PO_DIR "/German.po' '" DZ_TEXT_TEMPLATE
-                                    "' -o - | msgattrib --only-obsolete --no-wrap");
-    EXPECT_EQ(stale, "") << "German texts the program no longer has";
+    for (const char* catalog : {"German", "English"}) {
+        const std::string stale = Shell("msgmerge --quiet --no-fuzzy-matching '" DZ_PO_DIR "/" + std::string(catalog) +
+                                        ".po' '" DZ_TEXT_TEMPLATE "' -o - | msgattrib --only-obsolete --no-wrap");
+        EXPECT_EQ(stale, "") << catalog << " texts the program no longer has";
+    }
+}
+
+// A drawing of lines and an arc imported with the stored (default) settings:
+// the program starts the spindle before it cuts, and its comments, written in
+// German in the source, are in the chosen language and name the heights the
+// cut goes between.
+TEST_F(ShippedCatalogTest, AnImportedDrawingsProgramSpeaksTheChosenLanguageAndStartsTheSpindle)
+{
+    // Z travels -100..100: the default heights (safe Z 20, cut at Z 0) fit.
+    UseThreeAxisMachine(Context());
+    const std::string drawing = m_folder.Path() + "/bracket.dxf";
+    std::ofstream(drawing, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n"
+                                                "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n40\n21\n0\n"
+                                                "0\nLINE\n8\n0\n10\n40\n20\n0\n11\n40\n21\n20\n"
+                                                "0\nARC\n8\n0\n10\n30\n20\n20\n40\n10\n50\n0\n51\n180\n"
+                                                "0\nENDSEC\n0\nEOF\n";
+    const struct {
+        const char* language;
+        const char* setup; // the import setup's title
+        std::vector<std::string> comments;
+        std::vector<std::string> foreign; // words of the other language, which no comment may hold
+    } rows[] = {
+        {"English",
+         "DXF-Import Settings",
+         {"(Total depth: 10.000mm from Z10.000 to Z0.000, infeed: 10.000mm)", "(Approach ramp: 0.000mm, passes: 1)",
+          "(Contour at the final Z depth:)"},
+         {"Tiefe", "Anfahrt"}},
+        {"German",
+         "DXF-Import-Einstellungen",
+         {"(Z-Tiefe gesamt: 10.000mm von Z10.000 bis Z0.000, Zustellung: 10.000mm)",
+          "(Anfahrtsrampe: 0.000mm, Durchgänge: 1)", "(Kontour auf endgültiger Z-Tiefe:)"},
+         {"depth", "passes"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::filesystem::remove(drawing + ".nc");
+        // Converted with the stored settings, as the setup's first button does.
+        Dialogs().Expect(row.setup,
+                         [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON2", &d)->GetId()); });
+        m_frame->FileMenu().ImportDrawing(drawing);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        const std::string program = ReadText(drawing + ".nc");
+        ASSERT_FALSE(program.empty()) << "no program written";
+        for (const std::string& comment : row.comments)
+            EXPECT_NE(program.find(comment + "\n"), std::string::npos) << comment << "\n" << program;
+        for (const std::string& word : row.foreign)
+            EXPECT_EQ(program.find(word), std::string::npos) << word << "\n" << program;
+        // The spindle is started before the first cut, at the stored speed,
+        // and every cut goes to the depth the comment names.
+        const std::size_t spindle = program.find(" M3 S5000\n"), cut = program.find(" G1 ");
+        ASSERT_NE(cut, std::string::npos) << program;
+        EXPECT_LT(spindle, cut) << program;
+        EXPECT_NE(program.find(" G1 Z0.0000 F500\n"), std::string::npos) << program;
+    }
 }
 
 } // namespace

@@ -35,11 +35,16 @@ public:
         return dialog ? dialog(parser, settings, save) : false;
     }
     void ShowMessage(void*, const std::string& text, bool error) override { messages.push_back({text, error}); }
+    std::string ChooseProgramPath(void*, const std::string&) override
+    {
+        ++chooserRuns;
+        return {};
+    }
 
     SetupAnswer setupAnswer{true, false};
     std::function<bool(DXF_Parser&, DXF_Settings&, bool&)> dialog;
     SetupInfo shown;
-    int setupRuns = 0, dialogRuns = 0;
+    int setupRuns = 0, dialogRuns = 0, chooserRuns = 0;
     std::vector<std::pair<std::string, bool>> messages;
 };
 

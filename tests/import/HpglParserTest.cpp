@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -196,6 +197,34 @@ const Case Cases[] = {
          EXPECT_EQ(p.CurrentPen(), 2147483647);
          EXPECT_EQ(p.ScaleType(), 2147483647);
      }},
+    // A label's text runs to its terminator (ETX, or the character DT
+    // sets), over line ends too; none of its letters is a command.
+    {"label_text_is_no_command", "IN;SP1;PU0,0;PD1000,0;PU;LBPD5000,5000 format\x03;PU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 2);
+         EXPECT_EQ(p.GetExtremes().maxY, 0);
+         EXPECT_EQ(p.Position().x, 1000);
+         EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"LB", 1}}));
+     }},
+    {"label_over_lines", "IN;PD10,0;LBfirst\r\nPD5000,5000\nlast\x03PD20,0;BLbuffered PA9,9\x03PU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 2);
+         EXPECT_EQ(p.Position().x, 20);
+         EXPECT_EQ(p.Position().y, 0);
+         EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"BL", 1}, {"LB", 1}}));
+     }},
+    {"label_terminator_set_by_DT", "IN;DT*,1;PD10,0;LBPD7,7\x03PA8,8*PD20,0;DT;LBPD9,9*PD3,3\x03PD30,0;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 3);
+         EXPECT_EQ(p.Position().x, 30);
+         EXPECT_EQ(p.GetExtremes().maxY, 0);
+         EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"LB", 2}}));
+     }},
+    {"IN_sets_the_label_terminator_back", "IN;DT*;IN;LBPD7,7*PD8,8\x03PD20,0;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 1);
+         EXPECT_EQ(p.Position().x, 20);
+     }},
     {"new_path_at_pen_change", "IN;SP1;PD1,1;SP2;PD2,2;",
      [](const P& p) {
          ASSERT_EQ(p.Paths().size(), 2u);
@@ -322,14 +351,14 @@ std::vector<std::tuple<bool, int, int, double, double, double, double, double, b
     return out;
 }
 
-// A large plot is read in pieces: a pair of letters, a number or a command's
-// list split between two pieces reads as if whole, from text and from a
+// A large plot is read in pieces: a pair of letters, a number, a command's
+// list, a label or a label terminator split between two pieces reads as if whole, from text and from a
 // file alike; a move with a huge list of points draws what its points as
 // single moves draw.
 TEST(HpglFile, APlotReadInPiecesReadsAsWhole)
 {
     const std::string head = "IN;SP1;PU0,0;";
-    const std::string tail = "PD12345,-678.5;PA1,2,3,4;AA5,6,-90;\r\nPR1,1;PU;";
+    const std::string tail = "PD12345,-678.5;DT@;LBPD1,1\x03PU9,9@PA1,2,3,4;AA5,6,-90;\r\nPR1,1;DT;LBat\x03PU;";
     P whole;
     whole.ReadText(head + tail);
     const auto expected = Drawn(whole);

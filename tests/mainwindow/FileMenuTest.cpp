@@ -28,6 +28,7 @@
 #include "parameters/TableFiles.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableFolder.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
@@ -517,6 +518,75 @@ TEST_F(FileMenuTest, AnImportAboveTheZTravelIsRefusedWithTheReason)
     EXPECT_NE(shown.find("drawing import's settings"), std::string::npos) << shown;
     EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
+// A drawing in a folder that takes no new file (a read-only share): its
+// program cannot go beside it, so the import asks where it goes, in the home
+// folder under the name it would have had; a cancel writes and loads nothing.
+TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperatorChooses)
+{
+    SavedEnvironment env{"HOME"};
+    const std::string home = m_folder.Path() + "/home", shelf = m_folder.Path() + "/shelf";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(shelf);
+    setenv("HOME", home.c_str(), 1);
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    const std::string drawing = shelf + "/plate.dxf";
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", drawing);
+    const UnwritableFolder readOnly(shelf);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "no folder here refuses new files";
+    const auto convert = [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON2", &d)->GetId()); };
+
+    Dialogs().Expect("DXF-Import Settings", convert);
+    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+    m_frame->FileMenu().ImportDrawing(drawing);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+
+    const std::string chosen = home + "/plate.dxf.nc";
+    std::string title, folder;
+    Dialogs().Expect("DXF-Import Settings", convert);
+    Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
+        auto& files = static_cast<wxFileDialog&>(d);
+        title = files.GetMessage().utf8_string();
+        folder = files.GetDirectory().utf8_string();
+        GuiAct::PickFile(chosen)(d);
+    });
+    m_frame->FileMenu().ImportDrawing(drawing);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(title, "The drawing's folder cannot be written to: save the program as");
+    EXPECT_EQ(folder, home);
+    ASSERT_EQ(Session().Parser().GetFileName(), chosen);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: plate.dxf.nc");
+    // The program still names the drawing it came from.
+    EXPECT_NE(ReadText(chosen).find("(converted from: " + drawing + ")\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+}
+
+// A plot's label is text up to its end mark, never plot commands: the import
+// tells it as left out, and the program draws the plot's line and no stroke
+// to the label's letters.
+TEST_F(FileMenuTest, APlotsLabelIsLeftOutAndNotDrawn)
+{
+    const std::string plot = m_folder.Path() + "/label.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;PU;LBPD5000,5000\x03;PU;";
+    std::string leftOut;
+    Dialogs().Answer("HPGL import", wxID_OK,
+                     [&](wxDialog& d) { leftOut = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+    Dialogs().Expect("Dodizor2 HPGL Import",
+                     [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON3", &d)->GetId()); });
+    m_frame->FileMenu().ImportDrawing(plot);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(leftOut, "Plot commands left out (not supported):\nLB: 1 time");
+    ASSERT_EQ(Session().Parser().GetFileName(), plot + ".nc");
+    // 0.0254 mm a plotter unit: the line ends at X25.4; (5000, 5000) would be X127 Y127.
+    const std::string program = ReadText(plot + ".nc");
+    EXPECT_NE(program.find(" X25.4"), std::string::npos) << program;
+    for (const char* word : {" X127", " Y127"})
+        EXPECT_EQ(program.find(word), std::string::npos) << word << "\n" << program;
 }
 
 // A hole list with its milling program and model beside it: no other filter

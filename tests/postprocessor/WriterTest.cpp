@@ -64,7 +64,7 @@ TEST_F(Writer, PlainJobOfTwoLines)
                                  "N70 M3 S12000\n"
                                  "N80 G0\n"
                                  "(Segment: 0 with 2 elements)\n"
-                                 "(Z-Tiefe gesamt: 2.000mm, Zustellung: 2.000mm)\n"
+                                 "(Z-Tiefe gesamt: 2.000mm von Z0.000 bis Z-2.000, Zustellung: 2.000mm)\n"
                                  "(Anfahrtsrampe: 0.000mm, Durchgänge: 1)\n"
                                  "(Kontour auf endgültiger Z-Tiefe:)\n"
                                  "N90 G0 X1.0000 Y2.0000\n"
@@ -315,6 +315,32 @@ TEST_F(Writer, ToolChangesOnlyWhenTheToolChanges)
     EXPECT_NE(text.find("F222"), std::string::npos);
 }
 
+// Without a tool to change (tool 0, or a layer with the tool already in),
+// the spindle is still started before the first cut, and a layer with
+// another speed sets it; the same speed says nothing again.
+TEST_F(Writer, TheSpindleRunsAtEachLayersSpeedWithoutAToolChange)
+{
+    PP pp;
+    for (const char* name : {"A", "B", "C"})
+        PlainLayer(pp, name);
+    for (auto& layer : pp.m_layers)
+        layer.m_params.m_tool = 0;
+    pp.m_layers[1].m_params.m_spindleSpeed = 8000;
+    pp.m_layers[2].m_params.m_spindleSpeed = 8000;
+    WriterLine(pp, 0, 0, 1, 0, "A");
+    WriterLine(pp, 5, 0, 6, 0, "B");
+    WriterLine(pp, 7, 0, 8, 0, "C");
+    const std::string text = Write(pp);
+    EXPECT_EQ(Count(text, " M6"), 0) << text;
+    const std::size_t first = text.find(" M3 S12000\n"), second = text.find(" M3 S8000\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, text.find(" G1 ")) << text;
+    EXPECT_LT(second, text.find("(New layer C)")) << text;
+    EXPECT_GT(second, text.find("(New layer B)")) << text;
+    EXPECT_EQ(Count(text, " M3 S"), 2) << text;
+}
+
 TEST_F(Writer, OutsideTextCannotLeaveAComment)
 {
     PP pp;
@@ -517,14 +543,29 @@ TEST_F(Writer, TextsPassThroughTheCatalogue)
     PP pp;
     PlainLayer(pp);
     WriterLine(pp, 0, 0, 1, 0);
+    pp.m_settings.m_passInfeed = 1;
     pp.BindTranslator([](const std::string& english) {
         if (english == "converted from: %s")
             return std::string("umgewandelt aus: %s (Quelle)");
+        if (english == "Z-Tiefe gesamt: %smm von Z%s bis Z%s, Zustellung: %smm")
+            return std::string("depth %smm, Z%s to Z%s, step %smm");
+        if (english == "Anfahrtsrampe: %smm, Durchgänge: %s")
+            return std::string("ramp %smm, %s passes");
+        if (english == "%s. Pass auf: %s")
+            return std::string("pass %s at %s");
+        if (english == "Kontour auf endgültiger Z-Tiefe:")
+            return std::string("last pass");
         return std::string();
     });
     const std::string text = Write(pp);
     EXPECT_NE(text.find("(umgewandelt aus: " + Source() + " [Quelle])\n"), std::string::npos) << text;
     EXPECT_NE(text.find("(circle mode JK relative)\n"), std::string::npos);
+    // The depth and pass comments, with their values in the catalogue's places.
+    EXPECT_NE(text.find("(depth 2.000mm, Z0.000 to Z-2.000, step 1.000mm)\n(ramp 0.000mm, 2 passes)\n"
+                        "(pass 1 at -1.000)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(last pass)\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -16,7 +16,7 @@ N60 M6 T1
 N70 M3 S12000
 N80 G0
 (Segment: 0 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N90 G0 X40.0000 Y20.0000

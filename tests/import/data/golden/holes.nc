@@ -25,7 +25,7 @@ M4 S18000
 G55
  G0 Z20.0000
 (Segment: 0 with 11 elements)
-(Z-Tiefe gesamt: 13.000mm, Zustellung: 1.857mm)
+(Z-Tiefe gesamt: 13.000mm von Z12.000 bis Z-1.000, Zustellung: 1.857mm)
 (Anfahrtsrampe: 3.217mm, Durchgänge: 7)
 (1. Pass auf: 10.143)
  G0  X25.3536 Y40.3536
@@ -315,7 +315,7 @@ G55
 
 (New layer spikes)
 (Segment: 0 with 1 elements)
-(Z-Tiefe gesamt: 6.000mm, Zustellung: 2.000mm)
+(Z-Tiefe gesamt: 6.000mm von Z12.000 bis Z6.000, Zustellung: 2.000mm)
 (Anfahrtsrampe: 3.464mm, Durchgänge: 3)
 (1. Pass auf: 10.000)
  G0  X66.0000 Y40.0000

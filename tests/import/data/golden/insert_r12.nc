@@ -16,7 +16,7 @@ N60 M6 T1
 N70 M3 S12000
 N80 G0
 (Segment: 0 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N90 G0 X25.0000 Y20.0000
@@ -25,7 +25,7 @@ N110 G3 X15.0000 Y20.0000 I-5.0000 J0.0000 F800
 N120 G1 X25.0000
 N130 G0 Z10.0000
 (Segment: 1 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N140 G0 X100.0000 Y30.0000
@@ -34,7 +34,7 @@ N160 G3 X100.0000 Y10.0000 I0.0000 J-10.0000 F800
 N170 G1 Y30.0000
 N180 G0 Z10.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N190 G0 X25.0000 Y100.0000
@@ -43,7 +43,7 @@ N210 G3 X15.0000 Y100.0000 I-5.0000 J0.0000 F800
 N220 G1 X25.0000
 N230 G0 Z10.0000
 (Segment: 3 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N240 G0 X55.0000
@@ -52,7 +52,7 @@ N260 G3 X45.0000 Y100.0000 I-5.0000 J0.0000 F800
 N270 G1 X55.0000
 N280 G0 Z10.0000
 (Segment: 4 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N290 G0 X25.0000 Y125.0000
@@ -61,7 +61,7 @@ N310 G3 X15.0000 Y125.0000 I-5.0000 J0.0000 F800
 N320 G1 X25.0000
 N330 G0 Z10.0000
 (Segment: 5 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N340 G0 X55.0000

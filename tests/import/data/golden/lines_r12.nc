@@ -30,7 +30,7 @@ N150 M6 T1
 N160 M3 S12000
 N170 G0
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N180 G0 X10.0000 Y40.0000
@@ -41,7 +41,7 @@ N220 G1 Y40.0000
 N230 G1 X10.0000
 N240 G0 Z10.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N250 G0 X45.0000
@@ -51,7 +51,7 @@ N280 G0 Z10.0000
 
 (New layer AXES)
 (Segment: 0 with 1 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N290 G0 Z10.0000

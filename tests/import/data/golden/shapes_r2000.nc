@@ -16,7 +16,7 @@ N60 M6 T1
 N70 M3 S12000
 N80 G0
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N90 G0 X10.0000 Y10.0000
@@ -27,7 +27,7 @@ N130 G1 X10.0000
 N140 G1 Y10.0000
 N150 G0 Z10.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N160 G0 X90.0000 Y23.0000
@@ -37,7 +37,7 @@ N190 G0 Z10.0000
 
 (New layer Open)
 (Segment: 0 with 2 elements)
-(Z-Tiefe gesamt: 12.000mm, Zustellung: 12.000mm)
+(Z-Tiefe gesamt: 12.000mm von Z10.000 bis Z-2.000, Zustellung: 12.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N200 G0 Z10.0000

@@ -15,7 +15,7 @@ N40 M6 T3
 N50 M3 S18000
 N60 G43
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.500 bis Z12.500, Zustellung: 2.333mm)
 (Anfahrtsrampe: 26.670mm, Durchgänge: 3)
 (1. Pass auf: 17.167)
 N70 G0 X10.0000 Y10.0000
@@ -46,7 +46,7 @@ N290 G3 X100.0000 Y70.0000 I-10.0000 J0.0000
 N300 G1 X10.0000
 N310 G0 Z39.5000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.500 bis Z12.500, Zustellung: 2.333mm)
 (Anfahrtsrampe: 26.670mm, Durchgänge: 3)
 (1. Pass auf: 17.167)
 N320 G0 X60.0000 Y48.0000

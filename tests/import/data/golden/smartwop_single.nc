@@ -50,7 +50,7 @@ N290 G17
 N300 M66 T1
 N310 M3 S18000
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.500 bis Z12.500, Zustellung: 2.333mm)
 (Anfahrtsrampe: 26.670mm, Durchgänge: 3)
 (1. Pass auf: 17.167)
 N320 G0 X10.0000 Y10.0000
@@ -81,7 +81,7 @@ N540 G3 X100.0000 Y70.0000 I-10.0000 J0.0000
 N550 G1 X10.0000
 N560 G0 Z39.5000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.500 bis Z12.500, Zustellung: 2.333mm)
 (Anfahrtsrampe: 26.670mm, Durchgänge: 3)
 (1. Pass auf: 17.167)
 N570 G0 X60.0000 Y48.0000

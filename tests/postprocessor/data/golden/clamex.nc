@@ -78,7 +78,7 @@ N530 G17
 N540 M66 T1
 N550 M3 S18000
 (Segment: 0 with 3 elements)
-(Z-Tiefe gesamt: 0.000mm, Zustellung: 0.000mm)
+(Z-Tiefe gesamt: 0.000mm von Z19.000 bis Z19.000, Zustellung: 0.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N560 G0 Z39.0000

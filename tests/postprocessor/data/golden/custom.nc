@@ -19,7 +19,7 @@ M6 T1
 M3 S15000
  G0
 (Segment: 0 with 5 elements)
-(Z-Tiefe gesamt: 3.000mm, Zustellung: 3.000mm)
+(Z-Tiefe gesamt: 3.000mm von Z0.000 bis Z-3.000, Zustellung: 3.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
  G0  X0.0000 Y0.0000
@@ -31,7 +31,7 @@ M3 S15000
  G1 Y0.0000
  G0 Z10.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 3.000mm, Zustellung: 3.000mm)
+(Z-Tiefe gesamt: 3.000mm von Z0.000 bis Z-3.000, Zustellung: 3.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
  G0  X90.0000 Y23.0000
@@ -39,7 +39,7 @@ M3 S15000
  G2 X90.0000 Y23.0000 I0.0000 J-8.0000 F1200
  G0 Z10.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 3.000mm, Zustellung: 3.000mm)
+(Z-Tiefe gesamt: 3.000mm von Z0.000 bis Z-3.000, Zustellung: 3.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
  G0  X10.0000 Y50.0000

@@ -16,7 +16,7 @@ N60 G53 G0 Z15.0000
 N70 M6 T2
 N80 M3 S15000
 (Segment: 0 with 5 elements)
-(Z-Tiefe gesamt: 1.000mm, Zustellung: 1.000mm)
+(Z-Tiefe gesamt: 1.000mm von Z0.000 bis Z-1.000, Zustellung: 1.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N90 G0 X10.0000 Y10.0000
@@ -29,7 +29,7 @@ N150 G1 X10.0000
 N160 G1 Y10.0000
 N170 M15 R10.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 1.000mm, Zustellung: 1.000mm)
+(Z-Tiefe gesamt: 1.000mm von Z0.000 bis Z-1.000, Zustellung: 1.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N180 G0 X100.0000 Y33.0000
@@ -38,7 +38,7 @@ N200 M14
 N210 G2 X100.0000 Y33.0000 I0.0000 J-8.0000
 N220 M15
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 1.000mm, Zustellung: 1.000mm)
+(Z-Tiefe gesamt: 1.000mm von Z0.000 bis Z-1.000, Zustellung: 1.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N230 G0 X20.0000 Y60.0000

@@ -10,7 +10,7 @@ N40 M7 (Abluft an, Kühlung an, Schneidluft an)
 
 (New layer Cut)
 (Segment: 0 with 5 elements)
-(Z-Tiefe gesamt: 0.000mm, Zustellung: 0.000mm)
+(Z-Tiefe gesamt: 0.000mm von Z0.000 bis Z0.000, Zustellung: 0.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N50 G0 Z10.0000
@@ -23,7 +23,7 @@ N110 G1 X10.0000
 N120 G1 Y10.0000
 N130 M5
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 0.000mm, Zustellung: 0.000mm)
+(Z-Tiefe gesamt: 0.000mm von Z0.000 bis Z0.000, Zustellung: 0.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N140 G0 X100.0000 Y33.0000
@@ -31,7 +31,7 @@ N150 M3 S70
 N160 G2 X100.0000 Y33.0000 I0.0000 J-8.0000
 N170 M5
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 0.000mm, Zustellung: 0.000mm)
+(Z-Tiefe gesamt: 0.000mm von Z0.000 bis Z0.000, Zustellung: 0.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N180 G0 X20.0000 Y60.0000

@@ -16,7 +16,7 @@ N60 M6 T1
 N70 M3 S15000
 N80 G0
 (Segment: 0 with 5 elements)
-(Z-Tiefe gesamt: 5.000mm, Zustellung: 1.667mm)
+(Z-Tiefe gesamt: 5.000mm von Z0.000 bis Z-5.000, Zustellung: 1.667mm)
 (Anfahrtsrampe: 2.887mm, Durchgänge: 3)
 (1. Pass auf: -1.667)
 N90 G0 X10.0000 Y10.0000
@@ -47,7 +47,7 @@ N310 G1 X10.0000
 N320 G1 Y10.0000
 N330 G0 Z10.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 5.000mm, Zustellung: 1.667mm)
+(Z-Tiefe gesamt: 5.000mm von Z0.000 bis Z-5.000, Zustellung: 1.667mm)
 (Anfahrtsrampe: 2.887mm, Durchgänge: 3)
 (1. Pass auf: -1.667)
 N340 G0 X100.0000 Y33.0000
@@ -66,7 +66,7 @@ N440 G1 Z-5.0000 F200
 N450 G2 X100.0000 Y33.0000 I0.0000 J-8.0000 F1200
 N460 G0 Z10.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 5.000mm, Zustellung: 1.667mm)
+(Z-Tiefe gesamt: 5.000mm von Z0.000 bis Z-5.000, Zustellung: 1.667mm)
 (Anfahrtsrampe: 2.887mm, Durchgänge: 3)
 (1. Pass auf: -1.667)
 N470 G0 X20.0000 Y60.0000

@@ -15,7 +15,7 @@ N40 M6 T1
 N50 M3 S18000
 N60 G43
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 3.500mm)
 (Anfahrtsrampe: 13.062mm, Durchgänge: 2)
 (1. Pass auf: 15.500)
 N70 G0 X10.0000 Y10.0000
@@ -36,7 +36,7 @@ N200 G3 X50.0000 Y40.0000 I-10.0000 J0.0000
 N210 G1 X10.0000
 N220 G0 Z39.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 3.500mm)
 (Anfahrtsrampe: 13.062mm, Durchgänge: 2)
 (1. Pass auf: 15.500)
 N230 G0 X100.0000 Y33.0000
@@ -50,7 +50,7 @@ N290 G1 Z12.0000 F2000
 N300 G2 X100.0000 Y33.0000 I0.0000 J-8.0000 F6000
 N310 G0 Z39.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 3.500mm)
 (Anfahrtsrampe: 13.062mm, Durchgänge: 2)
 (1. Pass auf: 15.500)
 N320 G0 X20.0000 Y60.0000
@@ -74,7 +74,7 @@ N440 M6 T2
 N450 M3 S20000
 N460 G43
 (Segment: 0 with 2 elements)
-(Z-Tiefe gesamt: 4.000mm, Zustellung: 2.000mm)
+(Z-Tiefe gesamt: 4.000mm von Z19.000 bis Z15.000, Zustellung: 2.000mm)
 (Anfahrtsrampe: 11.343mm, Durchgänge: 2)
 (1. Pass auf: 17.000)
 N470 G0 X70.0000 Y5.0000

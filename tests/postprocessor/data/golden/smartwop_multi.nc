@@ -23,7 +23,7 @@ N100 G0 Z38.0000
 
 (New layer Pocket)
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 8.000mm, Zustellung: 2.667mm)
+(Z-Tiefe gesamt: 8.000mm von Z18.000 bis Z10.000, Zustellung: 2.667mm)
 (Anfahrtsrampe: 7.327mm, Durchgänge: 3)
 (1. Pass auf: 15.333)
 N110 G0 X10.0000 Y10.0000
@@ -54,7 +54,7 @@ N330 G3 X50.0000 Y40.0000 I-10.0000 J0.0000
 N340 G1 X10.0000
 N350 G0 Z38.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 8.000mm, Zustellung: 2.667mm)
+(Z-Tiefe gesamt: 8.000mm von Z18.000 bis Z10.000, Zustellung: 2.667mm)
 (Anfahrtsrampe: 7.327mm, Durchgänge: 3)
 (1. Pass auf: 15.333)
 N360 G0 X100.0000 Y33.0000
@@ -73,7 +73,7 @@ N460 G1 Z10.0000 F1500
 N470 G2 X100.0000 Y33.0000 I0.0000 J-8.0000 F5000
 N480 G0 Z38.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 8.000mm, Zustellung: 2.667mm)
+(Z-Tiefe gesamt: 8.000mm von Z18.000 bis Z10.000, Zustellung: 2.667mm)
 (Anfahrtsrampe: 7.327mm, Durchgänge: 3)
 (1. Pass auf: 15.333)
 N490 G0 X20.0000 Y60.0000

@@ -24,7 +24,7 @@ N120 G80
 
 (New layer Z12F4000FZ1000)
 (Segment: 0 with 4 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 2.333mm)
 (Anfahrtsrampe: 13.233mm, Durchgänge: 3)
 (1. Pass auf: 16.667)
 N130 G0 X10.0000 Y10.0000
@@ -55,7 +55,7 @@ N350 G3 X50.0000 Y40.0000 I-10.0000 J0.0000
 N360 G1 X10.0000
 N370 G0 Z39.0000
 (Segment: 1 with 1 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 2.333mm)
 (Anfahrtsrampe: 13.233mm, Durchgänge: 3)
 (1. Pass auf: 16.667)
 N380 G0 X100.0000 Y33.0000
@@ -74,7 +74,7 @@ N480 G1 Z12.0000 F1000
 N490 G2 X100.0000 Y33.0000 I0.0000 J-8.0000 F4000
 N500 G0 Z39.0000
 (Segment: 2 with 2 elements)
-(Z-Tiefe gesamt: 7.000mm, Zustellung: 2.333mm)
+(Z-Tiefe gesamt: 7.000mm von Z19.000 bis Z12.000, Zustellung: 2.333mm)
 (Anfahrtsrampe: 13.233mm, Durchgänge: 3)
 (1. Pass auf: 16.667)
 N510 G0 X20.0000 Y60.0000

@@ -16,7 +16,7 @@ N60 M6 T1
 N70 M3 S12000
 N80 G0
 (Segment: 0 with 2 elements)
-(Z-Tiefe gesamt: 2.000mm, Zustellung: 2.000mm)
+(Z-Tiefe gesamt: 2.000mm von Z0.000 bis Z-2.000, Zustellung: 2.000mm)
 (Anfahrtsrampe: 0.000mm, Durchgänge: 1)
 (Kontour auf endgültiger Z-Tiefe:)
 N90 G0 X1.0000 Y2.0000
