@@ -151,7 +151,8 @@ TEST_F(ShippedSetsTest, CancelGivesTheDefaultMillAndTheOperatorsOwnSetsStay)
 }
 
 // Every sample program runs to its end on the mill, each tool change answered
-// with OK, and ends where it says: back at the work zero, above the work.
+// with OK, and ends back at the work zero, above the work: the end macro
+// lifts a tool that ends lower to the set's safe Z level, 10 above the work.
 TEST_F(ShippedSetsTest, EverySampleProgramRunsToItsEndOnTheMill)
 {
     ASSERT_TRUE(FirstStartChoosing({"Mill", "Mill 3-axis"}));
@@ -160,7 +161,7 @@ TEST_F(ShippedSetsTest, EverySampleProgramRunsToItsEndOnTheMill)
         int toolChanges;
         double endZ;
     } rows[] = {
-        {"bracket-arcs-toolchange.nc", 2, 10}, {"pocket-variables-loop.nc", 1, 5}, {"engraving-macro.nc", 1, 5}};
+        {"bracket-arcs-toolchange.nc", 2, 10}, {"pocket-variables-loop.nc", 1, 10}, {"engraving-macro.nc", 1, 10}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.program);
         std::string command = std::string("'") + DZ_NCSIM + "' --params '" + m_folder + "' --macros '" +
