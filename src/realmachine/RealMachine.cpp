@@ -1315,9 +1315,11 @@ void RealMachine::CheckDriverResult(bool ok)
     LogMessage(0x21, "network communication error");
     // A wait that ended on a link without progress says so; whatever failed,
     // nothing still on its way may reach the module later.
-    const std::string starved = LinkStarved();
+    std::string why = LinkStarved();
+    if (why.empty()) // the driver's own limit ended the call a moment before the machine's check
+        why = "the module did not answer the driver's call: the link is down or the module restarted";
     m_module.GiveUpLink();
-    LinkLost(starved.empty() ? nullptr : starved.c_str());
+    LinkLost(why.c_str());
 }
 
 void RealMachine::LinkLost(const char* why, bool positionUnknown)

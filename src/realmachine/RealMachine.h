@@ -119,6 +119,9 @@ public:
     // why: what ended it, when known; positionUnknown: the module's last
     // report cannot be trusted, so not even its last position is known.
     void LinkLost(const char* why = nullptr, bool positionUnknown = false);
+    // A driver call of the I/O polling failed: handled as the machine's own
+    // calls are, so the operator reads the link's error and why.
+    void DriverCallFailed() { CheckDriverResult(false); }
     // Once the link was lost: what the operator must know (where the module
     // last confirmed the axes, or that it is unknown, and to home), one
     // sentence a line; empty while the link is up.

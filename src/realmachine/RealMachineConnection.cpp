@@ -115,7 +115,7 @@ void RealMachineConnection::ReportDriverFailure()
 {
     LogMessage(LogAlways | LogError, "RealMachine: the module link failed");
     if (m_machine != nullptr)
-        m_machine->LinkLost();
+        m_machine->DriverCallFailed();
 }
 
 int RealMachineConnection::HandwheelKind() const
