@@ -737,15 +737,7 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     } tools(folder.Path() + "/ToolTable.txt");
     ASSERT_TRUE(tools.ok);
     Path::EndMillAsTool1();
-    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
-        g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
-        g.MaxS = 24000;
-        g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
-        g.RetractZ = true;
-        g.SpindleOff = true;
-        g.CoolantOff = true;
-    });
-    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+    Path::UseStopSettings(Context().Settings());
     ASSERT_TRUE(ConnectAtStart());
     ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
     Machine().State().SetModeBit(9, true);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/AxisVector.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -33,6 +36,21 @@ inline const char* const Program = "%\n"
                                    "M30\n";
 constexpr int RunFromLine = 7;
 constexpr double SafeZ = 15.0;
+
+// The stop lifts the tool and switches spindle and coolant off; the tool is
+// taken by number, and the spindle comes up to speed before the plunge.
+inline void UseStopSettings(SettingsStore& settings)
+{
+    settings.EditGeneralSettings([](GeneralSettings& g) {
+        g.ToolChangeMode = 2;
+        g.MaxS = 24000;
+        g.SpindleDelay = 1;
+        g.RetractZ = true;
+        g.SpindleOff = true;
+        g.CoolantOff = true;
+    });
+    settings.EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+}
 
 // The shipped macro files, copied into a folder of the test.
 inline void CopyShippedMacros(const std::string& to)

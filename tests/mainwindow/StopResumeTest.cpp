@@ -51,16 +51,8 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
-        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
         Path::EndMillAsTool1();
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
-            g.ToolChangeMode = 2; // the tool is taken by number, without a change procedure
-            g.MaxS = 24000;
-            g.SpindleDelay = 1; // the spindle comes up to speed before the plunge
-            g.RetractZ = true;
-            g.SpindleOff = true;
-            g.CoolantOff = true;
-        });
+        Path::UseStopSettings(Context().Settings());
         ASSERT_TRUE(m_folder.Create("stopresume"));
         Path::CopyShippedMacros(m_folder.Path());
         m_macroDir = FolderSettings::Active().GetMacroDir();
