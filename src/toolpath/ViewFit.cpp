@@ -25,8 +25,30 @@ float Extents::Radius() const
     return std::max(r, MinRadius);
 }
 
-Flat FitFlat(int mode, const Extents& e, int width, int height)
+Extents Extents::Framed() const
 {
+    const float largest = std::max({Size(0), Size(1), Size(2)});
+    // An axis counts as spread when it reaches a tenth of the largest.
+    bool spread[3];
+    int spreads = 0;
+    for (int i = 0; i < 3; ++i) {
+        spread[i] = largest >= PointSize && Size(i) >= largest / 10;
+        spreads += spread[i] ? 1 : 0;
+    }
+    if (spreads >= 2)
+        return *this;
+    Extents e = *this;
+    for (int i = 0; i < 3; ++i)
+        if (!spread[i] && Size(i) < MinSize) {
+            e.min[i] = Center(i) - MinSize / 2;
+            e.max[i] = Center(i) + MinSize / 2;
+        }
+    return e;
+}
+
+Flat FitFlat(int mode, const Extents& part, int width, int height)
+{
+    const Extents e = part.Framed();
     // Screen axes: X right and Y up (top), X and Z (front), Y and Z (right).
     const int across = mode == ViewState::ViewRight ? 1 : 0;
     const int up = mode == ViewState::ViewTop ? 1 : 2;
@@ -34,9 +56,6 @@ Flat FitFlat(int mode, const Extents& e, int width, int height)
     f.panX = -e.Center(across);
     f.panY = -e.Center(up);
     f.scale = std::min({ScaleFor(e.Size(across), width), ScaleFor(e.Size(up), height), MaxFlatScale});
-    // A part this view sees as a point is framed as one of the smallest radius.
-    if (!(e.Size(across) > 0) && !(e.Size(up) > 0))
-        f.scale = std::min(ScaleFor(2 * MinRadius, width), ScaleFor(2 * MinRadius, height));
     float reach = 0;
     for (int i = 0; i < 3; ++i)
         reach = std::max({reach, std::fabs(e.min[i]), std::fabs(e.max[i])});
@@ -44,8 +63,9 @@ Flat FitFlat(int mode, const Extents& e, int width, int height)
     return f;
 }
 
-Perspective Fit3d(const Extents& e, int width, int height, float fieldOfView, const Mat4& turn)
+Perspective Fit3d(const Extents& part, int width, int height, float fieldOfView, const Mat4& turn)
 {
+    const Extents e = part.Framed();
     Perspective p;
     for (int i = 0; i < 3; ++i)
         p.center[i] = e.Center(i);

@@ -12,12 +12,22 @@ struct Extents {
     float max[3] = {0, 0, 0};
     float Center(int axis) const { return (min[axis] + max[axis]) / 2; }
     float Size(int axis) const { return max[axis] - min[axis]; }
-    // Half the diagonal, at least MinRadius: a point is framed like a small part.
+    // Half the diagonal, at least MinRadius.
     float Radius() const;
+    // What a fit frames: the box itself, or, for a point or a line, a box
+    // about its centre that is MinSize across where it has no extent (a
+    // plunge, say, or a cut along one axis), so that the tool and the machine
+    // around it do not fill the view. A part that spreads over two axes is
+    // framed as it is, however small.
+    Extents Framed() const;
 };
 
-// What a point-sized part is framed as (mm).
+// The least radius the 3-D view frames.
 constexpr float MinRadius = 1.0f;
+// The size (mm) a point or a line is framed as across.
+constexpr float MinSize = 30.0f;
+// A box whose largest size is below this (mm) is a point.
+constexpr float PointSize = 0.1f;
 // The part leaves this share of the view free around it.
 constexpr float Margin = 0.05f;
 

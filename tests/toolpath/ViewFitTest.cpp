@@ -35,6 +35,7 @@ const Shape Shapes[] = {
     {"tall and narrow", Box(0, 0, -800, 1, 1, 0)},
     {"flat plate seen edge-on", Box(0, 0, 0, 600, 400, 0)},
     {"a single point", Box(20, 30, -1, 20, 30, -1)},
+    {"a plunge", Box(0, 0, -2, 0, 0, 5)},
 };
 
 struct Viewport {
@@ -68,7 +69,8 @@ std::vector<ViewMatrices::Point> Corners(ViewState& v, int mode, const Viewport&
 } // namespace
 
 // Every corner of the part lands inside the view and between the depth
-// planes, and the part takes the view's width or height but for the margin.
+// planes, and the part takes the view's width or height but for the margin;
+// a point or a line, as a box of the least size about it.
 TEST(ViewFitTest, EveryShapeFillsEveryViewWithinItsMargin)
 {
     const int modes[] = {ViewState::ViewTop, ViewState::ViewFront, ViewState::ViewRight, ViewState::View3d};
@@ -80,7 +82,6 @@ TEST(ViewFitTest, EveryShapeFillsEveryViewWithinItsMargin)
                 ViewState v;
                 v.fitToProgram = true;
                 v.Fit(mode, vp.width, vp.height, s.e, ViewFit::Extents());
-                double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30, reach = 0;
                 for (const ViewMatrices::Point& p : Corners(v, mode, vp, s.e)) {
                     EXPECT_GE(p[0], -0.5) << what;
                     EXPECT_LE(p[0], vp.width + 0.5) << what;
@@ -88,6 +89,10 @@ TEST(ViewFitTest, EveryShapeFillsEveryViewWithinItsMargin)
                     EXPECT_LE(p[1], vp.height + 0.5) << what;
                     EXPECT_GT(p[2], 0) << what << ": in front of the near plane";
                     EXPECT_LT(p[2], 1) << what << ": before the far plane";
+                }
+                // What is framed: the part, or the box of the least size about a point or a line.
+                double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30, reach = 0;
+                for (const ViewMatrices::Point& p : Corners(v, mode, vp, s.e.Framed())) {
                     minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]);
                     minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
                     // How far out from the middle a corner reaches, as a share of the half view.
@@ -97,15 +102,14 @@ TEST(ViewFitTest, EveryShapeFillsEveryViewWithinItsMargin)
                 // Centred (in perspective the near end is drawn larger: its picture is centred).
                 EXPECT_NEAR((minX + maxX) / 2, vp.width / 2.0, vp.width / 100.0) << what;
                 EXPECT_NEAR((minY + maxY) / 2, vp.height / 2.0, vp.height / 100.0) << what;
-                const bool sized = s.e.Radius() > ViewFit::MinRadius;
                 // A part seen edge-on in a flat view is a line: it still fills the other way.
                 // Zoom stops at 100 pixels a millimetre.
-                if (sized && mode != ViewState::View3d && v.scale < 100) {
+                if (mode != ViewState::View3d && v.scale < 100) {
                     EXPECT_NEAR(std::max((maxX - minX) / vp.width, (maxY - minY) / vp.height), 1 - 2 * ViewFit::Margin,
                                 0.01)
                         << what;
                 }
-                if (sized && mode == ViewState::View3d) {
+                if (mode == ViewState::View3d) {
                     EXPECT_GT(reach, 0.85) << what << ": as near as fits";
                 }
                 EXPECT_LE(reach, 1 - 2 * ViewFit::Margin + 0.01) << what;
