@@ -75,16 +75,23 @@ void FrameRenderer::UploadPending()
     DisposeOffThread(std::exchange(m_preview, std::move(m_pending)));
     m_hasPending = false;
     ++m_previewVersion;
-    if (!m_preview)
+    if (!m_preview) {
+        // The program is gone: the machine is shown whole.
+        m_fitPending = true;
         return;
+    }
     // Each copy of a list is uploaded when a frame first draws it.
     for (size_t i = 0; i < m_preview->lists.size(); ++i)
         m_handles.emplace_back(1 + (i < m_preview->coarse.size() ? m_preview->coarse[i].size() : 0), 0);
     m_view.fitToProgram = true;
     // A program of other extents is framed anew; the same one keeps the operator's view.
-    const ViewFit::Extents e = ProgramExtents();
-    if (!m_fittedValid || !std::equal(e.min, e.min + 3, m_fitted.min) || !std::equal(e.max, e.max + 3, m_fitted.max))
+    if (!m_fittedValid || !SameExtents(ProgramExtents(), m_fitted))
         m_fitPending = true;
+}
+
+bool FrameRenderer::SameExtents(const ViewFit::Extents& a, const ViewFit::Extents& b)
+{
+    return std::equal(a.min, a.min + 3, b.min) && std::equal(a.max, a.max + 3, b.max);
 }
 
 ViewFit::Extents FrameRenderer::ProgramExtents() const
@@ -137,13 +144,22 @@ float FrameRenderer::ProgramDepth() const
     return 2.0f * std::sqrt(d2);
 }
 
-float FrameRenderer::ArrowScale(int viewMode) const
+float FrameRenderer::ArrowLengthFor(const Inputs& in) const
 {
-    const bool view3d = viewMode == ViewState::View3d;
-    const MachineBox* box = m_scenery.Machine();
-    const float scale = (box ? box->SizeFactor(view3d) : 0.0f) * (m_view.fieldOfView / 179.0f * 2.5f);
-    // The flat views zoom by scaling; the arrows keep their size on screen.
-    return view3d || m_view.scale <= 0 ? scale : scale / m_view.scale / 1.5f;
+    // A sixth of the height shown at the view's centre.
+    constexpr float Share = 1.0f / 6;
+    if (!m_scenery.Machine() || in.height <= 0 || !(m_view.scale > 0))
+        return 0;
+    if (in.viewMode != ViewState::View3d)
+        return Share * static_cast<float>(in.height) / m_view.scale;
+    const double halfAngle = m_view.fieldOfView * 0.017453292519943295 / 2;
+    return Share * 2 * m_view.eyeDistance * static_cast<float>(std::tan(halfAngle)) / m_view.scale;
+}
+
+float FrameRenderer::CoordScale() const
+{
+    const float model = m_scenery.ArrowModelLength();
+    return model > 0 ? m_arrowLength / model : 0;
 }
 
 float FrameRenderer::PixelSize(const Inputs& in, const Mat4& camera) const
@@ -204,7 +220,9 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     m_live.Sync(m_trail, toolPos, rotaryAngle);
 
     const bool hasPreview = m_preview != nullptr;
-    const bool logo = !hasPreview && m_trail.Empty();
+    // Without a program the machine is shown; the logo only while there is
+    // neither a machine nor a trail to show.
+    const bool logo = !hasPreview && m_trail.Empty() && !m_scenery.HasMachine();
     if (logo) {
         // The logo stands still: drawn again only when the view changed.
         const LogoKey key{in.width, in.height, in.viewMode, m_logo.HasModel()};
@@ -225,23 +243,26 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_drawnPreview = nullptr;
         return true;
     }
-    if (m_logoShown && hasPreview) {
+    if (m_logoShown) {
         m_logoShown = false;
         m_fitPending = true;
     }
     // A view switched to is framed anew: the views share the pan and zoom,
     // and a flat view's mean nothing to the 3-D eye, nor the other way round.
-    if (m_fitPending || (hasPreview && in.viewMode != m_framedMode)) {
-        m_fitted = ProgramExtents();
+    // Without a program the machine is framed, again when its travel changed.
+    const ViewFit::Extents machine = MachineExtents();
+    if (m_fitPending || in.viewMode != m_framedMode || (!hasPreview && !SameExtents(machine, m_framedMachine))) {
+        m_fitted = hasPreview ? ProgramExtents() : machine;
         m_fittedValid = hasPreview;
-        m_view.Fit(in.viewMode, in.width, in.height, m_fitted, MachineExtents());
+        m_view.Fit(in.viewMode, in.width, in.height, m_fitted, machine);
         m_framedMode = in.viewMode;
+        m_framedMachine = machine;
         m_fitPending = false;
     }
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
     m_last = {projection, camera, in.width, in.height, in.viewMode};
-    m_coordScale = ArrowScale(in.viewMode);
+    m_arrowLength = ArrowLengthFor(in);
 
     StaticKey key;
     key.projection = projection;
@@ -259,7 +280,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     } else
         key.program = camera;
     key.scene = in.scene;
-    key.coordScale = m_coordScale;
+    key.arrowLength = m_arrowLength;
     key.sceneVersion = m_scenery.Version();
     key.previewVersion = m_previewVersion;
 
@@ -287,7 +308,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         return false;
     const bool layered = layer == Layer::Shown;
     if (!layered)
-        m_scenery.Draw(in.scene, camera, m_coordScale);
+        m_scenery.Draw(in.scene, camera, m_arrowLength);
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -324,8 +345,8 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
 
 bool FrameRenderer::WarmUp(const Inputs& in)
 {
-    // Only over the logo: the kept image holds no program to spoil.
-    if (WarmedUp() || !m_drawingEnabled || !in.shown || in.width <= 0 || in.height <= 0 || !m_logoShown || m_preview ||
+    // Only while no program is loaded: the kept image holds none to spoil.
+    if (WarmedUp() || !m_drawingEnabled || !in.shown || in.width <= 0 || in.height <= 0 || !m_rendered || m_preview ||
         m_hasPending || m_build.active)
         return false;
     m_sink.MakeCurrent();
@@ -352,7 +373,7 @@ bool FrameRenderer::WarmUp(const Inputs& in)
             m_sink.ReleaseLines(handle);
         };
         if (step == 0)
-            m_scenery.Draw(in.scene, camera, ArrowScale(in.viewMode));
+            m_scenery.Draw(in.scene, camera, ArrowLengthFor(in));
         else if (step == 1)
             draw({LineKind::Feed});
         else
@@ -400,7 +421,7 @@ bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const
     return same(projection, o.projection) && same(camera, o.camera) && same(program, o.program) && width == o.width &&
            height == o.height && drawProgram == o.drawProgram && scene.machine == o.scene.machine &&
            scene.simpleMachine == o.scene.simpleMachine && scene.coordSys == o.scene.coordSys &&
-           coordScale == o.coordScale && sceneVersion == o.sceneVersion && previewVersion == o.previewVersion;
+           arrowLength == o.arrowLength && sceneVersion == o.sceneVersion && previewVersion == o.previewVersion;
 }
 
 FrameRenderer::Layer FrameRenderer::ShowStaticLayer(const StaticKey& key, const Inputs& in, bool inParts)
@@ -423,7 +444,7 @@ FrameRenderer::Layer FrameRenderer::ShowStaticLayer(const StaticKey& key, const 
     } else {
         if (!m_sink.BeginStaticLayer())
             return Layer::Direct;
-        m_scenery.Draw(in.scene, key.camera, key.coordScale);
+        m_scenery.Draw(in.scene, key.camera, key.arrowLength);
         if (newProgram)
             m_build = Build{true, key};
         else if (key.drawProgram)

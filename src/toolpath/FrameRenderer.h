@@ -70,7 +70,7 @@ public:
     bool RenderChanges(const Inputs& in) { return Draw(in, true); }
     // Draws a frame whether or not anything changed.
     bool Render(const Inputs& in);
-    // Once, while the logo stands, over a few calls: draws a few lines of
+    // Once, while no program is loaded, over a few calls: draws a few lines of
     // every look with the program's lights into the kept image, the trail
     // and the marker, and presents nothing. A software renderer builds its
     // code for each new kind of drawing on first use, which took a quarter
@@ -104,9 +104,13 @@ public:
     void SetMachineCenter(const float c[3]);
     // A foam cutter shows its wire instead of a tool shape.
     void SetFoamWire(const FoamWire& wire) { m_foamWire = wire; }
-    // Size of the coordinate arrows in the last program frame: they keep
-    // their size on screen as the view zooms; 0 until the machine is known.
-    float CoordScale() const { return m_coordScale; }
+    // Length of the coordinate arrows in the last frame (view units): a
+    // share of the height the view shows about its centre, so that they keep
+    // their size on screen as the view zooms and neither hide a small part
+    // nor vanish beside a large machine; 0 until the machine is known.
+    float ArrowLength() const { return m_arrowLength; }
+    // The arrow model's scale that gives that length; 0 without a model.
+    float CoordScale() const;
     // The machine box, keep-out frame, coordinate arrows and surface.
     Scenery& Scene() { return m_scenery; }
     // The tool shapes and the tool in use.
@@ -127,7 +131,7 @@ private:
         int width = 0, height = 0;
         bool drawProgram = false;
         Scenery::Shown scene;
-        float coordScale = 0;
+        float arrowLength = 0;
         unsigned sceneVersion = 0;
         uint64_t previewVersion = 0;
         bool operator==(const StaticKey& o) const;
@@ -166,7 +170,8 @@ private:
     // The drawn program's extents, and the machine's (the program's without a machine).
     ViewFit::Extents ProgramExtents() const;
     ViewFit::Extents MachineExtents() const;
-    float ArrowScale(int viewMode) const;
+    static bool SameExtents(const ViewFit::Extents& a, const ViewFit::Extents& b);
+    float ArrowLengthFor(const Inputs& in) const;
     // View units a pixel where the program comes nearest the eye.
     float PixelSize(const Inputs& in, const Mat4& camera) const;
 
@@ -202,7 +207,7 @@ private:
     std::vector<std::vector<int>> m_handles; // per list: the whole list, then its coarser copies
     float m_machineCenter[3] = {0, 0, 0};
     FoamWire m_foamWire;
-    float m_coordScale = 0;
+    float m_arrowLength = 0;
     bool m_drawingEnabled = false;
     static constexpr int WarmSteps = 5;
     int m_warmStep = 0; // the warm-up's next step
@@ -221,7 +226,8 @@ private:
     // The program extents the view was framed for last.
     ViewFit::Extents m_fitted;
     bool m_fittedValid = false;
-    int m_framedMode = -1; // the view mode framed last
+    int m_framedMode = -1;            // the view mode framed last
+    ViewFit::Extents m_framedMachine; // the machine's extents at the last fit
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;
     bool m_frameRequested = false;

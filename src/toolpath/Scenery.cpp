@@ -41,6 +41,7 @@ void Scenery::SetArrowModel(const StlMesh& arrow)
     ++m_version;
     const StlExtents& e = arrow.extents;
     m_arrowPlacement = Mat4::Translation(-(e.min[0] + e.max[0]) / 2, -e.min[1], -(e.min[2] + e.max[2]) / 2);
+    m_arrowModelLength = e.max[1] - e.min[1];
     m_arrow.slot.Set(arrow.AllVertices());
 }
 
@@ -97,7 +98,7 @@ float Scenery::ArrowLength() const
     return d > 0 ? d : 50.0f;
 }
 
-void Scenery::Draw(const Shown& shown, const Mat4& camera, float coordScale)
+void Scenery::Draw(const Shown& shown, const Mat4& camera, float arrowLength)
 {
     for (Mesh* m : {&m_planes, &m_surface, &m_steep}) {
         const int handle = m->slot.Sync(m_sink);
@@ -114,18 +115,19 @@ void Scenery::Draw(const Shown& shown, const Mat4& camera, float coordScale)
     if (!shown.coordSys || !m_hasFrame)
         return;
     const int arrow = m_arrow.slot.Sync(m_sink);
+    if (!(arrowLength > 0))
+        return;
     if (arrow != 0) {
-        // Until the machine is known the arrows have no size.
-        if (coordScale > 0)
-            for (int axis = 0; axis < 3; ++axis) {
-                m_sink.SetModelView(camera * ArrowTransform(axis, coordScale));
-                m_sink.DrawMeshOnTop(arrow, ArrowMaterials[axis]);
-            }
+        const float scale = m_arrowModelLength > 0 ? arrowLength / m_arrowModelLength : 1.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            m_sink.SetModelView(camera * ArrowTransform(axis, scale));
+            m_sink.DrawMeshOnTop(arrow, ArrowMaterials[axis]);
+        }
         m_sink.SetModelView(camera);
     } else {
         static constexpr float Colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         for (int axis = 0; axis < 3; ++axis)
-            m_sink.DrawLines(ArrowLines(m_frame, axis, ArrowLength()), Colours[axis]);
+            m_sink.DrawLines(ArrowLines(m_frame, axis, arrowLength), Colours[axis]);
     }
 }
 

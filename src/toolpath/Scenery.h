@@ -38,7 +38,10 @@ public:
     XyzVector WorkOrigin() const { return m_hasFrame ? m_frame.origin : XyzVector(); }
     // The tool marker grows with the machine; 1 without one.
     float MarkerScale(bool view3d) const;
+    // A tenth of the machine's diagonal: the arrows drawn without a view.
     float ArrowLength() const;
+    // How long the arrow model is along the way it points; 0 without one.
+    float ArrowModelLength() const { return m_arrowModelLength; }
     // Which parts the operator has switched on.
     struct Shown {
         bool machine = true;
@@ -46,9 +49,10 @@ public:
         bool coordSys = true;
     };
     // Uploads what changed, then draws under camera. The surface is drawn
-    // whatever the switches say. coordScale sizes the arrow models.
-    void Draw(const Shown& shown, const Mat4& camera, float coordScale);
-    void Draw(const Shown& shown) { Draw(shown, Mat4(), 1); }
+    // whatever the switches say. The arrows are arrowLength long (view
+    // units); none at 0.
+    void Draw(const Shown& shown, const Mat4& camera, float arrowLength);
+    void Draw(const Shown& shown) { Draw(shown, Mat4(), ArrowLength()); }
     void Draw() { Draw(Shown{}); }
 
     static std::vector<MeshVertex> TileTriangles(const std::vector<MachineBox::Tile>& tiles);
@@ -75,6 +79,7 @@ private:
     bool m_hasFrame = false;
     CoordFrame m_frame;
     Mesh m_arrow;
+    float m_arrowModelLength = 0;
     Mat4 m_arrowPlacement; // the model's base centre to the origin, pointing up
     Mesh m_planes;
     Mesh m_surface;

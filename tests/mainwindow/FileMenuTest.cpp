@@ -226,10 +226,11 @@ TEST_F(FileMenuTest, AnOpenedSurfacingPassIsDrawnWholeRightAfterTheTickThatHands
         out << "M30\n";
     }
     GCodeGrafic& view = *m_frame->ToolPathView();
-    // The idle window: the logo drawn, as the application's idle calls do.
-    for (int i = 0; i < 3 && !view.Frames().LogoShown(); ++i)
+    // The idle window: the machine drawn without a program, as the application's idle calls do.
+    for (int i = 0; i < 3 && !view.HasRendered(); ++i)
         m_frame->DrawToolPath();
-    ASSERT_TRUE(view.Frames().LogoShown());
+    ASSERT_TRUE(view.HasRendered());
+    ASSERT_EQ(view.Frames().DrawnPreview(), nullptr);
     m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return path; });
     Choose(MainMenuBar::Item::FileOpen);
     ASSERT_TRUE(Session().Owner().IsBusy());

@@ -16,11 +16,15 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "toolpath/ViewFit.h"
 #include "toolpath/ViewMatrices.h"
 #include "toolpath/ViewState.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <wx/uiaction.h>
@@ -121,6 +125,72 @@ protected:
         sim.MouseUp(button);
         FlushGui(m_frame);
         Draw();
+    }
+    // A turn of the wheel over the middle of the view, as the mouse sends it.
+    void Wheel(int rotation)
+    {
+        GCodeGrafic& view = *m_frame->ToolPathView();
+        wxMouseEvent e(wxEVT_MOUSEWHEEL);
+        e.SetEventObject(&view);
+        e.m_x = view.GetClientSize().x / 2;
+        e.m_y = view.GetClientSize().y / 2;
+        e.m_wheelRotation = rotation;
+        e.m_wheelDelta = 120;
+        view.GetEventHandler()->ProcessEvent(e);
+    }
+    // Window points (rows from the bottom) by the last frame's matrices.
+    std::optional<ViewMatrices::Point> OnScreen(const ViewMatrices::Point& machine)
+    {
+        const FrameRenderer::LastFrame& last = View().Last();
+        ViewMatrices::Matrix camera{}, projection{};
+        std::copy(last.camera.m, last.camera.m + 16, camera.begin());
+        std::copy(last.projection.m, last.projection.m + 16, projection.begin());
+        return ViewMatrices::Project({machine[0], machine[2], -machine[1]}, camera, projection,
+                                     {0, 0, last.width, last.height});
+    }
+    // How a box of machine coordinates shows: whether all of it is in the
+    // window, and the larger share of the width or height it spans.
+    struct Shown {
+        bool inside = true;
+        double share = 0;
+    };
+    Shown BoxOnScreen(const ViewFit::Extents& e)
+    {
+        const FrameRenderer::LastFrame& last = View().Last();
+        double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+        Shown s;
+        for (int c = 0; c < 8; ++c) {
+            const auto p =
+                OnScreen({c & 1 ? e.max[0] : e.min[0], c & 2 ? e.max[1] : e.min[1], c & 4 ? e.max[2] : e.min[2]});
+            if (!p || (*p)[2] <= 0 || (*p)[2] >= 1)
+                return Shown{false, 0};
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], (*p)[a]);
+                hi[a] = std::max(hi[a], (*p)[a]);
+            }
+        }
+        s.inside = lo[0] >= -0.5 && lo[1] >= -0.5 && hi[0] <= last.width + 0.5 && hi[1] <= last.height + 0.5;
+        s.share = std::max((hi[0] - lo[0]) / last.width, (hi[1] - lo[1]) / last.height);
+        return s;
+    }
+    ViewFit::Extents Machine()
+    {
+        const MachineBox* b = View().Scene().Machine();
+        EXPECT_NE(b, nullptr);
+        ViewFit::Extents e;
+        if (b) {
+            e = Box(b->xLow, -b->yLowNeg, b->zLow, b->xHigh, -b->yHighNeg, b->zHigh);
+        }
+        return e;
+    }
+    static ViewFit::Extents Box(float x0, float y0, float z0, float x1, float y1, float z1)
+    {
+        ViewFit::Extents e;
+        const float lo[3] = {std::min(x0, x1), std::min(y0, y1), std::min(z0, z1)};
+        const float hi[3] = {std::max(x0, x1), std::max(y0, y1), std::max(z0, z1)};
+        std::copy(lo, lo + 3, e.min);
+        std::copy(hi, hi + 3, e.max);
+        return e;
     }
     std::string Program(const char* name, const char* text)
     {
@@ -230,6 +300,135 @@ TEST_F(MainFrameToolPathTest, TheButtonsUnderTheViewUndoADragAndTheNextProgramIs
     Drag(wxMOUSE_BTN_RIGHT, 100);
     ASSERT_NO_FATAL_FAILURE(Load(large));
     EXPECT_EQ(Camera(), largeFitted);
+}
+
+// Before any program the view shows the whole machine, and the buttons
+// under it and the wheel act on it as they do on a program.
+TEST_F(MainFrameToolPathTest, WithoutAProgramTheViewShowsTheWholeMachineAndItsButtonsAndTheWheelAct)
+{
+    using FrameTestDriver::ClickButton;
+    Draw(); // the first request only primes the view
+    const wxImage first = m_frame->ToolPathView()->RenderToImage();
+    SaveImage(first, "mainwindow_toolpath_machine_without_program");
+    EXPECT_FALSE(View().LogoShown());
+    const ViewFit::Extents machine = Machine();
+    Shown shown = BoxOnScreen(machine);
+    EXPECT_TRUE(shown.inside) << "the first view shows the whole machine";
+    EXPECT_GT(shown.share, 0.85) << "as large as it fits";
+    EXPECT_GT(ShareNear(first, wxRect(first.GetSize()), wxColour(128, 128, 128), 12), 0.002)
+        << "its wire frame is drawn";
+
+    const struct {
+        const char* button;
+        int mode;
+    } views[] = {{"ID_VIEWTOP", ViewState::ViewTop},
+                 {"ID_VIEWFRONT", ViewState::ViewFront},
+                 {"ID_VIEWRIGHT", ViewState::ViewRight},
+                 {"ID_VIEW3D", ViewState::View3d}};
+    for (const auto& v : views) {
+        for (int i = 0; i < 3; ++i)
+            Wheel(-120);
+        Draw();
+        EXPECT_LT(BoxOnScreen(machine).share, shown.share - 0.01) << v.button << ": the wheel zoomed out first";
+        ASSERT_TRUE(ClickButton(m_frame, v.button));
+        Draw();
+        EXPECT_EQ(TheGuiParameters().viewMode, v.mode);
+        const std::string framed = Camera();
+        shown = BoxOnScreen(machine);
+        EXPECT_TRUE(shown.inside) << v.button;
+        EXPECT_GT(shown.share, 0.85) << v.button;
+        EXPECT_LT(shown.share, 0.91) << v.button;
+        Wheel(120);
+        Draw();
+        EXPECT_GT(BoxOnScreen(machine).share, shown.share + 0.01) << v.button << ": the wheel zooms in";
+        ASSERT_TRUE(ClickButton(m_frame, "ID_VIEWFIT"));
+        Draw();
+        EXPECT_EQ(Camera(), framed) << v.button << ": Fit shows the machine again";
+    }
+}
+
+// A program that only plunges is a point from above and a short line from
+// the side: every view frames it as a small part, not as a close-up in
+// which the tool and the machine fill the window.
+TEST_F(MainFrameToolPathTest, AProgramOfZMovesOnlyIsFramedAsASmallPartInEveryView)
+{
+    using FrameTestDriver::ClickButton;
+    ASSERT_NO_FATAL_FAILURE(Load(Program("plunge.nc", "G0 Z5\nG1 Z-2 F100\nG0 Z5\n")));
+    const struct {
+        const char* button;
+        bool lineSeen; // the plunge shows as a line
+    } views[] = {{"ID_VIEW3D", true}, {"ID_VIEWTOP", false}, {"ID_VIEWFRONT", true}, {"ID_VIEWRIGHT", true}};
+    for (const auto& v : views) {
+        ASSERT_TRUE(ClickButton(m_frame, v.button));
+        Draw();
+        const wxImage img = m_frame->ToolPathView()->RenderToImage();
+        SaveImage(img, std::string("mainwindow_toolpath_plunge_") + v.button);
+        // Twenty millimetres about the plunge show whole and large.
+        const Shown around = BoxOnScreen(Box(-10, -10, -8.5f, 10, 10, 11.5f));
+        EXPECT_TRUE(around.inside) << v.button;
+        EXPECT_GT(around.share, 0.4) << v.button;
+        if (v.lineSeen) {
+            const auto top = OnScreen({0, 0, 5}), bottom = OnScreen({0, 0, -2});
+            ASSERT_TRUE(top && bottom) << v.button;
+            EXPECT_GT(std::hypot((*top)[0] - (*bottom)[0], (*top)[1] - (*bottom)[1]), 0.1 * View().Last().height)
+                << v.button << ": the plunge's 7 mm";
+        }
+        EXPECT_GT(ShareNear(img, wxRect(img.GetSize()), *wxBLACK, 8), 0.5) << v.button << ": mostly background";
+    }
+}
+
+// The work coordinate arrows are sized to what the view shows: beside a
+// 40 mm part they stay smaller than it, on any machine, and beside a whole
+// machine of two metres they are still well seen.
+TEST_F(MainFrameToolPathTest, TheArrowsAreSizedToWhatTheViewShows)
+{
+    using FrameTestDriver::ClickButton;
+    const std::string part = Program("part.nc", "G0 X0 Y0 Z5\nG1 Z-1 F500\nG1 X40\nG1 Y40\nG1 X0\nG1 Y0\nG0 Z5\n");
+    ASSERT_TRUE(ClickButton(m_frame, "ID_VIEW3D"));
+    const struct {
+        const char* name;
+        float travel[3]; // from 0, Z downwards
+        bool program;
+    } cases[] = {{"2 m machine", {2000, 1500, 300}, false},
+                 {"2 m machine, 40 mm part", {2000, 1500, 300}, true},
+                 {"200 mm machine, 40 mm part", {200, 200, 100}, true}};
+    for (const auto& c : cases) {
+        Context().Settings().EditAxisParameters([&](AxisParameters& p) {
+            for (int i = 0; i < 3; ++i) {
+                p.Axis[i].MinPosition = i == 2 ? -c.travel[i] : 0;
+                p.Axis[i].MaxPosition = i == 2 ? 0 : c.travel[i];
+            }
+        });
+        Tick();
+        if (c.program) {
+            ASSERT_NO_FATAL_FAILURE(Load(part));
+        }
+        Draw();
+        const wxImage img = m_frame->ToolPathView()->RenderToImage();
+        SaveImage(img, std::string("mainwindow_toolpath_arrows_") + (c.program ? "part_" : "") +
+                           std::to_string(static_cast<int>(c.travel[0])));
+        // The X arrow from the work origin (the machine origin here).
+        const float length = View().ArrowLength();
+        const auto origin = OnScreen({0, 0, 0}), tip = OnScreen({length, 0, 0});
+        ASSERT_TRUE(origin && tip) << c.name;
+        const double arrow = std::hypot((*tip)[0] - (*origin)[0], (*tip)[1] - (*origin)[1]);
+        const int height = View().Last().height;
+        if (c.program) {
+            const Shown square = BoxOnScreen(Box(0, 0, -1, 40, 40, -1));
+            ASSERT_TRUE(square.inside) << c.name;
+            const double span = square.share * std::max(View().Last().width, height);
+            EXPECT_GT(arrow, 0.08 * span) << c.name;
+            EXPECT_LT(arrow, 0.4 * span) << c.name << ": the part is not dwarfed";
+        } else {
+            EXPECT_GT(arrow, 0.08 * height) << c.name << ": readable";
+            EXPECT_LT(arrow, 0.3 * height) << c.name;
+        }
+        // Drawn where it was measured: the upper stroke of its red head.
+        const auto head = OnScreen({0.9f * length, 0, 0.05f * length});
+        ASSERT_TRUE(head) << c.name;
+        const int x = static_cast<int>((*head)[0]), y = height - 1 - static_cast<int>((*head)[1]);
+        EXPECT_GT(ShareNear(img, wxRect(x - 2, y - 2, 5, 5), *wxRED, 60), 0) << c.name << ": the X arrow's head";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BlockMesh.h"
 #include "FrameFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "coordinates/SurfaceMapping.h"
@@ -14,6 +15,7 @@
 #include "toolpath/GcgMaterial.h"
 #include "toolpath/SceneSurface.h"
 #include "toolpath/SceneSync.h"
+#include "toolpath/ViewMatrices.h"
 
 namespace {
 ToolRecord Tool(int number)
@@ -260,23 +262,41 @@ TEST_F(ArrowModelTest, ArrowsAreRedGreenBlueModelsAlongTheTurnedAxesAlwaysOnTop)
     }
 }
 
-TEST_F(ArrowModelTest, ArrowsKeepTheirSizeOnScreenAsTheFlatViewZooms)
+// The arrows take a sixth of the view's height, in the flat views and at the
+// centre of the 3-D view, however far it zooms: beside a small part as beside
+// the whole machine.
+TEST_F(ArrowModelTest, ArrowsKeepTheirSizeOnScreenAsTheViewZooms)
 {
     Follow();
-    const MachineBox box = *m_frames.Scene().Machine();
-    const float angle = 45.0f / 179.0f * 2.5f;
-    in.viewMode = ViewState::View3d;
-    ASSERT_TRUE(m_frames.Render(in));
-    EXPECT_FLOAT_EQ(m_frames.CoordScale(), box.SizeFactor(true) * angle);
-
-    in.viewMode = ViewState::ViewTop;
     const struct {
-        float zoom;
-    } cases[] = {{1}, {2}, {0.5f}};
+        int mode;
+        float zoom, fieldOfView;
+    } cases[] = {{ViewState::ViewTop, 1, 45}, {ViewState::ViewTop, 4, 45}, {ViewState::ViewFront, 0.5f, 45},
+                 {ViewState::View3d, 1, 45},  {ViewState::View3d, 1, 9},   {ViewState::View3d, 0.3f, 45}};
     for (const auto& c : cases) {
-        m_frames.View().targetScale = c.zoom;
+        in.viewMode = c.mode;
+        ASSERT_TRUE(m_frames.Render(in)) << "framed";
+        ViewState& v = m_frames.View();
+        if (c.mode == ViewState::View3d)
+            v.scale = c.zoom;
+        v.targetScale = v.scale * c.zoom;
+        v.fieldOfView = c.fieldOfView;
         ASSERT_TRUE(m_frames.Render(in));
-        EXPECT_FLOAT_EQ(m_frames.CoordScale(), box.SizeFactor(false) * angle / c.zoom / 1.5f) << c.zoom;
+        const float length = m_frames.ArrowLength();
+        EXPECT_FLOAT_EQ(m_frames.CoordScale(), length / 10) << "the block is 10 long";
+        // Machine X stays across the screen in all these views: the centre and
+        // a point an arrow's length along X stand at the same depth.
+        const FrameRenderer::LastFrame& f = m_frames.Last();
+        ViewMatrices::Matrix camera{}, projection{};
+        std::copy(f.camera.m, f.camera.m + 16, camera.begin());
+        std::copy(f.projection.m, f.projection.m + 16, projection.begin());
+        const ViewMatrices::Viewport vp{0, 0, f.width, f.height};
+        const double x = v.center[0], y = v.center[2], z = -v.center[1];
+        const auto from = ViewMatrices::Project({x, y, z}, camera, projection, vp);
+        const auto to = ViewMatrices::Project({x + length, y, z}, camera, projection, vp);
+        ASSERT_TRUE(from && to);
+        EXPECT_NEAR(std::hypot((*to)[0] - (*from)[0], (*to)[1] - (*from)[1]), in.height / 6.0, 0.5)
+            << c.mode << " " << c.zoom << " " << c.fieldOfView;
     }
 }
 

@@ -143,9 +143,11 @@ TEST_F(SceneryFrameTest, BoxKeepoutArrowsAndSurfaceAreDrawnEachFrameAndUploadedO
         ASSERT_EQ(m_sink.lineDraws.size(), 4u) << "the shaded machine has no wire frame";
         EXPECT_EQ(m_sink.lineDraws[0].pairs, MachineBox::KeepoutFrame(m_general));
         EXPECT_EQ(m_sink.lineDraws[0].rgb, (std::array<float, 3>{0.8f, 0, 0}));
-        EXPECT_EQ(m_sink.lineDraws[1].pairs, Scenery::ArrowLines(frame, 0, m_box.diagonal / 10));
-        EXPECT_EQ(m_sink.lineDraws[2].pairs, Scenery::ArrowLines(frame, 1, m_box.diagonal / 10));
-        EXPECT_EQ(m_sink.lineDraws[3].pairs, Scenery::ArrowLines(frame, 2, m_box.diagonal / 10));
+        const float length = m_frames.ArrowLength();
+        ASSERT_GT(length, 0);
+        EXPECT_EQ(m_sink.lineDraws[1].pairs, Scenery::ArrowLines(frame, 0, length));
+        EXPECT_EQ(m_sink.lineDraws[2].pairs, Scenery::ArrowLines(frame, 1, length));
+        EXPECT_EQ(m_sink.lineDraws[3].pairs, Scenery::ArrowLines(frame, 2, length));
         EXPECT_NE(m_sink.lineDraws[1].rgb, m_sink.lineDraws[2].rgb);
         EXPECT_NE(m_sink.lineDraws[2].rgb, m_sink.lineDraws[3].rgb);
     }
@@ -171,7 +173,8 @@ TEST_F(SceneryFrameTest, SwitchesChooseWhatSurroundsTheProgram)
     scene.SetCoordFrame(frame);
     scene.SetSurface(Surface());
     const auto wire = m_box.WireFrame();
-    const auto arrowX = Scenery::ArrowLines(frame, 0, m_box.diagonal / 10);
+    ASSERT_TRUE(m_frames.Render(in));
+    const auto arrowX = Scenery::ArrowLines(frame, 0, m_frames.ArrowLength());
     const struct {
         bool machine, simple, coordSys;
         std::vector<int> materials;

@@ -30,6 +30,7 @@ protected:
 
 TEST_F(ViewMouseTest, WheelZoomsOneStepAnEvent)
 {
+    // Scales as shares of the scale the view was framed at.
     const struct {
         int mode, rotation;
         float fov, scale, target;
@@ -41,10 +42,11 @@ TEST_F(ViewMouseTest, WheelZoomsOneStepAnEvent)
     for (const auto& c : cases) {
         View() = ViewState();
         Frame(c.mode);
+        const float framed = View().scale;
         m_mouse.Wheel(c.rotation);
         EXPECT_FLOAT_EQ(View().fieldOfView, c.fov) << c.mode << " " << c.rotation;
-        EXPECT_FLOAT_EQ(View().scale, c.scale) << c.mode << " " << c.rotation;
-        EXPECT_FLOAT_EQ(View().targetScale, c.target) << c.mode << " " << c.rotation;
+        EXPECT_FLOAT_EQ(View().scale, framed * c.scale) << c.mode << " " << c.rotation;
+        EXPECT_FLOAT_EQ(View().targetScale, framed * c.target) << c.mode << " " << c.rotation;
     }
 }
 

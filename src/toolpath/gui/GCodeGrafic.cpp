@@ -50,8 +50,8 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
     });
     BindMouse();
     m_renderSoon.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RenderChangesNow(); });
-    // The tool stands where the machine is; the trail stays empty, so the
-    // logo shows until a program or the first position update arrives.
+    // The tool stands where the machine is; the trail stays empty until the
+    // first position update (the logo shows until the machine is known).
     const AxisVector at = m_actual ? m_actual->GetActualPosition() : AxisVector();
     m_live.SetToolPosition(XyzVector(at[0], at[1], at[2]));
 }
