@@ -61,7 +61,8 @@ void CreateMissingFolders(const FolderSettings& folders)
 }
 
 bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
-                       const std::function<std::string(const std::string&)>& translate)
+                       const std::function<std::string(const std::string&)>& translate,
+                       std::vector<std::string>* blocked)
 {
     struct Check {
         std::string folder;
@@ -79,6 +80,8 @@ bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
         if (TestFolderWritable(c.folder))
             continue;
         all = false;
+        if (blocked)
+            blocked->push_back(c.folder);
         std::string line = c.line;
         if (translate) {
             std::string t = translate(c.line);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class FolderSettings;
 
@@ -24,11 +25,13 @@ void SetIconFolder(FolderSettings& folders, const std::string& path);
 
 // Tests the parameter, macro, log, backup and temporary folders with TestFolderWritable
 // and appends one line per failing folder to `messages` (each passed through
-// `translate` when given). True when all passed.
+// `translate` when given), and each failing folder to `blocked` when given.
+// True when all passed.
 bool CheckFolderAccess(std::string& messages);
 bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate);
 bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
-                       const std::function<std::string(const std::string&)>& translate);
+                       const std::function<std::string(const std::string&)>& translate,
+                       std::vector<std::string>* blocked = nullptr);
 // Creates those of the parameter, macro, log and backup folders that do not
 // exist yet: a folder the program has not needed so far lacks no rights.
 void CreateMissingFolders(const FolderSettings& folders);

@@ -2,7 +2,9 @@
 
 #include "foundation/LogMessage.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 std::mutex handlerMutex;
@@ -11,12 +13,24 @@ ParameterMessageHandler& Handler()
     static ParameterMessageHandler handler;
     return handler;
 }
+
+std::mutex failuresMutex;
+std::vector<WriteFailure>& Failures()
+{
+    static std::vector<WriteFailure> failures;
+    return failures;
+}
 } // namespace
 
 void SetParameterMessageHandler(ParameterMessageHandler handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex);
-    Handler() = std::move(handler);
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex);
+        Handler() = std::move(handler);
+    }
+    // What waited was for the handler's owner alone.
+    std::lock_guard<std::mutex> lock(failuresMutex);
+    Failures().clear();
 }
 
 void ShowParameterMessage(const std::string& message, const std::string& title)
@@ -33,6 +47,26 @@ void ShowParameterMessage(const std::string& message, const std::string& title)
 void ReportWriteFailure(const std::string& path, const std::string& consequence)
 {
     LogMessage(LogAlways | LogError, "could not write %s", path.c_str());
+    bool handled = false;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex);
+        handled = static_cast<bool>(Handler());
+    }
+    // A file that fails on every save (a timer's) waits once, with its latest consequence.
+    if (handled) {
+        std::lock_guard<std::mutex> lock(failuresMutex);
+        auto& failures = Failures();
+        failures.erase(
+            std::remove_if(failures.begin(), failures.end(), [&path](const WriteFailure& f) { return f.path == path; }),
+            failures.end());
+        failures.push_back({path, consequence});
+    }
     ShowParameterMessage("Could not save to " + path + ".\nThe file keeps what it held before. " + consequence,
                          SaveFailedTitle);
+}
+
+std::vector<WriteFailure> TakeWriteFailures()
+{
+    std::lock_guard<std::mutex> lock(failuresMutex);
+    return std::exchange(Failures(), {});
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The parameter store runs below the GUI; messages for the operator go to a
 // handler that the application context installs for its lifetime. The
@@ -17,4 +18,13 @@ void ShowParameterMessage(const std::string& message, const std::string& title);
 inline constexpr const char* SaveFailedTitle = "Save Failed";
 // Tells the operator (and the log) that `path` could not be written: the
 // file keeps what it held, `consequence` says what became of the change.
+// While a handler is installed the failure also waits, once per path, for
+// the one box that tells all failures waiting together.
 void ReportWriteFailure(const std::string& path, const std::string& consequence);
+
+struct WriteFailure {
+    std::string path;
+    std::string consequence;
+};
+// The failures no box has told yet, oldest first; the list is empty after.
+std::vector<WriteFailure> TakeWriteFailures();

@@ -87,8 +87,8 @@ StoredToolUseTime& DefaultToolUseTime()
 
 void ReportVariableWriteFailure()
 {
-    ShowParameterMessage("Could not write Parameterfile.", "System error!");
     LogMessage(UserLog | LogDebug, "#PARAMETERS Parameterfile could not be written.");
+    ReportWriteFailure(VariableTableFile.GetName(), "The variables hold until the program ends.");
 }
 
 bool IsMachineStateVar(int n)

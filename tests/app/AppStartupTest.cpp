@@ -30,6 +30,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
@@ -37,6 +38,7 @@
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -1529,6 +1531,72 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
         }
         Close(startup);
     }
+}
+
+// A profile that worked before, whose parameter folder has become read-only:
+// the start tells it in one box that names the folder and what to do, and a
+// later failed write goes to the message list. Quit tells in one box every
+// file it could not save, with the folder to give the rights to.
+TEST_F(AppStartupTest, AParameterFolderThatCannotBeWrittenIsToldInOneBoxAtStartAndOneAtQuit)
+{
+    StoreMainWindow(false);
+    const fs::path folder = Root() / "config/dodizor2";
+    for (const char* file :
+         {"storage.txt", "SpindleMapping.txt", "LogicArray.txt", "dealer.txt", "ModbusTable.txt", "Hotkeys.txt"})
+        std::ofstream(folder / file) << "";
+    const UnwritableFolder blocked(folder.string());
+    if (!blocked.Holds())
+        GTEST_SKIP() << "this file system lets root write into a read-only folder";
+    const std::vector<std::string> errorTitles = {"Critical system error", SaveFailedTitle, "System error!"};
+    const auto boxesSeen = [&] {
+        const std::vector<std::string>& seen = Dialogs().Seen();
+        return std::count_if(seen.begin(), seen.end(), [&](const std::string& title) {
+            return std::find(errorTitles.begin(), errorTitles.end(), title) != errorTitles.end();
+        });
+    };
+    const auto readInto = [](std::string& text) {
+        return [&text](wxDialog& box) { text = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string(); };
+    };
+
+    AppStartup startup(Context(), Options());
+    startup.ProvideMainWindowServices();
+    ExpectDriverNotice();
+    std::string atStart;
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dialogs().Answer("Critical system error", wxID_OK, readInto(atStart));
+    ASSERT_TRUE(WaitFor([&] {
+        startup.Idle();
+        return startup.PostStartDone();
+    }));
+    Dodizor2Frame& frame = *startup.Frame();
+    // The operating hours are written every second: their failure is listed.
+    const std::string storage = (folder / "storage.txt").string();
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    const auto listed = [&](const std::string& text) {
+        for (int row = 0; row < messages->GetItemCount(); ++row)
+            if (messages->GetItemText(row).utf8_string().find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor([&] { return listed(std::string(SaveFailedTitle) + ": " + storage); }, 60));
+    EXPECT_EQ(boxesSeen(), 1) << "at start";
+    EXPECT_NE(atStart.find("(" + folder.string() + ")"), std::string::npos) << atStart;
+    EXPECT_NE(atStart.find("right to read and write these folders"), std::string::npos) << atStart;
+
+    // Quit from the menu; the window closes on its timer.
+    std::string atQuit;
+    Dialogs().Answer(SaveFailedTitle, wxID_OK, readInto(atQuit));
+    wxCommandEvent quit(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::Quit));
+    frame.ProcessWindowEvent(quit);
+    ASSERT_TRUE(WaitFor([&] { return startup.Frame() == nullptr; }));
+    // Whatever the core posted on the way is drained.
+    FlushGui();
+    EXPECT_EQ(boxesSeen(), 2) << "one more at Quit";
+    for (const char* file : {"VariableTable.txt", "GuiSettings.txt"})
+        EXPECT_NE(atQuit.find((folder / file).string()), std::string::npos) << file << " in: " << atQuit;
+    EXPECT_NE(atQuit.find("right to write to:\n" + folder.string() + "\n"), std::string::npos) << atQuit;
+    startup.Shutdown();
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "app/AppContext.h"
 #include "foundation/FakeClock.h"
 #include "foundation/UiMessageQueue.h"
+#include "parameters/ParameterMessageBox.h"
+#include "parameters/TableFiles.h"
 
 #include "ParameterTestSupport.h"
 
@@ -381,7 +383,10 @@ TEST_F(VariablesTest, FailedSaveIsPostedForTheGuiAndLogged)
             const auto& text = std::get<ParameterMessage>(m);
             shown.push_back(text.title + "|" + text.text);
         });
-        EXPECT_EQ(shown, std::vector<std::string>{"System error!|Could not write Parameterfile."});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(std::string(SaveFailedTitle) + "|Could not save to " + VariableTableFile.GetName(), 0),
+                  0u)
+            << shown[0];
         EXPECT_TRUE(m_log.Contains("#PARAMETERS Parameterfile could not be written."));
         EXPECT_FALSE(Parameters::IsChanged(100));
         EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed

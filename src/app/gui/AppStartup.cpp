@@ -24,6 +24,8 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
+#include "foundation/Print.h"
+#include "foundation/UiMessageQueue.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/MachineState.h"
@@ -36,6 +38,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/TreeFileDialog.h"
@@ -45,6 +48,7 @@
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/app.h>
@@ -59,6 +63,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <variant>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +98,7 @@ AppStartup::AppStartup(AppContext& context, Options options)
 
 AppStartup::~AppStartup()
 {
+    m_context.UiMessages().SetWake({});
     // A window still open here (an exit past its close, a caller that gave
     // up) goes first: its handlers reach this object and the context.
     if (m_frame != nullptr && wxTheApp != nullptr) {
@@ -220,7 +226,47 @@ void AppStartup::Build()
 bool AppStartup::Run()
 {
     m_startupComplete = m_sequence.Run();
+    // Drained when a message arrives: a polling timer would wake the idle
+    // program twenty times a second for the few messages it ever gets.
+    if (m_startupComplete && wxTheApp != nullptr)
+        m_context.UiMessages().SetWake([alive = std::weak_ptr<bool>(m_alive), this] {
+            wxTheApp->CallAfter([alive, this] {
+                if (!alive.expired())
+                    DrainMessages();
+            });
+        });
     return m_startupComplete;
+}
+
+void AppStartup::DrainMessages()
+{
+    m_context.UiMessages().Drain([this](UiMessage& message) { Handle(message); });
+}
+
+// Finished jobs are completed; texts for the operator are shown.
+void AppStartup::Handle(UiMessage& message)
+{
+    if (const auto* job = std::get_if<JobFinished>(&message)) {
+        job->Complete();
+    } else if (const auto* text = std::get_if<ParameterMessage>(&message)) {
+        LogMessage(LogAlways | LogWarning, "%s: %s", text->title.c_str(), text->text.c_str());
+        // Failed writes are told together, in one box; those before the
+        // post-start checks wait for their folder check, which names them.
+        if (text->title == SaveFailedTitle) {
+            if (m_postStartDone || (m_startupComplete && m_frame == nullptr))
+                ShowWaitingWriteFailures(m_frame);
+        } else if (NoticeBoxScope::IsOpen()) {
+            // Messages are drained on while a box waits (in its loop): later
+            // ones go to the message list rather than piling up boxes.
+            Print(text->title + ": " + text->text);
+        } else {
+            const NoticeBoxScope open;
+            wxMessageBox(wxString::FromUTF8(text->text), wxString::FromUTF8(text->title), wxOK | wxICON_ERROR, m_frame);
+        }
+    } else if (const auto* tool = std::get_if<ToolOffsetChanged>(&message)) {
+        LogMessage(Log3DGraphics | LogVerbose, "tool %d orientation %g %g %g", tool->tool, tool->vector.x,
+                   tool->vector.y, tool->vector.z);
+    }
 }
 
 void AppStartup::RunIfProvided(const std::string& name)
@@ -247,6 +293,7 @@ void AppStartup::Idle()
     if (!m_postStartDone && (!m_rendered || m_rendered())) {
         m_postStartDone = true;
         RunService(PostStartChecks);
+        ShowWaitingWriteFailures(m_frame);
     }
     if (m_postStartDone && !m_completeLogged && m_advisorDone.load()) {
         // One line that says start-up and its background advice are over.

@@ -8,6 +8,7 @@
 #include "app/gui/LanguageLoader.h"
 #include "app/gui/SleepInhibitor.h"
 #include "foundation/LogFile.h"
+#include "foundation/UiMessage.h"
 
 #include <atomic>
 #include <functional>
@@ -94,6 +95,10 @@ public:
     bool Run();
     // Logs "end of log" and hands the log back; safe to call twice.
     void Shutdown();
+    // Drains the context's queue on the GUI thread: finished jobs complete,
+    // texts for the operator are shown. A completed Run() drains whenever a
+    // message arrives; the application drains the last ones at its exit.
+    void DrainMessages();
 
     // Whether the tool-path view has drawn its first picture; without a
     // probe the start counts as drawn.
@@ -146,6 +151,7 @@ private:
     void Login();
     void LogTimerResolution();
     void StartAdvisor();
+    void Handle(UiMessage& message);
 
     AppContext& m_context;
     Options m_options;
@@ -188,4 +194,6 @@ private:
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;
+    // A drain scheduled before this object went finds it gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

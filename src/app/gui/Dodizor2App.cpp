@@ -7,7 +7,6 @@
 #include "app/gui/TerminationWatch.h"
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
-#include "foundation/Print.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/BackEnd.h"
@@ -16,12 +15,10 @@
 #include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <cstdio>
-#include <variant>
 
 namespace {
 
@@ -93,9 +90,6 @@ bool Dodizor2App::OnInit()
         return false;
     }
 
-    // Drained when a message arrives: a polling timer would wake the idle
-    // program twenty times a second for the few messages it ever gets.
-    m_context->UiMessages().SetWake([this] { CallAfter([this] { DrainUiMessages(); }); });
     Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
 
     std::fprintf(stderr, "Dodizor2 started\n");
@@ -171,37 +165,10 @@ void Dodizor2App::OnUnhandledException()
     LogMessage(LogAlways | LogError, "unexpected error: %s", HandlerFault::Describe().c_str());
 }
 
-void Dodizor2App::DrainUiMessages()
-{
-    m_context->UiMessages().Drain([this](UiMessage& message) { Handle(message); });
-}
-
-// Finished jobs are completed; texts for the operator are shown.
-void Dodizor2App::Handle(UiMessage& message)
-{
-    if (const auto* job = std::get_if<JobFinished>(&message)) {
-        job->Complete();
-    } else if (const auto* text = std::get_if<ParameterMessage>(&message)) {
-        LogMessage(LogAlways | LogWarning, "%s: %s", text->title.c_str(), text->text.c_str());
-        // Messages are drained on while a box waits (in its loop): later ones
-        // go to the message list rather than piling up boxes.
-        if (m_showingMessage) {
-            Print(text->title + ": " + text->text);
-        } else {
-            m_showingMessage = true;
-            wxMessageBox(wxString::FromUTF8(text->text), wxString::FromUTF8(text->title), wxOK | wxICON_ERROR);
-            m_showingMessage = false;
-        }
-    } else if (const auto* tool = std::get_if<ToolOffsetChanged>(&message)) {
-        LogMessage(Log3DGraphics | LogVerbose, "tool %d orientation %g %g %g", tool->tool, tool->vector.x,
-                   tool->vector.y, tool->vector.z);
-    }
-}
-
 int Dodizor2App::OnExit()
 {
-    m_context->UiMessages().SetWake({});
-    DrainUiMessages();
+    if (m_startup)
+        m_startup->DrainMessages();
     m_startup.reset(); // writes "end of log" last
     m_termination.reset();
     std::fprintf(stderr, "Dodizor2 stopped\n");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/gui/HandlerFault.h"
-#include "foundation/UiMessageQueue.h"
 #include "support/UpdateInstaller.h"
 
 #include <wx/app.h>
@@ -14,8 +13,8 @@ class TerminationWatch;
 
 // The application object: runs the start, opens the main window and closes
 // it cleanly on SIGTERM or SIGINT as well as through the window manager. It
-// builds the application context and drains the context's queue, through
-// which the core's threads report to the GUI, here on the GUI thread. Keys
+// builds the application context, whose queue the start drains on the GUI
+// thread, and drains its last messages at exit. Keys
 // go to the hot keys before any window sees them.
 class Dodizor2App : public wxApp {
 public:
@@ -42,13 +41,10 @@ private:
     // The start-up services this program fills in.
     void ProvideServices();
     void OnIdle(wxIdleEvent& event);
-    void DrainUiMessages();
-    void Handle(UiMessage& message);
 
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     std::unique_ptr<AppStartup> m_startup;
     UpdateInstaller m_installer; // runs after everything else has shut down
     std::unique_ptr<TerminationWatch> m_termination;
     HandlerFault m_fault;
-    bool m_showingMessage = false;
 };

@@ -12,7 +12,9 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
+#include "parameters/ParameterMessageBox.h"
 #include "widgets/gui/OpenPdfFile.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <filesystem>
 
@@ -53,19 +55,30 @@ void FramePostStart::ReportFolderAccess()
 {
     Utils::CreateMissingFolders(FolderSettings::Active());
     std::string missing;
-    if (Utils::CheckFolderAccess(missing, [](const std::string& line) { return wxGetTranslation(line).utf8_string(); }))
+    std::vector<std::string> blocked;
+    if (Utils::CheckFolderAccess(
+            FolderSettings::Active(), missing,
+            [](const std::string& line) { return wxGetTranslation(line).utf8_string(); }, &blocked))
         return;
     LogMessage(LogAlways | LogError, "folder access: %s", missing.c_str());
+    // Later failures to write there are what this box announces: they go to
+    // the message list. Those that came before are named here, in this box.
+    MarkFoldersReported(blocked);
+    wxString unsaved;
+    for (const WriteFailure& failure : TakeWriteFailures())
+        unsaved << "\n" << wxString::FromUTF8(failure.path);
+    wxString text = wxString::Format(_("Some important files or folders do not have\nthe correct access rights:\n%s\n"
+                                       "The program needs these rights to work properly."),
+                                     wxString::FromUTF8(missing));
+    if (!unsaved.empty())
+        text << "\n\n" << wxString::Format(_("These files could not be saved:%s"), unsaved);
     // Saves into these folders would fail: the operator must know before working.
-    wxMessageDialog box(
-        &m_host.window,
-        wxString::Format(_("Some important files or folders do not have\nthe correct access rights:\n%s\n"
-                           "The program needs these rights to work properly."),
-                         wxString::FromUTF8(missing)) +
-            "\n\n" +
-            _("Give the user who runs the program the right to read and write these folders, then start the "
-              "program again. Until then, settings changed here are not saved."),
-        _("Critical system error"), wxOK | wxICON_ERROR | wxCENTRE);
+    wxMessageDialog box(&m_host.window,
+                        text + "\n\n" +
+                            _("Give the user who runs the program the right to read and write these folders, then "
+                              "start the program again. Until then, settings changed here are not saved."),
+                        _("Critical system error"), wxOK | wxICON_ERROR | wxCENTRE);
+    const NoticeBoxScope open;
     box.ShowModal();
 }
 
