@@ -68,6 +68,10 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -1692,6 +1696,61 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     };
     EXPECT_TRUE(WaitFor([&] { return last() == told; }, 30)) << last() << " is not " << told;
     EXPECT_EQ(frame.Overrides().GetFeedOverride(), after);
+    Close(startup);
+}
+
+// F6 of the shipped mill's keys, pressed on the keyboard right after a dialog
+// of the main window closed, opens the MDI window without a click first, also
+// where the desktop hands the keyboard to no window when the dialog goes
+// (without a window manager: to the screen under the pointer, here beside
+// the window).
+TEST_F(AppStartupTest, F6RightAfterADialogOfTheMainWindowClosedOpensTheMdiWindow)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const ProgramKeys keys(startup.Keys());
+    ASSERT_TRUE(frame.Menus().ItemOf(MainMenuBar::Item::Offsets)->IsEnabled());
+    frame.Maximize(false);
+    frame.SetSize(0, 0, 900, 700);
+    FlushGui(&frame);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    ASSERT_FALSE(frame.GetScreenRect().Contains(screen.GetRight() - 5, screen.GetBottom() - 5));
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen.GetRight() - 5, screen.GetBottom() - 5);
+    // The keyboard goes to the active window, as the desktop hands it over
+    // (to the window itself: it reverts to the screen when the window goes).
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const auto activate = [display](wxWindow& window) {
+        XSetInputFocus(display, GDK_WINDOW_XID(gtk_widget_get_window(window.GetHandle())), RevertToParent, CurrentTime);
+        XSync(display, False);
+        return WaitFor(
+            [&window] { return wxWindow::FindFocus() && wxGetTopLevelParent(wxWindow::FindFocus()) == &window; }, 30);
+    };
+    ASSERT_TRUE(activate(frame)) << "the window never had the keyboard";
+
+    bool dialogHadIt = false;
+    Dialogs().Expect("Workpiece Offsets", [&](wxDialog& d) {
+        dialogHadIt = activate(d);
+        // A click on Cancel; the pointer goes on beside the main window.
+        wxWindow* cancel = d.FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        const wxRect button = cancel->GetScreenRect();
+        sim.MouseMove(button.GetLeft() + button.GetWidth() / 2, button.GetTop() + button.GetHeight() / 2);
+        FlushGui(&d);
+        sim.MouseClick();
+        sim.MouseMove(screen.GetRight() - 5, screen.GetBottom() - 5);
+        EXPECT_TRUE(WaitFor([&d] { return !d.IsModal(); }, 30)) << "the click did not close the dialog";
+    });
+    wxCommandEvent open(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::Offsets));
+    frame.ProcessWindowEvent(open);
+    EXPECT_TRUE(dialogHadIt) << "the dialog never had the keyboard";
+    FlushGui(&frame);
+    ASSERT_EQ(frame.Mdi(), nullptr);
+    sim.Char(WXK_F6);
+    EXPECT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
+        << "F6 did not reach the program";
     Close(startup);
 }
 

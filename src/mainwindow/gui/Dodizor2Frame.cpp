@@ -145,6 +145,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/tooltip.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -2186,10 +2187,15 @@ void Dodizor2Frame::CreateHotkeys()
     m_inputGate.SetListener([this](bool suspended) {
         if (m_hotkeys)
             m_hotkeys->SetEnabled(!suspended);
-        if (!suspended)
+        if (!suspended) {
             m_nestedTimer.Stop();
-        else if (m_timer1Guard.IsInTick() && m_timer1.IsRunning())
-            m_nestedTimer.Start(m_timer1.GetInterval());
+            // Once the toolkit has handed the keyboard back from the closed dialog.
+            CallAfter([this] { RestoreKeyboardFocus(); });
+        } else {
+            RememberKeyboardFocus();
+            if (m_timer1Guard.IsInTick() && m_timer1.IsRunning())
+                m_nestedTimer.Start(m_timer1.GetInterval());
+        }
     });
     m_functionButtons =
         std::make_unique<FrameFunctionButtons>(*this, *m_handler, m_hotkeys->Table(), [this] { OpenMdi(); });
@@ -2202,6 +2208,34 @@ void Dodizor2Frame::CreateHotkeys()
             m_functionButtons->Update();
         }
     });
+}
+
+void Dodizor2Frame::RememberKeyboardFocus()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    m_focusBeforeModal = focus != nullptr && wxGetTopLevelParent(focus) == this ? focus : nullptr;
+}
+
+// A closed dialog can leave no window of the program with the keyboard (the
+// desktop gave it to none), or this window without a focused control (the
+// one that had it was disabled meanwhile): no key would reach the key filter
+// until a click. The keyboard goes back where it was, or to the window.
+void Dodizor2Frame::RestoreKeyboardFocus()
+{
+    if (m_inputGate.IsSuspended() || IsBeingDeleted() || !IsShown() || IsIconized())
+        return;
+    // Focus held by another window of the program, or by a usable control here, stays.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus != nullptr && (wxGetTopLevelParent(focus) != this || (focus->IsEnabled() && focus->IsShownOnScreen())))
+        return;
+    if (focus == nullptr)
+        Raise(); // asks the desktop to make this window the active one
+    wxWindow* before = m_focusBeforeModal;
+    if (before != nullptr && before->IsShownOnScreen() && before->IsEnabled() && before->AcceptsFocus())
+        before->SetFocus();
+    else
+        SetFocus();
+    LogMessage(19, "keyboard focus back in the main window after a dialog");
 }
 
 void Dodizor2Frame::CreateMachineFunctions()

@@ -26,6 +26,7 @@
 
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 class ActiveBackEndInputs;
 class ConnectionPrompts;
@@ -367,6 +368,7 @@ private:
     // Ticks inside a modal window that a tick opened (the toolkit's timer
     // does not fire again while its own handler waits).
     wxTimer m_nestedTimer;
+    wxWeakRef<wxWindow> m_focusBeforeModal; // the focused control when a modal window opened
 
     FrameActivity m_activity = FrameActivity::Idle;
     std::unique_ptr<FrameOverrides> m_overrides;
@@ -432,6 +434,9 @@ private:
     // Machine-function toggles, tool change, homing and user macros, and the
     // inputs the hardware hot keys poll (after AttachSimulation).
     void CreateMachineFunctions();
+    // Around the operator's modal windows: the keys reach the key filter again once one closes.
+    void RememberKeyboardFocus();
+    void RestoreKeyboardFocus();
     std::unique_ptr<FrameMachineFunctions> m_machineFunctions;
     std::unique_ptr<ActiveBackEndInputs> m_hotkeyInputs;
 
