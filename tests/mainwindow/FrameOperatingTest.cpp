@@ -48,6 +48,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -736,6 +737,38 @@ TEST_F(FrameOperatingTest, AMessagePrintedOnAWorkerShowsAfterTheDisplayTick)
     Tick();
     for (const char* name : MessageLists)
         EXPECT_EQ(LastMessage(m_frame, name), text) << name;
+}
+
+// However long a message, the operator can scroll to its end in every list:
+// the column holds the row's text (drawn 8 px narrower than the column, with
+// its line breaks as spaces) and the list scrolls to the column's end.
+TEST_F(FrameOperatingTest, ALongMessageCanBeReadToItsEndInEveryList)
+{
+    // The column only grows: the second line is the wider.
+    const std::string cases[] = {
+        "Tool change:\nInsert tool 12 (end mill 6 mm, two flutes, carbide) into the spindle, tighten the collet "
+        "and press Start to measure its length on the tool setter",
+        "Probe input did not switch within the travel of 25.000 mm; check the probe's cable and the input "
+        "assignment in I/O Pins, then run the probing cycle again from its start point",
+    };
+    for (const std::string& text : cases) {
+        Print("\f");
+        Print(text);
+        Tick();
+        wxString row = wxString::FromUTF8(text);
+        row.Replace("\n", " ");
+        for (const char* name : MessageLists) {
+            auto* list = Find<wxListCtrl>(m_frame, name);
+            ASSERT_NE(list, nullptr) << name;
+            ASSERT_EQ(LastMessage(m_frame, name), text) << name;
+            const int column = list->GetColumnWidth(0);
+            int step = 0;
+            list->GetScrollPixelsPerUnit(&step, nullptr);
+            const int reach = std::max(list->GetClientSize().x, list->GetScrollRange(wxHORIZONTAL) * step);
+            EXPECT_GE(column - 8, list->GetTextExtent(row).x) << name << ": " << text;
+            EXPECT_GE(reach, column) << name << ": " << text;
+        }
+    }
 }
 
 } // namespace

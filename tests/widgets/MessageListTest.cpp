@@ -86,7 +86,7 @@ TEST_F(Messages, ColumnGrowsOnlyAndIsMeasuredOnTheGuiThread)
     const std::string wide(200, 'W');
     m_list->GetStore().AddLine(wide);
     const int grown = m_list->GetColumnWidth(0);
-    EXPECT_EQ(grown, m_list->GetTextExtent(wide).x + 10);
+    EXPECT_GE(grown, m_list->GetTextExtent(wide).x + 10);
     EXPECT_GT(grown, start);
     m_list->GetStore().AddLine("i");
     EXPECT_EQ(m_list->GetColumnWidth(0), grown) << "a shorter line never narrows it";

@@ -14,12 +14,24 @@ int AddColumn(wxListCtrl& list)
     return list.GetColumnWidth(0);
 }
 
-int LineWidth(const wxWindow& window, const MessageListStore& store)
+int LineWidth(const wxListCtrl& list, const MessageListStore& store)
 {
     int widest = 0;
-    for (const std::string& line : store.Lines())
-        widest = std::max(widest, window.GetTextExtent(wxString::FromUTF8(line)).x);
-    return widest + 10;
+    for (const std::string& line : store.Lines()) {
+        wxString row = wxString::FromUTF8(line);
+        row.Replace("\n", " ");
+        widest = std::max(widest, list.GetTextExtent(row).x);
+    }
+    // The list draws a row's text 8 px narrower than its column.
+    const int width = widest + 10;
+    // It scrolls sideways by whole steps and cannot reach a last part-step:
+    // the column is a whole number of steps. The step is known only once the
+    // list has laid out its rows; until then it is the list's usual one.
+    int step = 0;
+    list.GetScrollPixelsPerUnit(&step, nullptr);
+    if (step <= 0)
+        step = 15;
+    return (width + step - 1) / step * step;
 }
 
 namespace {

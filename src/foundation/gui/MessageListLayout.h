@@ -13,8 +13,9 @@ constexpr long Style(long style)
 }
 // The one column, as wide as the client area; returns its width.
 int AddColumn(wxListCtrl& list);
-// The widest line of the store in the window's font, plus a margin of 10.
-int LineWidth(const wxWindow& window, const MessageListStore& store);
+// The column width that shows the widest line of the store in the list's
+// font whole: a row shows a line's breaks as spaces, so it is measured so.
+int LineWidth(const wxListCtrl& list, const MessageListStore& store);
 // Item count, the last line scrolled into view, the column width (at least
 // the list's width), repaint.
 void Show(wxListCtrl& list, int count, int columnWidth);
