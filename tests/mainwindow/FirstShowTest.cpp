@@ -1,12 +1,18 @@
+#include "config/gui/ConfigDialog.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/ModalDialogScript.h"
 
+#include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -97,6 +103,43 @@ TEST_F(FirstShowTest, NoControlIsGivenANegativeSize)
     EXPECT_EQ(size, wxSize(1024, 600)) << "the frame allows 1024 x 600";
     EXPECT_EQ(squashed, "") << "every control keeps its minimum size";
     EXPECT_EQ(output.find("allocate widget"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Negative content"), std::string::npos) << output;
+    frame->Destroy();
+    FlushGui();
+}
+
+// Configuration > Machine... fits the width of the smallest screen the main
+// window allows (1024), and none of its pages squeezes a control below its
+// minimum (the toolkit complains of such a one on the standard error stream).
+TEST_F(FirstShowTest, TheConfigurationDialogFitsANarrowScreenAndSqueezesNoControl)
+{
+    StderrCapture capture;
+    auto* frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+    frame->Show();
+    FlushGui(frame);
+    wxSize size;
+    std::string squashed;
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& d) {
+        size = d.GetSize();
+        wxNotebook* pages = static_cast<ConfigDialog&>(d).Notebook();
+        for (size_t page = 0; page < pages->GetPageCount(); ++page) {
+            pages->SetSelection(page);
+            FlushGui(&d);
+            std::string here;
+            CollectSquashed(*pages->GetPage(page), here);
+            if (!here.empty())
+                squashed += pages->GetPageText(page).utf8_string() + ":" + here + "\n";
+        }
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent pick(wxEVT_MENU, frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
+    frame->GetEventHandler()->ProcessEvent(pick);
+    const std::string output = capture.Take();
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{title});
+    EXPECT_LE(size.x, 1024) << "its widest page is laid out in columns";
+    EXPECT_EQ(squashed, "") << "every control keeps its minimum size";
+    EXPECT_EQ(output.find("Gtk-CRITICAL"), std::string::npos) << output;
     EXPECT_EQ(output.find("Negative content"), std::string::npos) << output;
     frame->Destroy();
     FlushGui();

@@ -1322,14 +1322,22 @@ void ConfigDialog::BuildSpecial()
     GeneralSettings& g = m_model.General();
     AxisParameters& a = m_model.Axes();
     wxPanel* page = AddPage(_("Special"));
+    // Two columns of groups: in one row they were wider than most screens,
+    // and the last groups' fields were squeezed to nothing.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* column = nullptr;
+    const auto nextColumn = [&] {
+        column = new wxBoxSizer(wxVERTICAL);
+        row->Add(column);
+    };
     auto group = [&](SpecialGroupId id, const wxString& title) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, page, title);
         auto* grid = new wxFlexGridSizer(2, 4, 8);
         box->Add(grid, wxSizerFlags().Border(wxALL, 4));
-        row->Add(box, wxSizerFlags().Border(wxALL, 4));
+        column->Add(box, wxSizerFlags().Expand().Border(wxALL, 4));
         return std::make_pair(grid, &m_specialGroups[id]);
     };
+    nextColumn();
     auto [drumGrid, drum] = group(DrumGroup, _("Drum Engraving"));
     drum->push_back(AddNumber(page, drumGrid, _("Workpiece Diameter"), &g.DefaultRotDia, "DefaultRotDia"));
     const wxString projections[] = {_("X-axis is projected onto B-axis"), _("Y-axis is projected onto A-axis"),
@@ -1353,7 +1361,6 @@ void ConfigDialog::BuildSpecial()
     drum->push_back(
         AddFlag(page, drumGrid, _("Position is calculated from current offset"), &a.AutoDrumPos, "AutoDrumPos"));
 
-    auto* column = new wxBoxSizer(wxVERTICAL);
     auto [plasmaGrid, plasma] = group(PlasmaGroup, _("Plasma torch height control"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Voltage Divider 1/"), &g.ThcDivider, "ThcDivider"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Gain"), &g.ThcGain, "ThcGain"));
@@ -1372,6 +1379,7 @@ void ConfigDialog::BuildSpecial()
         event.Skip();
     });
 
+    nextColumn();
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
     knife->push_back(AddNumber(page, knifeGrid, _("Max. continuous Angle"), &g.TanStopAngle, "TanStopAngle"));
     knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
@@ -1380,8 +1388,7 @@ void ConfigDialog::BuildSpecial()
     foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen, "FoamWireLen"));
     auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
     laser->push_back(AddNumber(page, laserGrid, _("Laser power bias level"), &g.LaserBias, "LaserBias"));
-    column->Add(row);
-    page->SetSizer(column);
+    page->SetSizer(row);
     UpdateSpecialEnabling();
 }
 
@@ -1418,7 +1425,12 @@ void ConfigDialog::BuildSafety()
     GeneralSettings& g = m_model.General();
     AxisParameters& a = m_model.Axes();
     wxPanel* page = AddPage(_("Safety"));
+    // Two columns: the four groups in one row were wider than a 1024 screen.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    row->Add(left);
+    row->Add(right);
     auto* stop = new wxStaticBoxSizer(wxVERTICAL, page, _("Program Stop"));
     m_safetyBoxes[0] = AddFlag(page, stop, _("Retract Z"), &g.RetractZ, "RetractZ");
     m_safetyBoxes[1] = AddFlag(page, stop, _("Spindle off"), &g.SpindleOff, "SpindleOff");
@@ -1436,7 +1448,7 @@ void ConfigDialog::BuildSafety()
     m_runFromRapid = new wxCheckBox(page, wxID_ANY, _("Run from here with rapid moves"));
     m_runFromRapid->SetValue(a.RunFromRapid);
     stop->Add(m_runFromRapid);
-    row->Add(stop, wxSizerFlags().Border(wxALL, 4));
+    left->Add(stop, wxSizerFlags().Expand().Border(wxALL, 4));
 
     auto* homing = new wxStaticBoxSizer(wxVERTICAL, page, _("Homing"));
     const wxString warn[] = {_("Warn if no homing performed at power up only"),
@@ -1465,7 +1477,7 @@ void ConfigDialog::BuildSafety()
         m_homeAlways->Enable(m_homeAfterStop->GetValue());
         OnModified();
     });
-    row->Add(homing, wxSizerFlags().Border(wxALL, 4));
+    right->Add(homing, wxSizerFlags().Expand().Border(wxALL, 4));
 
     auto* signals = new wxStaticBoxSizer(wxVERTICAL, page, _("Safety Signals"));
     m_redundant[0] =
@@ -1476,8 +1488,8 @@ void ConfigDialog::BuildSafety()
         b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnModified(); });
     }
     m_redundant[g.RedundantCircuit == 1 ? 1 : 0]->SetValue(true);
-    row->Add(signals, wxSizerFlags().Border(wxALL, 4));
-    BuildDoorMode(page, row);
+    left->Add(signals, wxSizerFlags().Expand().Border(wxALL, 4));
+    BuildDoorMode(page, right);
     page->SetSizer(row);
 }
 
@@ -1507,7 +1519,7 @@ void ConfigDialog::BuildDoorMode(wxWindow* page, wxSizer* sizer)
     const int mode = ConfigModel::DoorModeButton(g.SafetyDoorMode);
     m_doorMode[static_cast<size_t>(mode)]->SetValue(true);
     m_reducedSpeed->Enable(mode == 3);
-    sizer->Add(door, wxSizerFlags().Border(wxALL, 4));
+    sizer->Add(door, wxSizerFlags().Expand().Border(wxALL, 4));
 }
 
 void ConfigDialog::BuildVariables()
