@@ -2,6 +2,7 @@
 
 #include "foundation/MathUtils.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitText.h"
 
 namespace {
 // A value that rounds to zero reads "0.000", never "-0.000".
@@ -28,7 +29,7 @@ std::string CoordFormat::OneDecimal(double value)
 std::string CoordFormat::UnitText(bool inch, bool rotary)
 {
     if (rotary)
-        return "^0";
+        return DegreeSign;
     return inch ? "inch" : "mm";
 }
 

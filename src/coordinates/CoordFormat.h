@@ -10,7 +10,7 @@ public:
     static std::string Position(double mm, bool inch, bool rotary);
     // Feed, spindle speed and auxiliary value: one decimal, no trimming.
     static std::string OneDecimal(double value);
-    // "^0" for a rotary axis, "inch" or "mm" otherwise; the catalogue key, translated by the panel.
+    // The degree sign for a rotary axis, else "inch" or "mm" (catalogue keys, translated by the panel).
     static std::string UnitText(bool inch, bool rotary);
     // Name font size for the number of shown axes; the unit font is two thirds of it.
     static int NameFontSize(int axisCount);

@@ -103,7 +103,7 @@ TEST_F(CoordDisplayTest, PositionsInInchAndDegreesAndOnlyWhenChanged)
     const int a1 = axes.GetChannelOfName(A1);
     EXPECT_EQ(ShownChannels(), (std::set<int>{0, 1, 2, a})) << "A1 never gets a row";
     EXPECT_EQ(d.UnitLabel(0)->GetLabel(), "inch");
-    EXPECT_EQ(d.UnitLabel(a)->GetLabel(), "^0");
+    EXPECT_EQ(d.UnitLabel(a)->GetLabel(), wxString::FromUTF8("°"));
     ASSERT_GE(a1, 0);
 
     AxisVector p;

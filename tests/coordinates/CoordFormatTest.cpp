@@ -16,7 +16,7 @@ TEST(CoordFormatTest, PositionsUnitsAndLoad)
     EXPECT_EQ(CoordFormat::OneDecimal(-0.04), "0.0");
     EXPECT_EQ(CoordFormat::UnitText(true, false), "inch");
     EXPECT_EQ(CoordFormat::UnitText(false, false), "mm");
-    EXPECT_EQ(CoordFormat::UnitText(true, true), "^0");
+    EXPECT_EQ(CoordFormat::UnitText(true, true), "°");
     struct Size {
         int axes, name, unit;
     } sizes[] = {{3, 20, 13}, {4, 20, 13}, {5, 18, 12}, {7, 12, 8}, {9, 10, 6}};

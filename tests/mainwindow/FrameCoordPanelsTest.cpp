@@ -110,7 +110,7 @@ TEST_F(FrameCoordLayoutTest, EachPageShowsTheAxesItsFilterTakes)
     }
     EXPECT_EQ(Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0)->GetLabel(), "Home");
     EXPECT_EQ(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0)->GetLabel(), "Zero");
-    EXPECT_EQ(Panel(FrameCoordPanels::JogPage)->UnitLabel(3)->GetLabel(), "^0") << "a rotary axis";
+    EXPECT_EQ(Panel(FrameCoordPanels::JogPage)->UnitLabel(3)->GetLabel(), wxString::FromUTF8("°")) << "a rotary axis";
     // The lamp captions carry the window names of the page's controls.
     const char* const captions[] = {"ID_STATICTEXT16", "ID_STATICTEXT17", "ID_STATICTEXT18", "ID_STATICTEXT19"};
     for (int k = 0; k < 4; ++k)

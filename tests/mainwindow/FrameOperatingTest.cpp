@@ -44,6 +44,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -685,6 +686,42 @@ TEST_F(FrameOperatingTest, OffsetCommentsNameTheChoicesAndTheDrumFollowsTheWorkZ
     MachineState& state = m_frame->AttachedMachine().State();
     ASSERT_NE(state.GetAxisMin(2), 0.0);
     EXPECT_DOUBLE_EQ(state.GetVar(FrameWorkOffsets::LowestZVariable), state.GetAxisMin(2));
+}
+
+// The rotary axes A and B read in degrees: on every page's read-out and
+// beside their fields in "Offsets...", as the linear axes read in mm.
+TEST_F(FrameOperatingTest, RotaryAxesShowTheDegreeSignInTheReadOutAndTheOffsets)
+{
+    const struct {
+        int channel;
+        const char* unit;
+    } axes[] = {{0, "mm"}, {3, "°"}, {4, "°"}};
+    for (int page = 0; page < FrameCoordPanels::Pages; ++page) {
+        CoordDisplay* panel = m_frame->CoordPanels().Panel(page);
+        ASSERT_NE(panel, nullptr) << page;
+        for (const auto& axis : axes) {
+            if (panel->UnitLabel(axis.channel)->IsShown()) {
+                EXPECT_EQ(panel->UnitLabel(axis.channel)->GetLabel().utf8_string(), axis.unit)
+                    << "page " << page << " channel " << axis.channel;
+            }
+        }
+    }
+    EXPECT_TRUE(m_frame->CoordPanels().Panel(FrameCoordPanels::JogPage)->UnitLabel(4)->IsShown());
+    std::vector<std::string> units;
+    Dialogs().Expect("Workpiece Offsets", [&](wxDialog& d) {
+        auto& offsets = static_cast<OffsetDialog&>(d);
+        for (const auto& axis : axes) {
+            // The unit follows its field in the dialog's grid.
+            const wxWindowList& row = offsets.Field(axis.channel)->GetParent()->GetChildren();
+            const auto field = row.Find(offsets.Field(axis.channel));
+            ASSERT_TRUE(field && field->GetNext()) << axis.channel;
+            units.push_back(field->GetNext()->GetData()->GetLabel().utf8_string());
+        }
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Offsets));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_EQ(units, (std::vector<std::string>{"mm", "°", "°"}));
 }
 
 // "Macros..." saved with another macro folder lists that folder's macros.

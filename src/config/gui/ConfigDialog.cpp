@@ -7,6 +7,7 @@
 #include "config/JogTables.h"
 #include "config/gui/IoSignalsPage.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitText.h"
 #include "parameters/AxisNames.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineKinds.h"
@@ -63,9 +64,7 @@ wxString BoundRefusal(const wxString& label, double typed, double bound, const w
 // Units of rotary axes carry the degree sign.
 wxString WithDegrees(const wxString& unit)
 {
-    wxString shown = unit;
-    shown.Replace("^0", wxString::FromUTF8("°"));
-    return shown;
+    return wxString::FromUTF8(ShownUnit(unit.utf8_string()));
 }
 
 wxChoice* NewChoice(wxWindow* parent, std::initializer_list<wxString> items)
@@ -1298,14 +1297,14 @@ void ConfigDialog::FillJog()
     JogTables::OrderHotkeys(p);
     int* positions[] = {&p.JogFastLin, &p.JogSlowLin, &p.JogFastRot, &p.JogSlowRot};
     for (int k = 0; k < 4; ++k) {
-        const std::string unit = k < 2 ? "mm/min" : "°/min";
+        const std::string unit = k < 2 ? std::string("mm/min") : std::string(DegreeSign) + "/min";
         SetItems(m_hotkeys[k], JogTables::Items(p.JogSpeed, unit, rapid));
         m_hotkeys[k]->SetSelection(*positions[k]);
     }
     for (int k = 0; k < 8; ++k) {
         const HandwheelLevel& level = p.WheelLevels[k / 2];
         const bool speed = k % 2 == 0;
-        const std::string unit = k < 4 ? "mm" : "°";
+        const std::string unit = k < 4 ? "mm" : DegreeSign;
         SetItems(m_wheelCombos[k],
                  speed ? JogTables::Items(p.JogSpeed, unit + "/min", rapid) : JogTables::Items(p.JogStep, unit, ""));
         const int index = speed ? level.SpeedIndex : level.StepIndex;

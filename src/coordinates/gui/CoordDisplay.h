@@ -60,7 +60,7 @@ public:
 
     // The channel of an axis button or value field of this panel, else -1.
     int AxisOfControl(int id) const;
-    // "^0" for a rotary axis, else "inch" or "mm", translated.
+    // The degree sign for a rotary axis, else "inch" or "mm", translated.
     static wxString AxisUnitText(const AxisMapping& axes, int channel, bool inch);
 
     // For tests.

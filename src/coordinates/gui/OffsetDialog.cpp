@@ -1,5 +1,6 @@
 #include "coordinates/gui/OffsetDialog.h"
 
+#include "coordinates/CoordFormat.h"
 #include "coordinates/WorkOffsetTarget.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -60,7 +61,8 @@ OffsetDialog::OffsetDialog(wxWindow* parent, SettingsStore& store, WorkOffsetTar
         grid->Add(field, wxSizerFlags().Expand());
         wxString unit;
         if (mapping->IsChannelUsed(c))
-            unit = AxisMapping::IsRotaryName(mapping->GetNameOfChannel(c)) ? wxString("^0") : wxString("mm");
+            unit = wxString::FromUTF8(
+                CoordFormat::UnitText(false, AxisMapping::IsRotaryName(mapping->GetNameOfChannel(c))));
         else
             field->Disable();
         grid->Add(new wxStaticText(panel, wxID_ANY, unit), wxSizerFlags().Center());
