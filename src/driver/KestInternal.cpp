@@ -4,6 +4,7 @@
 #include "driver/LinkLog.h"
 #include "driver/ModuleInfo.h"
 #include "driver/NetInterface.h"
+#include "foundation/TextMark.h"
 #include "platform/PacketDriver.h"
 #include "platform/RawSocketProtocol.h"
 
@@ -398,7 +399,7 @@ bool KestInternal::CloseModule(uint32_t handle)
     return true;
 }
 
-bool CheckDriverService(std::string* message)
+bool CheckDriverService(std::string* message, const std::function<std::string(const char*)>& translate)
 {
     std::string why;
     if (PacketDriver::CanOpenRawSocket(&why))
@@ -406,11 +407,15 @@ bool CheckDriverService(std::string* message)
     if (message) {
         const passwd* account = getpwuid(getuid());
         const char* user = account ? account->pw_name : nullptr;
-        *message = "Cannot open the network packet driver (" + why + ").\n\n" +
-                   "Raw network access is given to the members of the group " + RawSocketProtocol::kGroup +
-                   ".\nAn administrator adds the operator with\n" + "sudo adduser " +
-                   (user && *user ? user : "<user>") + " " + RawSocketProtocol::kGroup +
-                   "\nand the operator logs in again.";
+        const auto text = [&translate](const char* english) {
+            return translate ? translate(english) : std::string(english);
+        };
+        const std::string group = RawSocketProtocol::kGroup;
+        *message = text(TextMark("Cannot open the network packet driver")) + " (" + why + ").\n\n" +
+                   text(TextMark("Raw network access is given to the members of the group")) + " " + group + ".\n" +
+                   text(TextMark("An administrator adds the operator with")) + "\nsudo adduser " +
+                   (user && *user ? user : "<user>") + " " + group + "\n" +
+                   text(TextMark("and the operator logs in again."));
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Clock.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pthread.h>
@@ -107,5 +108,6 @@ private:
 };
 
 // True when this process may open raw packet sockets. Otherwise message
-// holds the text to show the operator (title "DoriVozevu Error").
-bool CheckDriverService(std::string* message);
+// holds the text to show the operator (title "DoriVozevu Error"), its fixed
+// parts in the operator's language when translate is given.
+bool CheckDriverService(std::string* message, const std::function<std::string(const char*)>& translate = nullptr);

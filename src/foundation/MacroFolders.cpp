@@ -2,6 +2,7 @@
 
 #include "foundation/FolderSettings.h"
 #include "foundation/Folders.h"
+#include "foundation/TextMark.h"
 
 #include <filesystem>
 
@@ -69,11 +70,11 @@ bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
         const char* line;
     };
     const Check checks[] = {
-        {GetConfigFolder(), "Parameter File Folder has no access rights.\n"},
-        {GetMacroFolder(folders), "Macro File Folder has no access rights.\n"},
-        {GetUserDataFolder(), "Logfile Folder has no access rights.\n"},
-        {GetBackupFolder(), "Backup Folder has no access rights.\n"},
-        {GetTempFolder(), "Tempfile Folder has no access rights.\n"},
+        {GetConfigFolder(), TextMark("Parameter File Folder has no access rights.\n")},
+        {GetMacroFolder(folders), TextMark("Macro File Folder has no access rights.\n")},
+        {GetUserDataFolder(), TextMark("Logfile Folder has no access rights.\n")},
+        {GetBackupFolder(), TextMark("Backup Folder has no access rights.\n")},
+        {GetTempFolder(), TextMark("Tempfile Folder has no access rights.\n")},
     };
     bool all = true;
     for (const Check& c : checks) {

@@ -1,6 +1,7 @@
 #include "widgets/ManualOpener.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "widgets/ChildProcess.h"
 
 #include <sys/stat.h>
@@ -29,7 +30,8 @@ std::string ManualOpener::Open(const std::string& path, int* exitCode) const
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Text("The manual could not be found or is damaged.\nPlease try to reinstall.") + " (" + path + ")";
+        return Text(TextMark("The manual could not be found or is damaged.\nPlease try to reinstall.")) + " (" + path +
+               ")";
 
     // The shipped manual is HTML: it needs a browser, not a PDF reader.
     const std::size_t dot = path.rfind('.');
@@ -41,13 +43,13 @@ std::string ManualOpener::Open(const std::string& path, int* exitCode) const
     ChildProcess::RunAndRead({"xdg-mime", "query", "default", html ? "text/html" : "application/pdf"}, &reader);
     // The operator can still open the file by hand: say where it is.
     if (reader.find_first_not_of(" \t\r\n") == std::string::npos)
-        return Text(html ? "There is no web browser set up on this computer to show the manual."
-                         : "There is no PDF-Reader installed on this computer.") +
+        return Text(html ? TextMark("There is no web browser set up on this computer to show the manual.")
+                         : TextMark("There is no PDF-Reader installed on this computer.")) +
                "\n(" + path + ")";
 
     const pid_t pid = ChildProcess::Start({"xdg-open", path});
     if (pid < 0)
-        return Text("Unknown Error occured. Cannot open the manual.") + "\n(" + path + ")";
+        return Text(TextMark("Unknown Error occured. Cannot open the manual.")) + "\n(" + path + ")";
     if (exitCode) {
         *exitCode = ChildProcess::Wait(pid);
         LogExit(path, *exitCode);

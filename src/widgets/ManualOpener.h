@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include <functional>
 #include <string>
 
@@ -18,7 +20,7 @@ public:
     // logged.
     std::string Open(const std::string& path, int* exitCode = nullptr) const;
 
-    static const char* Title() { return "Error opening manual"; }
+    static const char* Title() { return TextMark("Error opening manual"); }
 
 private:
     std::string Text(const char* english) const;

@@ -64,6 +64,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/translation.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -1601,6 +1602,41 @@ TEST_F(AppStartupTest, AParameterFolderThatCannotBeWrittenIsToldInOneBoxAtStartA
         EXPECT_NE(atQuit.find((folder / file).string()), std::string::npos) << file << " in: " << atQuit;
     EXPECT_NE(atQuit.find("right to write to:\n" + folder.string() + "\n"), std::string::npos) << atQuit;
     startup.Shutdown();
+}
+
+// The same box at a start in German: it names the folder and what to do in
+// the operator's language.
+TEST_F(AppStartupTest, InGermanTheFolderBoxNamesTheFolderAndWhatToDoInGerman)
+{
+    // English again for whatever runs next, however this ends.
+    struct English {
+        ~English() { wxTranslations::Set(nullptr); }
+    } english;
+    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+        std::ofstream(Root() / "config/dodizor2" / file) << "";
+    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=German\r\nDemoMode=1\r\n";
+    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt") << "doNotAnoy_01=1\r\ndoNotAnoy_02=1\r\n";
+    fs::remove_all(Root() / "config/dodizor2/macros");
+    std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
+    AppStartup startup(Context(), ShippedOptions());
+    startup.ProvideMainWindowServices();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    std::string shown;
+    Dialogs().Answer("Kritischer Systemfehler", wxID_OK, [&](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        startup.Idle();
+        return startup.PostStartDone();
+    }));
+    EXPECT_NE(shown.find("nicht die richtigen Zugriffsrechte"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Der Ordner der Makrodateien hat keine Zugriffsrechte. (" +
+                         (Root() / "config/dodizor2/macros").string() + ")"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("starten Sie das Programm danach neu"), std::string::npos) << "what to do: " << shown;
+    EXPECT_EQ(shown.find("Folder"), std::string::npos) << "no English line: " << shown;
+    Close(startup);
 }
 
 namespace {

@@ -330,7 +330,7 @@ bool AppStartup::CheckSingleInstance()
 void AppStartup::CheckPacketDriver()
 {
     std::string message;
-    if (CheckDriverService(&message))
+    if (CheckDriverService(&message, [](const char* english) { return wxGetTranslation(english).utf8_string(); }))
         return;
     // Without raw network access only the simulation back-end can run.
     LogMessage(LogAlways | LogWarning, "packet driver: %s", message.c_str());

@@ -78,7 +78,9 @@ ModulePrompts::Questions ConnectionQuestions::Make(wxWindow* parent, SetupDialog
     ModulePrompts::Questions q;
     auto pending = std::make_shared<PendingQuestions>();
     q.withdraw = [pending] { pending->Withdraw(); };
-    q.packetAccess = [](std::string* why) { return CheckDriverService(why); };
+    q.packetAccess = [](std::string* why) {
+        return CheckDriverService(why, [](const char* english) { return wxGetTranslation(english).utf8_string(); });
+    };
     q.networkProblem = [parent, pending](const std::string& why) {
         return pending->Ask<ConnectionPrompts::NetworkCheck>(
             [parent, why] {
