@@ -1451,7 +1451,7 @@ void ConfigDialog::BuildSafety()
 
     auto* homing = new wxStaticBoxSizer(wxVERTICAL, page, _("Homing"));
     const wxString warn[] = {_("Warn if no homing performed at power up only"),
-                             _("Warn each time when homimng status unclear"), _("Don't care (NOT recommended)"),
+                             _("Warn each time when homing status unclear"), _("Don't care (NOT recommended)"),
                              _("Enforce homing at power up")};
     for (int k = 0; k < 4; ++k) {
         m_warnHome[k] =
