@@ -93,6 +93,16 @@ protected:
                    m_alarm.CallbacksRunning() == 0;
         }));
     }
+    // One more record sent on a thread of its own: taken turns 1 when it
+    // went, 0 when its wait failed; endedAt is the time it ended.
+    std::thread SendOneMore(std::atomic<int>& taken, std::atomic<int64_t>& endedAt)
+    {
+        return std::thread([&] {
+            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
+            endedAt = m_clock.NowMicros();
+            taken = ok ? 1 : 0;
+        });
+    }
     void Ack(uint8_t an, uint8_t ab, uint8_t type = 0, const Bytes& body = StatusBody(0, 0, 0, 0))
     {
         const Bytes f = ModuleFrame(++m_moduleSn, an, ab, type, body);
@@ -249,11 +259,7 @@ TEST_F(ChannelTest, ALimitedWaitEndsOnceTheModuleQueueAndTheMarginPassedWithoutP
         Pump();
         std::atomic<int> taken{-1};
         std::atomic<int64_t> endedAt{0};
-        std::thread sender([&] {
-            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
-            endedAt = m_clock.NowMicros();
-            taken = ok ? 1 : 0;
-        });
+        std::thread sender = SendOneMore(taken, endedAt);
         ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(1); }));
         // Not past the end expected: with the sender slow to wake, the
         // alarm's timers would move the time on until the link broke.
@@ -287,11 +293,7 @@ TEST_F(ChannelTest, ALimitedWaitCountsTheModulesSilenceOnly)
         SendNops(8);
         std::atomic<int> taken{-1};
         std::atomic<int64_t> endedAt{0};
-        std::thread sender([&] {
-            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
-            endedAt = m_clock.NowMicros();
-            taken = ok ? 1 : 0;
-        });
+        std::thread sender = SendOneMore(taken, endedAt);
         ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(1); }));
         m_clock.AdvanceMicros(c.sendHeldMicros);
         const int64_t sent = m_clock.NowMicros();
