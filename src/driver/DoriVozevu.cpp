@@ -279,9 +279,10 @@ int DoriVozevu::LinkStallMicros(uint32_t handle, int* moduleQueue)
 {
     m_layer->ReadLock();
     ModuleInfo* module = m_layer->FindModule(handle);
-    const int stall = module != nullptr ? module->StallMicros(moduleQueue) : 0;
     m_layer->Unlock();
-    return stall;
+    // Without the table's lock: the module's answers waiting unread may be
+    // routed on this thread (records outlive the table).
+    return module != nullptr ? module->StallMicros(moduleQueue) : 0;
 }
 
 uint32_t DoriVozevu::LinkImplausible(uint32_t handle, const char** why)

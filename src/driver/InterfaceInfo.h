@@ -17,6 +17,10 @@ public:
 
     // Sends one frame: 0 on success, -1 on failure.
     virtual int SendAdapterFrame(const uint8_t* bytes, size_t length);
+    // Routes the module frames already waiting to be read, on the calling
+    // thread: a receive thread the host was slow to run must not make a
+    // module that answered look silent. None without a receive path.
+    virtual void TakeWaitingFrames() {}
     bool Open(const char* deviceName, const char* description, const uint8_t mac[6]);
     void CloseAdapter();
 

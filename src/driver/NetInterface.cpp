@@ -6,8 +6,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <shared_mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+thread_local bool t_onReceiveThread = false;
+} // namespace
 
 NetInterface::NetInterface(KestInternal* owner) : m_owner(owner)
 {}
@@ -115,6 +120,7 @@ void NetInterface::ReopenOnReadThread(uint64_t ticket)
 
 void NetInterface::ReadThread()
 {
+    t_onReceiveThread = true;
     LinkLog(LINK_INFO, "ReadThread self=%04X thread=%d",
             static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xFFFF),
             static_cast<int>(syscall(SYS_gettid)));
@@ -138,10 +144,19 @@ void NetInterface::ReadThread()
             continue;
         }
         LinkLog(LINK_DETAIL, "listen...");
-        const int got = m_driver.Receive([this](const uint8_t* f, size_t n) {
-            LinkCounters::Set(CNT_RECV_STEP, 1);
-            DispatchFrame(f, n);
-        });
+        // The wait holds no lock: another thread may take the frames meanwhile.
+        if (!m_driver.WaitReadable())
+            continue;
+        int got;
+        {
+            std::lock_guard<std::mutex> receiving(m_receiveLock);
+            got = m_driver.Receive(
+                [this](const uint8_t* f, size_t n) {
+                    LinkCounters::Set(CNT_RECV_STEP, 1);
+                    DispatchFrame(f, n);
+                },
+                false);
+        }
         LinkCounters::Set(CNT_RECV_STEP, 6);
         if (got < 0) {
             // The adapter went away: its socket is closed until a reconnect opens it again.
@@ -150,6 +165,18 @@ void NetInterface::ReadThread()
         }
     }
     LinkCounters::Set(CNT_RECV_STEP, 7);
+}
+
+void NetInterface::TakeWaitingFrames()
+{
+    // On a receive thread (a scan reply that sends) the frames come in
+    // their turn; waiting there for another adapter's could close a circle.
+    if (t_onReceiveThread || !m_opened)
+        return;
+    std::lock_guard<std::mutex> receiving(m_receiveLock);
+    std::shared_lock<std::shared_mutex> socket(m_socketLock);
+    while (m_driver.IsOpen() &&
+           m_driver.Receive([this](const uint8_t* f, size_t n) { DispatchFrame(f, n); }, false) > 0) {}
 }
 
 void NetInterface::DispatchFrame(const uint8_t* frame, size_t n)

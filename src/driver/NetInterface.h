@@ -31,6 +31,7 @@ public:
     void StopReadThread();
     // Checks one received frame and routes it to its module.
     void DispatchFrame(const uint8_t* frame, size_t n);
+    void TakeWaitingFrames() override;
     void Suspend();
     void Resume();
     int Users();
@@ -52,6 +53,9 @@ private:
     std::atomic<bool> m_cancel{false};
     std::mutex m_lock;
     std::condition_variable m_signal;
+    // Held while frames are taken from the socket and routed, so that they
+    // reach their modules in the order they came.
+    std::mutex m_receiveLock;
     int m_users = 0;
     // Reopen requests: asked by any thread, done by the receive thread.
     std::atomic<uint64_t> m_reopenAsked{0};

@@ -244,16 +244,24 @@ bool NetworkBuffer::WaitForSignal(Lock& lock, int64_t endMicros)
 {
     int64_t until = endMicros;
     if (m_waitMarginMicros > 0 && m_clock != nullptr && m_used > 0) {
-        const int64_t lasts = QueueLastsMicros(m_bufGauge);
-        const int64_t starved = static_cast<int64_t>(m_lastProgress) + lasts + m_waitMarginMicros;
-        const int64_t now = static_cast<int64_t>(Now());
-        if (now >= starved) {
-            LinkLog(
-                LINK_ERROR, "No acknowledgement for %d ms, longer than the module's queue lasts (%d ms): the wait ends",
-                static_cast<int>((now - static_cast<int64_t>(m_lastProgress)) / 1000), static_cast<int>(lasts / 1000));
+        int64_t stall = 0;
+        int64_t lasts = 0;
+        bool took = false;
+        if (StarvedAfterTakingWaiting(lock, &stall, &lasts, &took)) {
+            LinkLog(LINK_ERROR,
+                    "No acknowledgement for %d ms, longer than the module's queue lasts (%d ms): the wait ends",
+                    static_cast<int>(stall / 1000), static_cast<int>(lasts / 1000));
             return false;
         }
-        until = until < 0 ? starved : std::min(until, starved);
+        if (took)
+            return true; // the lock was let go: the caller looks again at what changed
+        // Until the frames went out the module owes nothing: the send wakes
+        // this wait, and the limit counts from then.
+        const int64_t since = SilentSinceLocked();
+        if (since >= 0) {
+            const int64_t starved = since + QueueLastsMicros(m_bufGauge) + m_waitMarginMicros;
+            until = until < 0 ? starved : std::min(until, starved);
+        }
     }
     if (until < 0) {
         m_signal.wait(lock);
@@ -263,6 +271,46 @@ bool NetworkBuffer::WaitForSignal(Lock& lock, int64_t endMicros)
         return false;
     m_clock->GetClock().WaitUntil(lock, m_signal, until);
     return true;
+}
+
+int64_t NetworkBuffer::SilentSinceLocked() const
+{
+    if (m_used == 0)
+        return -1;
+    const SendBuffer* oldest = m_window[m_oldestSn & 7];
+    if (oldest == nullptr || !oldest->wentOut)
+        return -1;
+    return static_cast<int64_t>(std::max(m_lastProgress, oldest->wentOutAt));
+}
+
+int64_t NetworkBuffer::StallLocked() const
+{
+    const int64_t since = SilentSinceLocked();
+    if (since < 0 || m_clock == nullptr)
+        return 0;
+    return std::max<int64_t>(0, static_cast<int64_t>(Now()) - since);
+}
+
+bool NetworkBuffer::StarvedAfterTakingWaiting(Lock& lock, int64_t* stall, int64_t* lasts, bool* took)
+{
+    if (took)
+        *took = false;
+    for (int pass = 0;; ++pass) {
+        *stall = StallLocked();
+        *lasts = QueueLastsMicros(m_bufGauge);
+        if (*stall == 0 || *stall < *lasts + m_waitMarginMicros)
+            return false;
+        if (pass > 0 || m_adapter == nullptr)
+            return true;
+        // Answers may wait unread in the socket while the host was slow to
+        // run the receive thread: they count before the module is called silent.
+        InterfaceInfo* adapter = m_adapter;
+        lock.unlock();
+        adapter->TakeWaitingFrames();
+        lock.lock();
+        if (took)
+            *took = true;
+    }
 }
 
 void NetworkBuffer::LimitWaits(int marginMicros)
@@ -306,6 +354,8 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
     b->nextFree = nullptr;
     b->positionRecords = 0;
     b->sendCount = 0;
+    b->wentOut = false;
+    b->wentOutAt = 0;
     b->halt = false;
     b->setsPosition = false;
     b->inUse = true;
@@ -388,6 +438,13 @@ bool NetworkBuffer::SendPacket(uint16_t sn)
         std::memcpy(copy, b->frame, length);
         repeat = b->sendCount++;
         adapter = m_adapter;
+        if (!b->wentOut) {
+            // From here on the module owes an answer; a wait limited by the
+            // module's silence starts counting.
+            b->wentOut = true;
+            b->wentOutAt = Now();
+            m_signal.notify_all();
+        }
     }
     if (adapter)
         adapter->SendAdapterFrame(copy, length);
@@ -893,12 +950,13 @@ int NetworkBuffer::GetQuietMicros() const
 
 int NetworkBuffer::StallMicros(int* moduleQueue)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    Lock lock(m_lock);
+    int64_t stall = 0;
+    int64_t lasts = 0;
+    StarvedAfterTakingWaiting(lock, &stall, &lasts, nullptr);
     if (moduleQueue)
         *moduleQueue = m_bufGauge;
-    if (m_used == 0 || !m_clock)
-        return 0;
-    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastProgress));
+    return static_cast<int>(std::min<int64_t>(stall, INT_MAX));
 }
 
 uint16_t NetworkBuffer::GetStatus(int* level, uint16_t* flags)

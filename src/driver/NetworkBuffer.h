@@ -115,9 +115,12 @@ public:
     // than `sendings` times: the module answers a repeat too, and its answer
     // tells which frames it misses. False with none outstanding.
     bool RepeatOldest(int sendings);
-    // How long frames have been outstanding without one of them being
-    // acknowledged (0 with none outstanding), and the module's queue as it
-    // last reported it.
+    // How long the module has owed an answer: since the oldest frame still
+    // outstanding went out, or since the last acknowledgement that freed a
+    // frame when later (0 with none outstanding or none on the wire yet);
+    // and the module's queue as it last reported it. A stall past the
+    // queue and the margin of LimitWaits counts only after the answers
+    // waiting unread were taken.
     int StallMicros(int* moduleQueue);
     int GetState() const { return m_state; }
     // Module frames that show something went wrong which the link cannot
@@ -150,6 +153,14 @@ protected:
     // most (-1: no end); false once the end passed or the frames outstanding
     // waited past the limit of LimitWaits.
     bool WaitForSignal(Lock& lock, int64_t endMicros);
+    // Since when the module owes an answer to a frame on the wire, on the
+    // channel's clock; -1 when it owes none.
+    int64_t SilentSinceLocked() const;
+    int64_t StallLocked() const;
+    // Whether the stall passed the module's queue plus the margin of
+    // LimitWaits, counted again after the adapter routed the answers waiting
+    // unread (the lock is let go meanwhile; took tells).
+    bool StarvedAfterTakingWaiting(Lock& lock, int64_t* stall, int64_t* lasts, bool* took);
     void SendNewBuffer(SendBuffer* buffer, uint16_t length);
     void DropUsedBuffer(uint16_t sn);
     // Back to the free list; ReturnBuffer also counts it and wakes waiters.

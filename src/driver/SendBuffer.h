@@ -27,6 +27,8 @@ public:
     NetworkBuffer* owner = nullptr;
     int positionRecords = 0;
     int sendCount = 0;
+    bool wentOut = false;      // handed to the adapter at least once
+    uint64_t wentOutAt = 0;    // the first time, on the channel's clock
     bool halt = false;         // holds a record that halts the axes
     bool setsPosition = false; // holds a record that loads an axis counter
     uint8_t frame[LinkFrame::kHeaderSize + LinkFrame::kMaxPayload] = {};

@@ -11,6 +11,7 @@
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <net/if_arp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -137,6 +138,7 @@ bool PacketDriver::SetReadTimeout(int milliseconds)
     timeval tv{};
     tv.tv_sec = milliseconds / 1000;
     tv.tv_usec = (milliseconds % 1000) * 1000;
+    m_readTimeoutMs = milliseconds;
     return setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
@@ -147,7 +149,21 @@ bool PacketDriver::SetReceiveBuffer(int bytes)
     return setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
 }
 
-int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sink)
+bool PacketDriver::WaitReadable()
+{
+    if (m_fd < 0)
+        return true; // Receive reports it
+    pollfd p{};
+    p.fd = m_fd;
+    p.events = POLLIN;
+    int n;
+    do {
+        n = poll(&p, 1, m_readTimeoutMs);
+    } while (n < 0 && errno == EINTR);
+    return n != 0;
+}
+
+int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sink, bool wait)
 {
     if (m_fd < 0)
         return -1;
@@ -165,7 +181,7 @@ int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sin
     }
     // The first frame waits up to the socket time-out; the rest of the batch
     // is taken only when already queued.
-    int n = recvmmsg(m_fd, msgs, kBatch, MSG_WAITFORONE, nullptr);
+    int n = recvmmsg(m_fd, msgs, kBatch, wait ? MSG_WAITFORONE : MSG_DONTWAIT, nullptr);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;

@@ -41,10 +41,14 @@ public:
     bool SetReadTimeout(int milliseconds);
     bool SetReceiveBuffer(int bytes);
 
-    // Waits up to the read time-out, then delivers every frame that is queued
-    // (up to a batch) to the sink. Frames the host itself sent are skipped.
-    // Returns the number of frames delivered, 0 on time-out, -1 on error.
-    int Receive(const std::function<void(const uint8_t*, size_t)>& sink);
+    // Waits up to the read time-out (not at all with wait false), then
+    // delivers every frame that is queued (up to a batch) to the sink. Frames
+    // the host itself sent are skipped. Returns the number of frames
+    // delivered, 0 on time-out or with none waiting, -1 on error.
+    int Receive(const std::function<void(const uint8_t*, size_t)>& sink, bool wait = true);
+    // Waits up to the read time-out for a frame or an error on the socket:
+    // true when one is there for Receive to take.
+    bool WaitReadable();
 
     // Sends one frame, padded with zeros to the Ethernet minimum. 0 or -1.
     int Send(const uint8_t* frame, size_t length);
@@ -56,6 +60,7 @@ public:
 private:
     int m_fd = -1;
     int m_ifIndex = 0;
+    int m_readTimeoutMs = -1;
     uint8_t m_mac[6] = {};
     std::vector<uint8_t> m_rx;
 };

@@ -41,8 +41,9 @@ public:
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;
     virtual bool IsConnectionBad() = 0;
-    // How long frames have waited for an acknowledgement without one coming
-    // (0 with nothing outstanding), and the module's queue as last reported.
+    // How long the module has owed an answer to a frame that went out (0
+    // with none owed), and the module's queue as last reported; answers
+    // waiting unread count before a long stall is told.
     virtual int LinkStallMicros(int* moduleQueue)
     {
         *moduleQueue = 0;

@@ -52,8 +52,9 @@ public:
     // Queue entries kept free below the module's buffer size.
     static constexpr int QueueReserve = 112;
     static constexpr int64_t WaitStopMicros = 50000;
-    // The module plays one queued position a tick; a link that makes no
-    // progress for longer than the queue lasts, plus the margin, starved it.
+    // The module plays one queued position a tick; a module that answers
+    // none of the frames that went out for longer than the queue lasts, plus
+    // the margin, starved it.
     static constexpr int64_t ModuleTickMicros = 5000;
     static constexpr int64_t StallMarginMicros = 1000000;
     // Status bits of a module that halted by itself (emergency stop, stop, stop mask).

@@ -304,6 +304,35 @@ TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
     EXPECT_EQ(m->GetState(), STAT_DOWN);
 }
 
+// A host slow to run the receive thread (here it stands) leaves the
+// module's answers in the socket: a wait limited by the module's silence
+// takes them before it gives up, and ends only for a module really silent.
+TEST_F(NetLink, AnswersLeftInTheSocketCountBeforeTheModuleIsCalledSilent)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->WaitAllAcked(30000));
+    m->LimitWaits(300000);
+    m_kest->Adapters()[0]->StopReadThread();
+    const struct {
+        bool silent;
+        bool answered;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.silent ? "module silent" : "module answers");
+        std::string line;
+        ASSERT_TRUE(m_emulator.WriteLine(c.silent ? "silent 1" : "silent 0"));
+        ASSERT_TRUE(m_emulator.ReadLine(line, 30000));
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        EXPECT_EQ(m->WaitAllAcked(30000), c.answered);
+        EXPECT_EQ(m->GetState(), STAT_CONNECTED) << "the wait ends, the link stays for the caller to give up";
+        EXPECT_EQ(m->UsedFrames(), c.answered ? 0 : 1);
+    }
+    ASSERT_TRUE(m_kest->Adapters()[0]->StartReadThread());
+}
+
 // The frames pass the fault relay.
 class NetLinkRelay : public NetLink {
 protected:

@@ -20,17 +20,44 @@ using LinkFrame::Get16;
 
 namespace {
 
+// The module's frames that came in stay in the socket until a thread takes
+// them: a receive thread the host has not run yet.
+class UnreadAdapter : public FakeAdapter {
+public:
+    NetworkBuffer* channel = nullptr;
+    void Arrive(const Bytes& frame)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.push_back(frame);
+    }
+    void TakeWaitingFrames() override
+    {
+        std::vector<Bytes> frames;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            frames.swap(m_waiting);
+        }
+        for (const Bytes& f : frames)
+            channel->ReceivePacket(f.data(), f.size());
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Bytes> m_waiting;
+};
+
 class ChannelTest : public ::testing::Test {
 protected:
     FakeClock m_clock;
     AlarmClock m_alarm{m_clock};
     JobList m_queue;
-    FakeAdapter m_adapter;
+    UnreadAdapter m_adapter;
     NetworkBuffer m_channel;
     uint16_t m_moduleSn = 0;
 
     void SetUp() override
     {
+        m_adapter.channel = &m_channel;
         m_channel.SetMacs(kHost, kModule);
         m_channel.SetSendQueue(&m_queue);
         m_channel.SetAdapter(&m_adapter);
@@ -54,6 +81,27 @@ protected:
         if (effect) {
             ASSERT_TRUE(WaitFor([&] { return effect() && m_alarm.CallbacksRunning() == 0; }));
         }
+    }
+    // Once the time stood still, lets the alarm-clock thread fire every timer
+    // that fell due and wait for the next: none fires late into what the
+    // test does next (an idle NOP after the last acknowledgement). A timer
+    // is armed while frames are outstanding.
+    void Settle()
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            return m_clock.Waiters() > 0 && m_clock.EarliestDeadline() > m_clock.NowMicros() &&
+                   m_alarm.CallbacksRunning() == 0;
+        }));
+    }
+    // One more record sent on a thread of its own: taken turns 1 when it
+    // went, 0 when its wait failed; endedAt is the time it ended.
+    std::thread SendOneMore(std::atomic<int>& taken, std::atomic<int64_t>& endedAt)
+    {
+        return std::thread([&] {
+            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
+            endedAt = m_clock.NowMicros();
+            taken = ok ? 1 : 0;
+        });
     }
     void Ack(uint8_t an, uint8_t ab, uint8_t type = 0, const Bytes& body = StatusBody(0, 0, 0, 0))
     {
@@ -211,20 +259,85 @@ TEST_F(ChannelTest, ALimitedWaitEndsOnceTheModuleQueueAndTheMarginPassedWithoutP
         Pump();
         std::atomic<int> taken{-1};
         std::atomic<int64_t> endedAt{0};
-        std::thread sender([&] {
-            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
-            endedAt = m_clock.NowMicros();
-            taken = ok ? 1 : 0;
-        });
+        std::thread sender = SendOneMore(taken, endedAt);
         ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(1); }));
-        m_clock.RunUntil([&] { return taken >= 0; });
+        // Not past the end expected: with the sender slow to wake, the
+        // alarm's timers would move the time on until the link broke.
+        m_clock.RunUntil([&] { return taken >= 0 || m_clock.NowMicros() >= sent + c.waits; });
+        ASSERT_TRUE(WaitFor([&] { return taken >= 0; }));
         sender.join();
+        ASSERT_NO_FATAL_FAILURE(Settle());
         EXPECT_EQ(taken.load(), 0);
         EXPECT_GE(endedAt - sent, c.waits);
         EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED) << "ended by the channel's own limit";
         Ack(static_cast<uint8_t>(sn), 0xFF); // answered late, the link goes on
         EXPECT_EQ(m_channel.UsedFrames(), 0);
     }
+}
+
+// A host too slow to run the send thread, or to read what came in, is no
+// silent module: only the time since a frame went out counts, and the
+// answers waiting unread are taken before the wait gives up.
+TEST_F(ChannelTest, ALimitedWaitCountsTheModulesSilenceOnly)
+{
+    const struct {
+        const char* what;
+        int64_t sendHeldMicros;
+        bool answered;
+    } cases[] = {{"send thread held, module silent", 3000000, false},
+                 {"answer unread", 0, true},
+                 {"send thread held, answer unread", 3000000, true}};
+    m_channel.LimitWaits(1000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendNops(8);
+        std::atomic<int> taken{-1};
+        std::atomic<int64_t> endedAt{0};
+        std::thread sender = SendOneMore(taken, endedAt);
+        ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(1); }));
+        m_clock.AdvanceMicros(c.sendHeldMicros);
+        const int64_t sent = m_clock.NowMicros();
+        Pump();
+        const auto newest = static_cast<uint8_t>(m_channel.NewestSn());
+        if (c.answered)
+            m_adapter.Arrive(ModuleFrame(++m_moduleSn, newest, 0xFF, 0, StatusBody(0, 0, 0, 0)));
+        m_clock.RunUntil([&] { return taken >= 0 || m_clock.NowMicros() >= sent + 1000000; });
+        ASSERT_TRUE(WaitFor([&] { return taken >= 0; }));
+        sender.join();
+        EXPECT_EQ(taken.load(), c.answered ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        if (!c.answered) {
+            EXPECT_GE(endedAt - sent, 1000000) << "the time before the frames went out counted";
+            Ack(newest, 0xFF);
+        }
+        EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
+        Pump();
+        Ack(static_cast<uint8_t>(m_channel.NewestSn()), 0xFF);
+        ASSERT_EQ(m_channel.UsedFrames(), 0);
+    }
+}
+
+// What the machine compares with the module's queue to call the link lost.
+TEST_F(ChannelTest, TheStallIsTheTimeTheModuleOwesAnAnswer)
+{
+    m_channel.LimitWaits(1000000);
+    int queue = -1;
+    SendNops(1);
+    m_clock.AdvanceMicros(3000000);
+    EXPECT_EQ(m_channel.StallMicros(&queue), 0) << "nothing went out yet";
+    Pump();
+    m_clock.AdvanceMicros(400000);
+    EXPECT_EQ(m_channel.StallMicros(&queue), 400000);
+    m_adapter.Arrive(
+        ModuleFrame(++m_moduleSn, static_cast<uint8_t>(m_channel.NewestSn()), 0xFF, 0, StatusBody(40, 0, 0, 0)));
+    m_clock.AdvanceMicros(1000000);
+    EXPECT_EQ(m_channel.StallMicros(&queue), 0) << "the answer waiting unread was not taken";
+    EXPECT_EQ(queue, 40);
+    SendNops(1);
+    Pump();
+    const int64_t sent = m_clock.NowMicros();
+    m_clock.AdvanceMicros(1500000);
+    EXPECT_EQ(m_channel.StallMicros(&queue), m_clock.NowMicros() - sent) << "a silent module is told";
 }
 
 struct AckCase {

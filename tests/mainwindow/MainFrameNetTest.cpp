@@ -53,6 +53,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -152,6 +153,32 @@ protected:
     }
 
     void Emulator(const std::string& command) { ASSERT_NO_FATAL_FAILURE(m_modules.Command(command)); }
+
+    // Every position the controller module reached so far, tick by tick,
+    // from the emulator's trace (machine coordinates: nothing is homed). A
+    // window that samples the position may miss a short move on a loaded host.
+    std::vector<AxisVector> ReachedPositions()
+    {
+        std::vector<AxisVector> out;
+        if (m_modules.Stat("executed") < 0) // the emulator writes its trace out when it answers
+            return out;
+        std::ifstream trace(m_modules.tracePath);
+        const std::string module = "\"module\":\"" + m_modules.controllerMac.ToString() + "\"";
+        for (std::string line; std::getline(trace, line);) {
+            const size_t counts = line.find("\"counts\":[");
+            if (line.find("\"event\":\"target\"") == std::string::npos || line.find(module) == std::string::npos ||
+                counts == std::string::npos)
+                continue;
+            long c[3] = {};
+            if (std::sscanf(line.c_str() + counts + 10, "%ld,%ld,%ld", &c[0], &c[1], &c[2]) != 3)
+                continue;
+            AxisVector at;
+            for (int i = 0; i < 3; ++i)
+                at[i] = static_cast<double>(c[i]) / StreamingMachine::CountsPerMm;
+            out.push_back(at);
+        }
+        return out;
+    }
 
     // The "Connection Problem" warning while it is shown, else null.
     static InformeDialog* ShownWarning()
@@ -743,6 +770,7 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     Machine().State().SetModeBit(9, true);
     ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
     ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+    const size_t before = ReachedPositions().size();
 
     const std::string program = folder.Path() + "/runfrom.nc";
     std::ofstream(program) << Path::Program;
@@ -762,12 +790,13 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     ASSERT_NO_FATAL_FAILURE(PressStart());
     ASSERT_EQ(Dialogs().Pending(), 0u);
     ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
-    std::vector<Path::Sample> path;
     auto position = [&] { return Machine().Back().GetActualPosition(); };
-    ASSERT_TRUE(TickUntil([&] {
-        Path::Record(path, position(), false);
-        return position()[1] > 10.0 || (!m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy());
-    }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return position()[1] > 10.0 || (!m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy()); }));
+    std::vector<Path::Sample> path;
+    const std::vector<AxisVector> reached = ReachedPositions();
+    for (size_t i = before; i < reached.size(); ++i)
+        Path::Record(path, reached[i], false);
     EXPECT_TRUE(Path::ApproachesThenRunsLine7(path, false));
     EXPECT_TRUE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle runs on line 7";
 
