@@ -4,6 +4,7 @@
 #include "app/gui/LanguageLoader.h"
 #include "app/gui/RecentFilesMenu.h"
 #include "foundation/FakeClock.h"
+#include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -50,6 +51,18 @@ protected:
         m_frame->AttachSimulation(m_clock);
         m_handlers = AppMenuHandlers::Install(*m_frame, Context(), *m_language);
         FlushGui(m_frame);
+        // The window's first tick starts the start-up macro on the machine;
+        // files are opened once it has ended, as a load while the machine
+        // runs is refused.
+        ASSERT_TRUE(FrameTestDriver::TickUntilOr(
+            m_clock, 10'000'000, 10'000,
+            [this] {
+                FlushGui(m_frame);
+                m_frame->OnTimer1();
+                return !m_frame->Machine()->IsBusy();
+            },
+            [this] { return m_frame->Machine()->IsBusy(); }))
+            << "the start-up macro did not end";
     }
     void TearDown() override
     {
