@@ -153,6 +153,9 @@ void ExpectEndOfLogLast(const std::string& log)
 class ApplicationWindow : public ::testing::Test {
 protected:
     static constexpr double PaintedShare = 0.7;
+    // The tool-path view's black background takes a third of a full-screen
+    // main window once it has drawn; an unpainted window reads below 0.1.
+    static constexpr double MainWindowPaintedShare = 0.6;
 
     void SetUp() override
     {
@@ -189,7 +192,7 @@ protected:
     // Polls until the process shows a painted window of that name.
     // Windows that overlap read back black where covered: minShare 0 only
     // waits for the window. The main window's tool-path view is black, a
-    // fifth of the window, so a painted main window reads about 0.8.
+    // third of a full-screen window, so a painted main window reads about 0.68.
     Shot WaitForWindow(pid_t pid, const std::string& name, Window* found = nullptr, double minShare = PaintedShare)
     {
         Window win = 0;
@@ -248,13 +251,15 @@ protected:
 TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
 {
     ProgramFolders folders("main");
-    pid_t pid = Launch(folders);
-    ASSERT_NE(pid, 0);
-    Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen");
+    pid_t pid = 0;
+    // The start ends once the tool-path view has drawn its first picture and
+    // the splash is gone: only then is the whole window painted.
+    ASSERT_NE(LaunchToTheMainWindow(folders, pid), 0u);
+    Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen", nullptr, MainWindowPaintedShare);
     // A first start fills the screen (without a window manager: all of it).
     EXPECT_EQ(shot.width, DisplayWidth(m_dpy, DefaultScreen(m_dpy)));
     EXPECT_EQ(shot.height, DisplayHeight(m_dpy, DefaultScreen(m_dpy)));
-    EXPECT_GT(shot.paintedShare, PaintedShare) << "window was not painted";
+    EXPECT_GE(shot.paintedShare, MainWindowPaintedShare) << "window was not painted";
     // The harness has started the toolkit; it only may lack the PNG writer.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
@@ -312,7 +317,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     ProgramFolders folders("same");
     pid_t first = Launch(folders);
     ASSERT_NE(first, 0);
-    WaitForWindow(first, "Dodizor2 Main Screen");
+    WaitForWindow(first, "Dodizor2 Main Screen", nullptr, MainWindowPaintedShare);
     ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s));
     const std::string logBefore = ReadAll(folders.Log());
     ASSERT_FALSE(logBefore.empty());
