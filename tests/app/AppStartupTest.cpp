@@ -1790,6 +1790,64 @@ TEST_F(AppStartupTest, F6RightAfterADialogOfTheMainWindowClosedOpensTheMdiWindow
     Close(startup);
 }
 
+// A dialog that closes while the operator works in another program leaves
+// that program the keyboard: keys typed there must never reach the jog keys.
+TEST_F(AppStartupTest, ADialogClosingWhileAnotherProgramHasTheKeyboardLeavesItThere)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const ProgramKeys keys(startup.Keys());
+    FlushGui(&frame);
+    // The other program: its own connection and window.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window editor =
+        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 200, 100, 0, 0, WhitePixel(other, 0));
+    XMapRaised(other, editor);
+    XSync(other, False);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            XWindowAttributes attr;
+            return XGetWindowAttributes(other, editor, &attr) && attr.map_state == IsViewable;
+        },
+        30));
+    const auto focusOf = [other] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(other, &focus, &revert);
+        return focus;
+    };
+
+    // The desktop hands the keyboard over: to the dialog, then to the other program.
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    bool dialogHadIt = false;
+    bool leftToTheOther = false;
+    Dialogs().Expect("Workpiece Offsets", [&](wxDialog& d) {
+        XSetInputFocus(display, GDK_WINDOW_XID(gtk_widget_get_window(d.GetHandle())), RevertToParent, CurrentTime);
+        XSync(display, False);
+        dialogHadIt =
+            WaitFor([&d] { return wxWindow::FindFocus() && wxGetTopLevelParent(wxWindow::FindFocus()) == &d; }, 30);
+        XSetInputFocus(other, editor, RevertToParent, CurrentTime);
+        XSync(other, False);
+        leftToTheOther = WaitFor([] { return wxWindow::FindFocus() == nullptr; }, 30);
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent open(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::Offsets));
+    frame.ProcessWindowEvent(open);
+    ASSERT_TRUE(dialogHadIt) << "the dialog never had the keyboard";
+    ASSERT_TRUE(leftToTheOther) << "the program kept the keyboard";
+    FlushGui(&frame);
+    FlushGui(&frame);
+    XSync(other, False);
+    EXPECT_EQ(focusOf(), editor) << "the main window took the keyboard from the other program";
+    EXPECT_EQ(wxWindow::FindFocus(), nullptr);
+    XDestroyWindow(other, editor);
+    XCloseDisplay(other);
+    Close(startup);
+}
+
 // The tool-change prompt of the shipped mill names the tool to insert, its
 // number and its description in the tool table, and the macro's line is in
 // the message list and its mirrors while the prompt waits.

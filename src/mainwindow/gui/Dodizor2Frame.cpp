@@ -1,4 +1,5 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/KeyboardOwner.h"
 #include "mainwindow/gui/OperatorInputWake.h"
 
 #include "camera/CameraModule.h"
@@ -2228,8 +2229,12 @@ void Dodizor2Frame::RestoreKeyboardFocus()
     wxWindow* focus = wxWindow::FindFocus();
     if (focus != nullptr && (wxGetTopLevelParent(focus) != this || (focus->IsEnabled() && focus->IsShownOnScreen())))
         return;
-    if (focus == nullptr)
+    if (focus == nullptr) {
+        // Keys typed in another program must never reach the jog keys.
+        if (AnotherProgramHasTheKeyboard())
+            return;
         Raise(); // asks the desktop to make this window the active one
+    }
     wxWindow* before = m_focusBeforeModal;
     if (before != nullptr && before->IsShownOnScreen() && before->IsEnabled() && before->AcceptsFocus())
         before->SetFocus();
