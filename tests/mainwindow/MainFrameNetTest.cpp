@@ -685,21 +685,26 @@ TEST_F(MainFrameNet, AModuleRestartEndsTheRunAndTheMachineIsNotHomedAfterIt)
     EXPECT_FALSE(m_frame->Session()->IsRunning());
 }
 
+// The tool table of a test, in its own folder; emptied again afterwards.
+struct ToolFileIn {
+    explicit ToolFileIn(const std::string& path) { ok = ToolTableFile.Create(path); }
+    ~ToolFileIn()
+    {
+        ToolTableFile.Close();
+        TheToolTable().Clear();
+    }
+    ToolFileIn(const ToolFileIn&) = delete;
+    ToolFileIn& operator=(const ToolFileIn&) = delete;
+    bool ok = false;
+};
+
 // At the end of a run on the real machine the use time of the tool in the
 // spindle goes into the tool table: the next selection goes on from there.
 TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
 {
     TempFolder folder;
     ASSERT_TRUE(folder.Create("tool_use"));
-    struct ToolFile {
-        explicit ToolFile(const std::string& path) { ok = ToolTableFile.Create(path); }
-        ~ToolFile()
-        {
-            ToolTableFile.Close();
-            TheToolTable().Clear();
-        }
-        bool ok = false;
-    } file(folder.Path() + "/ToolTable.txt");
+    const ToolFileIn file(folder.Path() + "/ToolTable.txt");
     ASSERT_TRUE(file.ok);
     // The tool is taken by number only, without a change procedure.
     const int changeMode = TheGeneralSettings()->ToolChangeMode;
@@ -753,15 +758,7 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
         ~MacroFolder() { FolderSettings::Active().SetMacroDir(before); }
         std::string before;
     } macros(folder.Path());
-    struct ToolFile {
-        explicit ToolFile(const std::string& path) { ok = ToolTableFile.Create(path); }
-        ~ToolFile()
-        {
-            ToolTableFile.Close();
-            TheToolTable().Clear();
-        }
-        bool ok = false;
-    } tools(folder.Path() + "/ToolTable.txt");
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
     ASSERT_TRUE(tools.ok);
     Path::EndMillAsTool1();
     Path::UseStopSettings(Context().Settings());
