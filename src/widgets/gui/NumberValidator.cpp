@@ -121,6 +121,20 @@ wxString NumberValidator::Refusal() const
     return wxString::Format(_("\"%s\": %s is outside %s."), FieldLabel(), shown, range);
 }
 
+NumberFieldRules::Reading NumberValidator::Read(double* value) const
+{
+    wxTextCtrl* text = GetTextCtrl();
+    if (!text)
+        return NumberFieldRules::Reading::NotANumber;
+    return m_rules.Read(text->GetValue().ToStdWstring(), value);
+}
+
+NumberFieldRules::Reading NumberValidator::ReadField(wxTextCtrl* field, double* value)
+{
+    const auto* validator = field ? dynamic_cast<const NumberValidator*>(field->GetValidator()) : nullptr;
+    return validator ? validator->Read(value) : NumberFieldRules::Reading::NotANumber;
+}
+
 bool NumberValidator::Validate(wxWindow* parent)
 {
     const wxString refusal = Refusal();
@@ -155,7 +169,7 @@ bool NumberValidator::TransferFromWindow()
     if (!text)
         return false;
     double v = 0;
-    if (m_rules.Read(text->GetValue().ToStdWstring(), &v) != NumberFieldRules::Reading::Number)
+    if (Read(&v) != NumberFieldRules::Reading::Number)
         return false;
     SetVariable(v);
     return true;

@@ -31,6 +31,12 @@ public:
     // disabled or holds what the dialog put there (the operator typed
     // nothing into it); otherwise the refusal naming the field.
     wxString Refusal() const;
+    // The field's text as the check reads it (blanks around the number
+    // aside): the one value a dialog stores, never parsed again. *value is
+    // set for Number and OutOfRange.
+    NumberFieldRules::Reading Read(double* value) const;
+    // Read of the number validator a field carries; NotANumber without one.
+    static NumberFieldRules::Reading ReadField(wxTextCtrl* field, double* value);
     // Tells the refusal, focusing the field (and showing its notebook page).
     bool Validate(wxWindow* parent) override;
     bool TransferToWindow() override;
