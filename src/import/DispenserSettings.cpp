@@ -2,23 +2,25 @@
 
 #include "postprocessor/NcNumber.h"
 
-#include <charconv>
-#include <cmath>
-
 using DS = DispenserSettings;
 
 const std::vector<DS::Field>& DS::Fields()
 {
+    // Heights within +-99999.9 mm; steps and speeds as whole numbers. A
+    // needle, a dot and its speed are above 0; travels in steps may go
+    // either way.
+    constexpr double Length = 99999.9;
+    constexpr double Steps = 999999;
     static const std::vector<Field> fields{
-        {"PCB Height", "ID_TEXTCTRL8", 3, &DS::boardHeight, nullptr},
-        {"Needle Diameter", "ID_TEXTCTRL1", 2, &DS::needleDiameter, nullptr},
-        {"Z-Heigth G1", "ID_TEXTCTRL2", 3, &DS::dispensingHeight, nullptr},
-        {"Z-Heigth G0", "ID_TEXTCTRL3", 3, &DS::travelHeight, nullptr},
-        {"Dispenser Dot Size", "ID_TEXTCTRL4", -1, nullptr, &DS::dotSize},
-        {"Dot Retract", "ID_TEXTCTRL5", -1, nullptr, &DS::dotRetract},
-        {"Dot Speed", "ID_TEXTCTRL9", -1, nullptr, &DS::dotSpeed},
-        {"Approach", "ID_TEXTCTRL6", -1, nullptr, &DS::approach},
-        {"Retract", "ID_TEXTCTRL7", -1, nullptr, &DS::retract},
+        {"PCB Height", "ID_TEXTCTRL8", 3, &DS::boardHeight, nullptr, -Length, Length},
+        {"Needle Diameter", "ID_TEXTCTRL1", 2, &DS::needleDiameter, nullptr, 0.01, Length},
+        {"Z-Heigth G1", "ID_TEXTCTRL2", 3, &DS::dispensingHeight, nullptr, 0, Length},
+        {"Z-Heigth G0", "ID_TEXTCTRL3", 3, &DS::travelHeight, nullptr, 0, Length},
+        {"Dispenser Dot Size", "ID_TEXTCTRL4", -1, nullptr, &DS::dotSize, 1, Steps},
+        {"Dot Retract", "ID_TEXTCTRL5", -1, nullptr, &DS::dotRetract, -Steps, Steps},
+        {"Dot Speed", "ID_TEXTCTRL9", -1, nullptr, &DS::dotSpeed, 1, Steps},
+        {"Approach", "ID_TEXTCTRL6", -1, nullptr, &DS::approach, -Steps, Steps},
+        {"Retract", "ID_TEXTCTRL7", -1, nullptr, &DS::retract, -Steps, Steps},
     };
     return fields;
 }
@@ -32,32 +34,6 @@ std::string DS::Text(const Field& field, char decimalSeparator) const
         if (c == '.')
             c = decimalSeparator;
     return text;
-}
-
-bool DS::SetText(const Field& field, const std::string& text)
-{
-    std::string t;
-    for (char c : text)
-        if (c != ' ')
-            t += c == ',' ? '.' : c;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (field.whole != nullptr) {
-        int v = 0;
-        const auto r = std::from_chars(begin, end, v);
-        if (begin == end || r.ec != std::errc() || r.ptr != end)
-            return false;
-        this->*field.whole = v;
-        return true;
-    }
-    double v = 0;
-    const auto r = std::from_chars(begin, end, v, std::chars_format::fixed);
-    if (begin == end || r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-        return false;
-    this->*field.real = v;
-    return true;
 }
 
 std::string DS::InvalidField() const

@@ -23,14 +23,14 @@ struct DispenserSettings {
         int decimals;     // shown decimals; -1 for a whole number
         double DispenserSettings::*real;
         int DispenserSettings::*whole;
+        // The range the dialog's field takes.
+        double minimum;
+        double maximum;
     };
     static const std::vector<Field>& Fields();
 
     // The field's value as text with the given decimal separator.
     std::string Text(const Field& field, char decimalSeparator) const;
-    // Takes "." or "," as the separator; false (value unchanged) when the
-    // text is not a number of the field's kind.
-    bool SetText(const Field& field, const std::string& text);
     // The label of the first field out of range; empty when all are usable.
     // The needle, dot size and dot speed must be above 0 and the needle must
     // dispense below the travel height without touching the board.

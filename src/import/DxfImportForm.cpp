@@ -49,9 +49,9 @@ std::string DxfImportForm::Text(const NumberField& f) const
     return Utils::FormatNumber(m_settings.*f.value, 9, true);
 }
 
-void DxfImportForm::SetNumber(const NumberField& f, const std::string& text)
+void DxfImportForm::SetNumber(const NumberField& f, double value)
 {
-    m_settings.*f.value = Utils::TextToDouble(text);
+    m_settings.*f.value = value;
 }
 
 std::string DxfImportForm::RelativeSafeZ() const
@@ -61,7 +61,7 @@ std::string DxfImportForm::RelativeSafeZ() const
 
 std::string DxfImportForm::SafeZLabel() const
 {
-    return Global() ? "Save Z" : "Save Z (G53)\nfor Tool change";
+    return Global() ? "Safe Z" : "Safe Z (G53)\nfor Tool change";
 }
 
 bool DxfImportForm::HasDrillPoints() const

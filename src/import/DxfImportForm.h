@@ -28,7 +28,8 @@ public:
     DxfImportForm(DXF_Settings& settings, PostProcessor& pp);
 
     std::string Text(const NumberField& f) const;
-    void SetNumber(const NumberField& f, const std::string& text);
+    // The number the field's check read; never the field's text again.
+    void SetNumber(const NumberField& f, double value);
     // Safe height over the top of material, three decimals.
     std::string RelativeSafeZ() const;
     bool Global() const { return m_settings.Individual == 0; }

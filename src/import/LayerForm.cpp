@@ -1,13 +1,6 @@
 #include "import/LayerForm.h"
 
-#include "foundation/NumberText.h"
-
 namespace {
-
-std::string LayerNumber(double v)
-{
-    return Utils::FormatNumber(v, 9, true);
-}
 
 constexpr int Cycles[] = {81, 82, 83, 0};
 
@@ -30,21 +23,21 @@ LayerForm LayerForm::From(const PostProcessor::tLayerParams& p, bool withDrill)
 {
     LayerForm f;
     f.enabled = p.m_enabled;
-    f.tool = Utils::IntToText(p.m_tool);
-    f.zDepth = LayerNumber(p.m_zDepth);
-    f.topOfMaterial = LayerNumber(p.m_topOfMaterial);
-    f.zSafe = LayerNumber(p.m_zSafe);
-    f.spindle = LayerNumber(p.m_spindleSpeed);
-    f.xyFeed = LayerNumber(p.m_xyFeed);
-    f.zFeed = LayerNumber(p.m_zFeed);
+    f.tool = p.m_tool;
+    f.zDepth = p.m_zDepth;
+    f.topOfMaterial = p.m_topOfMaterial;
+    f.zSafe = p.m_zSafe;
+    f.spindle = p.m_spindleSpeed;
+    f.xyFeed = p.m_xyFeed;
+    f.zFeed = p.m_zFeed;
     if (!withDrill)
         return f;
-    f.drillTool = Utils::IntToText(p.m_drillTool);
-    f.drillFeed = LayerNumber(p.m_drillFeed);
-    f.drillDepth = LayerNumber(p.m_drillDepth);
-    f.drillRetract = LayerNumber(p.m_drillRetract);
-    f.drillPeck = LayerNumber(p.m_drillPeck);
-    f.drillDwell = LayerNumber(p.m_drillDwell);
+    f.drillTool = p.m_drillTool;
+    f.drillFeed = p.m_drillFeed;
+    f.drillDepth = p.m_drillDepth;
+    f.drillRetract = p.m_drillRetract;
+    f.drillPeck = p.m_drillPeck;
+    f.drillDwell = p.m_drillDwell;
     const int choice = CycleToChoice(p.m_drillCycle);
     if (choice >= 0)
         f.cycleChoice = choice;
@@ -53,21 +46,20 @@ LayerForm LayerForm::From(const PostProcessor::tLayerParams& p, bool withDrill)
 
 void LayerForm::Into(PostProcessor::tLayerParams& p) const
 {
-    using Utils::TextToDouble;
     p.m_enabled = enabled;
-    p.m_tool = Utils::TextToInt(tool);
-    p.m_zDepth = TextToDouble(zDepth);
-    p.m_topOfMaterial = TextToDouble(topOfMaterial);
-    p.m_zSafe = TextToDouble(zSafe);
-    p.m_spindleSpeed = TextToDouble(spindle);
-    p.m_xyFeed = TextToDouble(xyFeed);
-    p.m_zFeed = TextToDouble(zFeed);
-    p.m_drillTool = Utils::TextToInt(drillTool);
-    p.m_drillFeed = TextToDouble(drillFeed);
-    p.m_drillDepth = TextToDouble(drillDepth);
-    p.m_drillRetract = TextToDouble(drillRetract);
-    p.m_drillPeck = TextToDouble(drillPeck);
-    p.m_drillDwell = TextToDouble(drillDwell);
+    p.m_tool = tool;
+    p.m_zDepth = zDepth;
+    p.m_topOfMaterial = topOfMaterial;
+    p.m_zSafe = zSafe;
+    p.m_spindleSpeed = spindle;
+    p.m_xyFeed = xyFeed;
+    p.m_zFeed = zFeed;
+    p.m_drillTool = drillTool;
+    p.m_drillFeed = drillFeed;
+    p.m_drillDepth = drillDepth;
+    p.m_drillRetract = drillRetract;
+    p.m_drillPeck = drillPeck;
+    p.m_drillDwell = drillDwell;
     const int cycle = ChoiceToCycle(cycleChoice);
     if (cycle >= 0)
         p.m_drillCycle = cycle;

@@ -2,17 +2,15 @@
 
 #include "postprocessor/PostProcessor.h"
 
-#include <string>
-
-// The texts of the layer dialog for one layer's machining values, and their
-// reading back. Drill values of a layer without drill points stay at the
-// dialog's initial texts and are read back as such.
+// The layer dialog's machining values for one layer. Drill values of a
+// layer without drill points stay at the dialog's initial values (0) and are
+// stored as such.
 struct LayerForm {
     bool enabled = false;
-    std::string tool = "0", zDepth = "0.0", topOfMaterial = "0.0", zSafe = "0.0", spindle = "0.0", xyFeed = "0.0",
-                zFeed = "0.0";
-    std::string drillTool = "0", drillFeed = "0.0", drillDepth = "0.0", drillRetract = "0.0", drillPeck = "0.0",
-                drillDwell = "0.0";
+    int tool = 0;
+    double zDepth = 0, topOfMaterial = 0, zSafe = 0, spindle = 0, xyFeed = 0, zFeed = 0;
+    int drillTool = 0;
+    double drillFeed = 0, drillDepth = 0, drillRetract = 0, drillPeck = 0, drillDwell = 0;
     int cycleChoice = 0;
 
     static LayerForm From(const PostProcessor::tLayerParams& p, bool withDrill);

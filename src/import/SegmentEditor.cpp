@@ -63,29 +63,27 @@ std::array<std::string, 3> SegmentEditor::SetOwnValues(bool on)
     const auto& own = s->Own();
     const double power = m_processor.m_settings.m_laserMode ? own.m_power : own.m_zDepth;
     return {Utils::FormatNumber(power, 9, true), Utils::FormatNumber(own.m_feed, 9, true),
-            Utils::FormatNumber(own.m_tool, 9, true)};
+            Utils::IntToText(own.m_tool)};
 }
 
-void SegmentEditor::SetPower(const std::string& text)
+void SegmentEditor::SetPower(double value)
 {
     if (auto* s = Selected()) {
         auto& own = s->EditOwn();
-        (m_processor.m_settings.m_laserMode ? own.m_power : own.m_zDepth) = Utils::TextToDouble(text);
+        (m_processor.m_settings.m_laserMode ? own.m_power : own.m_zDepth) = value;
     }
 }
 
-void SegmentEditor::SetFeed(const std::string& text)
+void SegmentEditor::SetFeed(double value)
 {
     if (auto* s = Selected())
-        s->EditOwn().m_feed = Utils::TextToDouble(text);
+        s->EditOwn().m_feed = value;
 }
 
-void SegmentEditor::SetTool(const std::string& text)
+void SegmentEditor::SetTool(int tool)
 {
-    if (auto* s = Selected()) {
-        const double v = std::trunc(Utils::TextToDouble(text));
-        s->EditOwn().m_tool = std::fabs(v) < 2e9 ? static_cast<int>(v) : 0;
-    }
+    if (auto* s = Selected())
+        s->EditOwn().m_tool = tool;
 }
 
 bool SegmentEditor::MoveToEnd()

@@ -34,10 +34,10 @@ public:
     // Switching own values on answers the texts of the power (or depth),
     // feed and tool fields; off answers empty texts.
     std::array<std::string, 3> SetOwnValues(bool on);
-    // Field texts; text that is no number stores 0.
-    void SetPower(const std::string& text);
-    void SetFeed(const std::string& text);
-    void SetTool(const std::string& text);
+    // The numbers the fields' checks read.
+    void SetPower(double value);
+    void SetFeed(double value);
+    void SetTool(int tool);
     // Appends a copy of the selected segment to its layer and switches the
     // selected one off; false without a selection.
     bool MoveToEnd();

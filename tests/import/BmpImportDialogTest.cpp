@@ -260,14 +260,31 @@ TEST_F(BmpImportDialog, SixEditsFiveUndosThenTheLoadedPictureBack)
 TEST_F(BmpImportDialog, FreeRotationAndInvert)
 {
     BMP_Import dialog(Frame(), DialogPicture(40, 20), m_file);
-    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21")->ChangeValue("450");
+    auto* angle = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21");
+    const auto typeAngle = [angle](const char* keys) {
+        angle->Clear();
+        for (const char* k = keys; *k; ++k)
+            GuiAct::Type(*angle, static_cast<wchar_t>(*k));
+    };
+    // An angle outside the field's range is refused as OK would refuse it,
+    // naming the field: nothing turns.
+    typeAngle("450");
+    std::string told;
+    Dialogs().Answer(dialog.GetTitle().utf8_string(), wxID_OK, [&told](wxDialog& box) {
+        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
     Press(dialog, "ID_BUTTON5");
-    // 450 degrees turn a quarter through the free rotation.
+    EXPECT_EQ(told.substr(0, told.find('\n')), "\"Rotate\": \"450\" is outside the range -360.0 to 360.0.");
+    EXPECT_EQ(dialog.StackIndex(), 0);
+    EXPECT_EQ(dialog.CurrentImage().GetWidth(), 40);
+    // 90 degrees (a blank after them) turn a quarter through the free rotation.
+    typeAngle("90 ");
+    Press(dialog, "ID_BUTTON5");
     EXPECT_EQ(dialog.StackIndex(), 1);
     // The bounding box of a turn by the single-precision pi is a little larger.
     EXPECT_NEAR(dialog.CurrentImage().GetWidth(), 20, 4);
     EXPECT_NEAR(dialog.CurrentImage().GetHeight(), 40, 4);
-    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21")->ChangeValue("30");
+    typeAngle("30");
     Press(dialog, "ID_BUTTON5");
     EXPECT_GT(dialog.CurrentImage().GetWidth(), 20); // turned off the axes the picture grows
     Press(dialog, "ID_BUTTON11");

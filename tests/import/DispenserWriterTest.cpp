@@ -223,26 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(DispenserFields, TextsUseTheGivenSeparatorAndReadBothBack)
+TEST(DispenserFields, TextsUseTheGivenSeparator)
 {
     DispenserSettings s;
     std::vector<std::string> texts;
     for (const auto& f : DispenserSettings::Fields())
         texts.push_back(s.Text(f, ','));
     EXPECT_EQ(texts, (std::vector<std::string>{"1,600", "0,30", "0,210", "2,000", "20", "0", "3000", "100", "0"}));
-    const auto& needle = DispenserSettings::Fields()[1];
-    const auto& dot = DispenserSettings::Fields()[4];
-    EXPECT_TRUE(s.SetText(needle, "0,25"));
-    EXPECT_DOUBLE_EQ(s.needleDiameter, 0.25);
-    EXPECT_TRUE(s.SetText(needle, "0.4"));
-    EXPECT_DOUBLE_EQ(s.needleDiameter, 0.4);
-    EXPECT_FALSE(s.SetText(needle, "abc"));
-    EXPECT_FALSE(s.SetText(needle, ""));
-    EXPECT_FALSE(s.SetText(dot, "2.5"));
-    EXPECT_DOUBLE_EQ(s.needleDiameter, 0.4);
-    EXPECT_EQ(s.dotSize, 20);
-    EXPECT_TRUE(s.SetText(dot, "-7"));
-    EXPECT_EQ(s.dotSize, -7);
 }
 
 // A program may grow to 100 times its drawing's size, at least 1 MB and at

@@ -50,10 +50,10 @@ TEST(LayerForm, FillsAndReadsBackWithTheDrillCycleTable)
     p.m_drillCycle = 0;
     p.m_drillFeed = 150;
     const LayerForm shown = LayerForm::From(p, true);
-    EXPECT_EQ(shown.spindle, "12000.0");
-    EXPECT_EQ(shown.xyFeed, "1.25");
-    EXPECT_EQ(shown.zDepth, "-3.0");
-    EXPECT_EQ(shown.tool, "7");
+    EXPECT_EQ(shown.spindle, 12000.0);
+    EXPECT_EQ(shown.xyFeed, 1.25);
+    EXPECT_EQ(shown.zDepth, -3.0);
+    EXPECT_EQ(shown.tool, 7);
     EXPECT_EQ(shown.cycleChoice, 3);
 
     struct Case {
@@ -76,13 +76,6 @@ TEST(LayerForm, FillsAndReadsBackWithTheDrillCycleTable)
         EXPECT_EQ(back.m_drillFeed, c.withDrill ? 150.0 : 0.0);
         EXPECT_EQ(back.m_spindleSpeed, 12000);
     }
-    LayerForm garbage = shown;
-    garbage.zDepth = "deep";
-    garbage.tool = "x";
-    PP::tLayerParams back;
-    garbage.Into(back);
-    EXPECT_EQ(back.m_zDepth, 0.0);
-    EXPECT_EQ(back.m_tool, 0);
 }
 
 TEST(DxfImportForm, TextsEnablingAndInch)
@@ -95,14 +88,12 @@ TEST(DxfImportForm, TextsEnablingAndInch)
     EXPECT_EQ(form.Text(*DxfImportForm::FindField("ID_Zdepth")), "0.0");
     EXPECT_EQ(form.Text(*DxfImportForm::FindField("ID_Spindle")), "5000.0");
     EXPECT_EQ(form.RelativeSafeZ(), "10.000");
-    EXPECT_EQ(form.SafeZLabel(), "Save Z");
+    EXPECT_EQ(form.SafeZLabel(), "Safe Z");
     EXPECT_FALSE(form.HasDrillPoints());
     EXPECT_EQ(DxfImportForm::FindField("ID_Nothing"), nullptr);
 
-    form.SetNumber(*DxfImportForm::FindField("ID_XYFeed"), "1234.5");
+    form.SetNumber(*DxfImportForm::FindField("ID_XYFeed"), 1234.5);
     EXPECT_EQ(s.Feedrate, 1234.5);
-    form.SetNumber(*DxfImportForm::FindField("ID_XYFeed"), "fast");
-    EXPECT_EQ(s.Feedrate, 0.0);
 
     form.SetInch(true);
     EXPECT_EQ(form.Text(*DxfImportForm::FindField("ID_ScaleValue")), "25.4");
@@ -115,7 +106,7 @@ TEST(DxfImportForm, TextsEnablingAndInch)
     EXPECT_EQ(form.Text(*DxfImportForm::FindField("ID_ScaleValue")), "1.0");
 
     s.Individual = 1;
-    EXPECT_EQ(form.SafeZLabel(), "Save Z (G53)\nfor Tool change");
+    EXPECT_EQ(form.SafeZLabel(), "Safe Z (G53)\nfor Tool change");
 }
 
 TEST(DxfImportForm, LayersLeftOutInIndividualModeComeBackInGlobalMode)

@@ -234,7 +234,7 @@ TEST_F(ImportDialogTest, IndividualModeDisablesAndRelabels)
         EXPECT_FALSE(Enabled(d, name)) << name;
     EXPECT_TRUE(Enabled(d, "ID_ZSafe"));
     EXPECT_FALSE(Shown(d, "ID_TEXTCTRL28"));
-    EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT28")->GetLabel().utf8_string(), "Save Z (G53)\nfor Tool change");
+    EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT28")->GetLabel().utf8_string(), "Safe Z (G53)\nfor Tool change");
     // No layer of this drawing is remembered: all are left out and listed so.
     EXPECT_EQ(Cell(m_dialog->Layers(), 0, 0), "0");
     SaveScreenshot(&d, "DXF_Import_individual");
@@ -242,7 +242,7 @@ TEST_F(ImportDialogTest, IndividualModeDisablesAndRelabels)
     for (const char* name : globalOnly)
         EXPECT_TRUE(Enabled(d, name)) << name;
     EXPECT_TRUE(Shown(d, "ID_TEXTCTRL28"));
-    EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT28")->GetLabel().utf8_string(), "Save Z");
+    EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT28")->GetLabel().utf8_string(), "Safe Z");
     EXPECT_EQ(Cell(m_dialog->Layers(), 0, 0), "1");
 }
 

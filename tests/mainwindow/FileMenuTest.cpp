@@ -38,6 +38,7 @@
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -450,6 +451,39 @@ TEST_F(FileMenuTest, AnImportedDxfIsEditedAndRunsToCompletion)
     EXPECT_NEAR(end[0], 5.0, 1e-6);
     EXPECT_NEAR(end[1], 7.0, 1e-6);
     SaveScreenshot(m_frame, "mainwindow_dxf_edited_run");
+}
+
+// A feed typed with a blank after it in the DXF import's global settings is
+// the feed the program is written with, and the program loads.
+TEST_F(FileMenuTest, AFeedTypedWithATrailingBlankInTheDxfImportIsTheProgramsFeed)
+{
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    const std::string drawing = m_folder.Path() + "/plate.dxf";
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", drawing);
+    Dialogs().Expect("DXF-Import Settings",
+                     [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON1", &d)->GetId()); });
+    Dialogs().Expect("Dodizor2 DXF Import", [](wxDialog& d) {
+        auto* feed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_XYFeed", &d));
+        ASSERT_NE(feed, nullptr);
+        feed->SetFocus();
+        feed->Clear();
+        for (const char key : std::string("800 "))
+            GuiAct::Type(*feed, static_cast<wchar_t>(key));
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_frame->FileMenu().ImportDrawing(drawing);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_EQ(Session().Parser().GetFileName(), drawing + ".nc");
+    const std::string program = ReadText(drawing + ".nc");
+    std::vector<std::string> feeds;
+    for (size_t at = program.find('F'); at != std::string::npos; at = program.find('F', at + 1)) {
+        const size_t end = program.find_first_not_of("0123456789.", at + 1);
+        if (end > at + 1)
+            feeds.push_back(program.substr(at, end - at));
+    }
+    EXPECT_NE(std::find(feeds.begin(), feeds.end(), "F800"), feeds.end()) << program;
+    EXPECT_EQ(std::find(feeds.begin(), feeds.end(), "F0"), feeds.end()) << program;
 }
 
 TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)

@@ -5,6 +5,7 @@
 #include "import/BmpImageOps.h"
 #include "import/gui/BitmapWindows.h"
 #include "import/gui/ImportControls.h"
+#include "import/gui/NumberField.h"
 #include "import/gui/WxImageEdits.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/GeneralSettings.h"
@@ -32,9 +33,11 @@ wxString Fixed(double v, int decimals)
     return wxString::FromUTF8(Utils::FormatNumber(v, decimals, true));
 }
 
-double Read(const myTextCtrl* field)
+// The field's number as its check read it; what is not (yet) a number
+// within the field's range keeps *value, and OK refuses it naming the field.
+void Take(myTextCtrl* field, double* value)
 {
-    return Utils::TextToDouble(field->GetValue().utf8_string());
+    NumberField::Take(field, value);
 }
 
 // Right-aligned number field; Enter events only where a handler wants them.
@@ -117,7 +120,8 @@ BMP_Import::BMP_Import(wxWindow* parent, const wxImage& loaded, ParaFile& guiSet
     m_preview->SetReleaseHandler([this] { OnPreviewReleased(); });
 
     SetTitle(wxString::Format(_("%s Bitmap Import Filter"), "Dodizor2"));
-    SetFloatValidator(m_angle, -360, 360, nullptr);
+    // Beside its button, with no text of its own to name it.
+    SetFloatValidator(m_angle, -360, 360, nullptr, _("Rotate"));
     SetFloatValidator(m_width, 1, 999999.9, nullptr);
     SetFloatValidator(m_height, 1, 999999.9, nullptr);
     SetFloatValidator(m_pwrWhite, 0, 100, nullptr);
@@ -333,18 +337,21 @@ void BMP_Import::SettingsToControls()
 void BMP_Import::ControlsToSettings()
 {
     BmpSettings& s = m_settings;
-    s.workpieceX = Read(m_width);
-    s.workpieceY = Read(m_height);
+    Take(m_width, &s.workpieceX);
+    Take(m_height, &s.workpieceY);
     s.keepAspect = m_keepAspect->GetValue();
     s.useOriginalSize = m_originalSize->GetValue();
-    s.pwrWhite = Read(m_pwrWhite);
-    s.pwrBlack = Read(m_pwrBlack);
-    s.pwrSkip = Read(m_pwrSkip);
-    s.noiseReduction = Read(m_noise);
-    s.lineDist = Read(m_lineDist);
-    s.workFeed = Read(m_feed);
-    s.SetShownDelay(Read(m_delay));
-    s.gamma = Read(m_gamma);
+    Take(m_pwrWhite, &s.pwrWhite);
+    Take(m_pwrBlack, &s.pwrBlack);
+    Take(m_pwrSkip, &s.pwrSkip);
+    Take(m_noise, &s.noiseReduction);
+    Take(m_lineDist, &s.lineDist);
+    Take(m_feed, &s.workFeed);
+    // The delay is kept as a time; the field shows it as a distance at the feed.
+    double delay = s.ShownDelay();
+    if (NumberField::Take(m_delay, &delay))
+        s.SetShownDelay(delay);
+    Take(m_gamma, &s.gamma);
     s.origin = m_origin->GetSelection();
     s.scanDir = m_scanDir->GetSelection();
     s.bidirectional = m_bidirectional->GetValue();
@@ -368,7 +375,7 @@ void BMP_Import::UpdateWorkpieceSize()
         m_height->Enable();
         m_keepAspect->Enable();
         if (m_settings.keepAspect)
-            m_height->SetValue(Fixed(BmpImageOps::AspectHeight(Read(m_width), m_imageWidth, m_imageHeight), 2));
+            m_height->SetValue(Fixed(BmpImageOps::AspectHeight(m_settings.workpieceX, m_imageWidth, m_imageHeight), 2));
         return;
     }
     const wxImage& image = CurrentImage();
@@ -431,9 +438,12 @@ void BMP_Import::Undo()
 
 void BMP_Import::OnRotate()
 {
-    const double angle = Read(m_angle);
+    // The angle passes the check OK gives it, told by the field's label.
+    if (m_angle->GetValidator() == nullptr || !m_angle->GetValidator()->Validate(this))
+        return;
+    double angle = 0;
     double radians = 0;
-    if (BmpImageOps::RotationRadians(angle, radians))
+    if (NumberField::Take(m_angle, &angle) && BmpImageOps::RotationRadians(angle, radians))
         PushImage(WxImageEdits::Rotate(CurrentImage(), angle), false);
 }
 
@@ -466,9 +476,8 @@ void BMP_Import::OnSizeText(bool width)
     if (m_guard)
         return;
     myTextCtrl* field = width ? m_width : m_height;
-    std::string text = field->GetValue().utf8_string();
     double value = 0;
-    if (!Utils::ParseDouble(text, &value))
+    if (!NumberField::Take(field, &value))
         return;
     (width ? m_settings.workpieceX : m_settings.workpieceY) = value;
     if (!m_settings.keepAspect || m_imageWidth <= 0 || m_imageHeight <= 0)
@@ -482,16 +491,16 @@ void BMP_Import::OnSizeText(bool width)
 void BMP_Import::OnKeepAspect()
 {
     m_settings.keepAspect = m_keepAspect->GetValue();
-    if (m_settings.keepAspect && m_imageWidth > 0)
-        SetGuarded(m_height, Fixed(BmpImageOps::AspectHeight(Read(m_width), m_imageWidth, m_imageHeight), 2));
+    if (m_settings.keepAspect && m_imageWidth > 0 && NumberField::Take(m_width, &m_settings.workpieceX))
+        SetGuarded(m_height, Fixed(BmpImageOps::AspectHeight(m_settings.workpieceX, m_imageWidth, m_imageHeight), 2));
 }
 
 void BMP_Import::OnWorkFeedText()
 {
     if (m_guard)
         return;
-    const double feed = Read(m_feed);
-    if (feed != 0) {
+    double feed = 0;
+    if (NumberField::Take(m_feed, &feed)) {
         // The stored delay stays a time; the shown distance follows the feed.
         BmpSettings shown = m_settings;
         shown.workFeed = feed;

@@ -7,6 +7,7 @@
 #include "import/gui/ImportControls.h"
 #include "import/gui/LayerDialog.h"
 #include "import/gui/LayerListCtrl.h"
+#include "import/gui/NumberField.h"
 #include "postprocessor/PostProcessor.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -89,7 +90,7 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     field(mb, millGrid, "ID_XYFeed", "500.0");
     label(mb, millGrid, _("Top of material"));
     m_safeZLabel = label(mb, millGrid, _("Z safety height (G0)\n"), "ID_STATICTEXT28");
-    m_relSafeZLabel = label(mb, millGrid, _("Z safety heigth rel."), "ID_STATICTEXT29");
+    m_relSafeZLabel = label(mb, millGrid, _("Z safety height rel."), "ID_STATICTEXT29");
     field(mb, millGrid, "ID_TopMat", "0.0");
     field(mb, millGrid, "ID_ZSafe", "0.0");
     field(mb, millGrid, "ID_TEXTCTRL28", "0.0", false);
@@ -220,7 +221,8 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     LimitSpeed(m_fields["ID_Spindle"]);
     for (const char* n : {"ID_XYFeed", "ID_ZFeed", "ID_DrillFeed"})
         LimitFeed(m_fields[n]);
-    SetFloatValidator(scale, 0.000001, 99999.9, nullptr);
+    // Beside its check box, with no text of its own to name it.
+    SetFloatValidator(scale, 0.000001, 99999.9, nullptr, _("Scale"));
     SetFloatValidator(m_fields["ID_LaserPower"], 0.000001, 100, nullptr);
 
     m_layerList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { m_layerList->m_selectedRow = e.GetIndex(); });
@@ -310,7 +312,12 @@ void DXF_Import::Changed()
 
 void DXF_Import::OnNumber(const DxfImportForm::NumberField& field)
 {
-    m_form.SetNumber(field, m_fields[field.name]->GetValue().utf8_string());
+    // What is not yet a number within the field's range keeps the value
+    // before it; OK refuses it naming the field.
+    double value = 0;
+    if (!NumberField::Take(m_fields[field.name], &value))
+        return;
+    m_form.SetNumber(field, value);
     if (field.value == &DXF_Settings::ZG0 || field.value == &DXF_Settings::TopMat)
         UpdateRelativeSafeZ();
     Changed();

@@ -1,7 +1,9 @@
 #include "import/gui/GERBER_Import.h"
 
 #include "import/DispenserSettings.h"
+#include "import/gui/NumberField.h"
 #include "widgets/NumberFieldRules.h"
+#include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
@@ -24,6 +26,10 @@ GERBER_Import::GERBER_Import(wxWindow* parent, wxWindowID id) : BaseDialog(paren
         auto* text = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                     wxDefaultValidator, field.name);
         grid->Add(text, wxSizerFlags().Centre().Border(wxALL, 5));
+        if (field.whole != nullptr)
+            SetIntValidator(text, static_cast<int32_t>(field.minimum), static_cast<int32_t>(field.maximum), nullptr);
+        else
+            SetFloatValidator(text, field.minimum, field.maximum, nullptr);
         m_fields.push_back(text);
     }
     panel->SetSizer(grid);
@@ -53,7 +59,9 @@ bool GERBER_Import::GetValues(DispenserSettings& settings, std::string& invalidF
     DispenserSettings read = settings;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         const auto& field = DispenserSettings::Fields()[i];
-        if (!read.SetText(field, m_fields[i]->GetValue().utf8_string())) {
+        const bool taken = field.whole != nullptr ? NumberField::Take(m_fields[i], &(read.*field.whole))
+                                                  : NumberField::Take(m_fields[i], &(read.*field.real));
+        if (!taken) {
             invalidField = field.label;
             return false;
         }
@@ -67,6 +75,8 @@ bool GERBER_Import::GetValues(DispenserSettings& settings, std::string& invalidF
 
 void GERBER_Import::OnOk(wxCommandEvent& event)
 {
+    if (!Validate())
+        return; // told, naming the field and its range
     DispenserSettings settings;
     std::string invalid;
     if (GetValues(settings, invalid)) {

@@ -16,7 +16,8 @@ public:
     explicit GERBER_Import(wxWindow* parent, wxWindowID id = wxID_ANY);
 
     void SetValues(const DispenserSettings& settings);
-    // False with the field's label when a text is not a usable value.
+    // Each number as its field's check read it; false with the field's label
+    // when a text is no number within its range or the values do not fit together.
     bool GetValues(DispenserSettings& settings, std::string& invalidField) const;
 
 private:

@@ -31,8 +31,6 @@
 
 namespace {
 
-using NumberField::Value;
-
 wxString Number(double v)
 {
     return NumberField::Text(v);
@@ -203,6 +201,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     top->Add(buttons, wxSizerFlags().Right().Border());
     SetSizerAndFit(top);
     SetDefaults();
+    m_shown.spindleSpeed = 10000;
     m_spindle->ChangeValue("10000.0");
     Centre();
 
@@ -218,6 +217,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
 
 void HPGL_Import::Put(const HpglSettings& s)
 {
+    m_shown = s;
     m_zSel->SetSelection(s.zSelection);
     m_feedSel->SetSelection(s.feedSelection);
     m_toolSel->SetSelection(s.toolSelection);
@@ -240,12 +240,13 @@ void HPGL_Import::SetDefaults()
     Put(HpglConfig::Defaults());
     m_save->SetValue(true);
     // The reset writes the spindle speed as a whole number.
+    m_shown.spindleSpeed = 10000;
     m_spindle->ChangeValue("10000");
 }
 
 HpglSettings HPGL_Import::Settings() const
 {
-    HpglSettings s;
+    HpglSettings s = m_shown;
     s.zSelection = m_zSel->GetSelection();
     s.feedSelection = m_feedSel->GetSelection();
     s.toolSelection = m_toolSel->GetSelection();
@@ -254,13 +255,11 @@ HpglSettings HPGL_Import::Settings() const
     s.constantVelocity = m_constVel->GetValue();
     s.lineNumbers = m_lineNumbers->GetValue();
     s.metric = m_metric->GetValue();
-    s.zDepth = Value(m_zDepth);
-    s.spindleSpeed = Value(m_spindle);
-    s.feed = Value(m_feed);
-    s.tool = Utils::TextToInt(m_tool->GetValue().utf8_string());
-    s.zFeed = Value(m_zFeed);
-    s.topOfMaterial = Value(m_topMat);
-    s.safeZ = Value(m_safeZ);
+    const std::pair<wxTextCtrl*, double*> numbers[] = {
+        {m_zDepth, &s.zDepth}, {m_spindle, &s.spindleSpeed}, {m_feed, &s.feed},
+        {m_zFeed, &s.zFeed},   {m_topMat, &s.topOfMaterial}, {m_safeZ, &s.safeZ}};
+    for (const auto& [field, value] : numbers)
+        NumberField::Take(field, value);
     return s;
 }
 
@@ -302,8 +301,10 @@ void HPGL_Import::ShowExtremes()
 void HPGL_Import::OnSelectTool()
 {
     int tool = 0;
-    if (ImportControls::SelectTool(this, m_tools, tool))
+    if (ImportControls::SelectTool(this, m_tools, tool)) {
+        m_shown.tool = tool;
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
+    }
 }
 
 void HPGL_Import::OnEditPen()
@@ -313,6 +314,9 @@ void HPGL_Import::OnEditPen()
         return;
     const int index = m_parser->FindPen(number);
     if (index < 0)
+        return;
+    // The pen's form starts from the global values: they pass their check first.
+    if (!Validate())
         return;
     HpglPen& pen = m_parser->Pens()[static_cast<std::size_t>(index)];
     StiftDialog dialog(this, m_tools);

@@ -27,7 +27,9 @@ public:
     void Init(HPGL_Parser* parser, ParaFile& file);
     void SetDefaults();
     void ShowExtremes();
-    // The dialog's choices and global values.
+    // The dialog's choices and global values: each number as its field's
+    // check read it; a field whose text is no number within its range keeps
+    // the value the dialog showed (OK refuses it first).
     HpglSettings Settings() const;
     bool SaveRequested() const;
     PenListCtrl& Pens() { return *m_pens; }
@@ -39,6 +41,8 @@ private:
     void OnSelectTool();
 
     ToolTable& m_tools;
+    // The values last put into the fields; the tool is only chosen, never typed.
+    HpglSettings m_shown;
     HPGL_Parser* m_parser = nullptr;
     ParaFile* m_file = nullptr;
     PenListCtrl* m_pens = nullptr;

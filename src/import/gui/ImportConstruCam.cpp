@@ -2,6 +2,7 @@
 
 #include "foundation/NumberText.h"
 #include "import/gui/ImportControls.h"
+#include "import/gui/NumberField.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
@@ -17,7 +18,7 @@ const wxSizerFlags Cell = wxSizerFlags().Border(wxALL, 5);
 }
 
 ImportConstruCam::ImportConstruCam(wxWindow* parent, const ConstruCamOptions& initial)
-    : BaseDialog(parent, wxID_ANY, _("ConstruCam Import Filter"))
+    : BaseDialog(parent, wxID_ANY, _("ConstruCam Import Filter")), m_initial(initial)
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -76,12 +77,12 @@ ImportConstruCam::ImportConstruCam(wxWindow* parent, const ConstruCamOptions& in
 
 ConstruCamOptions ImportConstruCam::GetOptions() const
 {
-    ConstruCamOptions o;
+    ConstruCamOptions o = m_initial;
     using Feed = ConstruCamOptions::Feed;
     o.feedMode = m_constantF->GetValue() ? Feed::Constant : m_mmPerSecond->GetValue() ? Feed::MmPerSecond : Feed::Leave;
-    o.feed = Utils::TextToDouble(m_feed->GetValue().utf8_string());
+    NumberField::Take(m_feed, &o.feed);
     o.constSpeed = m_constantS->GetValue();
-    o.speed = Utils::TextToDouble(m_speed->GetValue().utf8_string());
+    NumberField::Take(m_speed, &o.speed);
     return o;
 }
 

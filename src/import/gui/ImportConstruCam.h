@@ -12,6 +12,8 @@ class ImportConstruCam : public BaseDialog {
 public:
     ImportConstruCam(wxWindow* parent, const ConstruCamOptions& initial);
 
+    // The choices, and each number as its field's check read it; a field
+    // whose text is no number within its range keeps the value shown at the start.
     ConstruCamOptions GetOptions() const;
     // The DIN/ISO filter's question: runs the dialog; false when cancelled.
     static bool Ask(void* parent, ConstruCamOptions& options);
@@ -23,4 +25,7 @@ public:
     wxRadioButton* m_leaveS = nullptr;
     wxRadioButton* m_constantS = nullptr;
     wxTextCtrl* m_speed = nullptr;
+
+private:
+    ConstruCamOptions m_initial;
 };

@@ -35,9 +35,9 @@ void LimitFeed(wxWindow* field)
     if (const auto axes = TheAxisParameters())
         for (const auto& a : axes->Axis)
             fastest = std::max(fastest, a.MaxVelocity);
-    // Without configured axes there is no limit to give.
-    if (fastest > 0)
-        SetFloatValidator(field, 1.0, std::max(1.0, 60 * fastest), nullptr);
+    // Without configured axes the machine gives no maximum, but the field
+    // is still checked: a text that is no feed is never taken.
+    SetFloatValidator(field, 1.0, fastest > 0 ? std::max(1.0, 60 * fastest) : UnlimitedValue, nullptr);
 }
 
 void LimitSpeed(wxWindow* field)
@@ -45,6 +45,8 @@ void LimitSpeed(wxWindow* field)
     const auto g = TheGeneralSettings();
     if (g->MaxS > g->MinS)
         SetFloatValidator(field, g->MinS, g->MaxS, nullptr);
+    else
+        SetFloatValidator(field, 0.0, UnlimitedValue, nullptr);
 }
 
 void LimitLength(wxWindow* field)

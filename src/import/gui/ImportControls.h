@@ -18,7 +18,10 @@ myTextCtrl* Field(wxWindow* parent, const char* name, const wxString& text, bool
 myTextCtrl* LabelledField(wxWindow* parent, wxSizer* grid, const wxString& label, const char* name,
                           const wxString& text);
 // Typing limits: feeds from 1 to 60 times the fastest axis, speeds within
-// the spindle's range, heights and depths within +-99999.9.
+// the spindle's range, heights and depths within +-99999.9. A machine
+// without axis velocities or a spindle range still has its feeds and speeds
+// checked as numbers, from 1 and from 0 up to UnlimitedValue.
+constexpr double UnlimitedValue = 999999.9;
 void LimitFeed(wxWindow* field);
 void LimitSpeed(wxWindow* field);
 void LimitLength(wxWindow* field);

@@ -2,6 +2,7 @@
 
 #include "foundation/NumberText.h"
 #include "import/gui/ImportControls.h"
+#include "import/gui/NumberField.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
@@ -74,7 +75,8 @@ LayerDialog::LayerDialog(wxWindow* parent, ToolTable* tools)
     SetSizerAndFit(outer);
     Centre(wxBOTH);
 
-    for (wxWindow* f : {m_zDepthText, m_drillDepthText, m_drillRetractText, m_drillPeckText, m_drillDwellText})
+    for (wxWindow* f : {m_zDepthText, m_topMaterialText, m_g0ZHeightText, m_drillDepthText, m_drillRetractText,
+                        m_drillPeckText, m_drillDwellText})
         LimitLength(f);
     LimitSpeed(m_spindleSpeedText);
     for (wxWindow* f : {m_xyFeedText, m_zFeedText, m_drillFeedText})
@@ -82,55 +84,51 @@ LayerDialog::LayerDialog(wxWindow* parent, ToolTable* tools)
 
     m_selectToolButton->Enable(m_tools != nullptr);
     m_selectDrillButton->Enable(m_tools != nullptr);
-    m_selectToolButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_toolNumberText); });
-    m_selectDrillButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_drillToolText); });
+    m_selectToolButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_toolNumberText, &m_shown.tool); });
+    m_selectDrillButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_drillToolText, &m_shown.drillTool); });
 }
 
-void LayerDialog::PickTool(myTextCtrl* field)
+void LayerDialog::PickTool(myTextCtrl* field, int* number)
 {
     int tool = 0;
-    if (m_tools != nullptr && SelectTool(this, *m_tools, tool))
+    if (m_tools != nullptr && SelectTool(this, *m_tools, tool)) {
+        *number = tool;
         field->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
+    }
 }
 
 void LayerDialog::SetForm(const LayerForm& f)
 {
-    const auto put = [](myTextCtrl* c, const std::string& t) { c->ChangeValue(wxString::FromUTF8(t)); };
+    m_shown = f;
     m_layerEnabledCheck->SetValue(f.enabled);
-    put(m_toolNumberText, f.tool);
-    put(m_zDepthText, f.zDepth);
-    put(m_topMaterialText, f.topOfMaterial);
-    put(m_g0ZHeightText, f.zSafe);
-    put(m_spindleSpeedText, f.spindle);
-    put(m_xyFeedText, f.xyFeed);
-    put(m_zFeedText, f.zFeed);
-    put(m_drillToolText, f.drillTool);
-    put(m_drillFeedText, f.drillFeed);
-    put(m_drillDepthText, f.drillDepth);
-    put(m_drillRetractText, f.drillRetract);
-    put(m_drillPeckText, f.drillPeck);
-    put(m_drillDwellText, f.drillDwell);
+    m_toolNumberText->ChangeValue(wxString::FromUTF8(Utils::IntToText(f.tool)));
+    m_drillToolText->ChangeValue(wxString::FromUTF8(Utils::IntToText(f.drillTool)));
+    for (const auto& [field, value] : Numbers(m_shown))
+        field->ChangeValue(NumberField::Text(*value));
     m_drillCycleRadio->SetSelection(f.cycleChoice);
+}
+
+std::vector<std::pair<myTextCtrl*, double*>> LayerDialog::Numbers(LayerForm& f) const
+{
+    return {{m_zDepthText, &f.zDepth},
+            {m_topMaterialText, &f.topOfMaterial},
+            {m_g0ZHeightText, &f.zSafe},
+            {m_spindleSpeedText, &f.spindle},
+            {m_xyFeedText, &f.xyFeed},
+            {m_zFeedText, &f.zFeed},
+            {m_drillFeedText, &f.drillFeed},
+            {m_drillDepthText, &f.drillDepth},
+            {m_drillRetractText, &f.drillRetract},
+            {m_drillPeckText, &f.drillPeck},
+            {m_drillDwellText, &f.drillDwell}};
 }
 
 LayerForm LayerDialog::GetForm() const
 {
-    const auto get = [](const myTextCtrl* c) { return c->GetValue().utf8_string(); };
-    LayerForm f;
+    LayerForm f = m_shown;
     f.enabled = m_layerEnabledCheck->GetValue();
-    f.tool = get(m_toolNumberText);
-    f.zDepth = get(m_zDepthText);
-    f.topOfMaterial = get(m_topMaterialText);
-    f.zSafe = get(m_g0ZHeightText);
-    f.spindle = get(m_spindleSpeedText);
-    f.xyFeed = get(m_xyFeedText);
-    f.zFeed = get(m_zFeedText);
-    f.drillTool = get(m_drillToolText);
-    f.drillFeed = get(m_drillFeedText);
-    f.drillDepth = get(m_drillDepthText);
-    f.drillRetract = get(m_drillRetractText);
-    f.drillPeck = get(m_drillPeckText);
-    f.drillDwell = get(m_drillDwellText);
+    for (const auto& [field, value] : Numbers(f))
+        NumberField::Take(field, value);
     f.cycleChoice = m_drillCycleRadio->GetSelection();
     return f;
 }

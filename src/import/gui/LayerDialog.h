@@ -3,6 +3,9 @@
 #include "import/LayerForm.h"
 #include "widgets/gui/BaseDialog.h"
 
+#include <utility>
+#include <vector>
+
 class myTextCtrl;
 class ToolTable;
 class wxButton;
@@ -18,6 +21,9 @@ public:
     LayerDialog(wxWindow* parent, ToolTable* tools);
 
     void SetForm(const LayerForm& form);
+    // The values set, with each number as its field's check read it; a field
+    // whose text is no number within its range keeps the value set (OK
+    // refuses it first). Tools are chosen, never typed.
     LayerForm GetForm() const;
     void HideDrillSettings();
 
@@ -42,7 +48,10 @@ public:
     wxSizer* m_panelSizer = nullptr;
 
 private:
-    void PickTool(myTextCtrl* field);
+    void PickTool(myTextCtrl* field, int* tool);
+    // The number fields and the form's values they show.
+    std::vector<std::pair<myTextCtrl*, double*>> Numbers(LayerForm& form) const;
 
     ToolTable* m_tools;
+    LayerForm m_shown;
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-using NumberField::Value;
-
 wxString PenNumberText(double v)
 {
     return NumberField::Text(v);
@@ -76,6 +74,7 @@ StiftDialog::StiftDialog(wxWindow* parent, ToolTable& tools)
 
 void StiftDialog::Fill(const HpglPenForm& f)
 {
+    m_filled = f;
     m_active->SetValue(f.active);
     const auto put = [](wxTextCtrl* t, const HpglPenForm::Field& v) {
         t->ChangeValue(PenNumberText(v.value));
@@ -92,19 +91,23 @@ void StiftDialog::Fill(const HpglPenForm& f)
 
 HpglPenForm StiftDialog::Read() const
 {
-    HpglPenForm f;
+    HpglPenForm f = m_filled;
     f.active = m_active->GetValue();
-    f.zDepth.value = Value(m_zDepth);
-    f.feed.value = Value(m_feed);
-    f.zFeed.value = Value(m_zFeed);
-    f.spindleSpeed.value = Value(m_spindle);
-    f.tool.value = Utils::TextToInt(m_tool->GetValue().utf8_string());
+    const std::pair<wxTextCtrl*, double*> numbers[] = {{m_zDepth, &f.zDepth.value},
+                                                       {m_feed, &f.feed.value},
+                                                       {m_zFeed, &f.zFeed.value},
+                                                       {m_spindle, &f.spindleSpeed.value},
+                                                       {m_tool, &f.tool.value}};
+    for (const auto& [field, value] : numbers)
+        NumberField::Take(field, value);
     return f;
 }
 
 void StiftDialog::OnSelectTool()
 {
     int tool = 0;
-    if (ImportControls::SelectTool(this, m_tools, tool))
+    if (ImportControls::SelectTool(this, m_tools, tool)) {
+        m_filled.tool.value = tool;
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
+    }
 }

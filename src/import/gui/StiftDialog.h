@@ -14,13 +14,15 @@ public:
     StiftDialog(wxWindow* parent, ToolTable& tools);
 
     void Fill(const HpglPenForm& form);
-    // Every field, enabled or not; text that is no number reads as 0.
+    // Every field, enabled or not, as its check read it; a field whose text
+    // is no number within its range keeps the value filled in (OK refuses it first).
     HpglPenForm Read() const;
 
 private:
     void OnSelectTool();
 
     ToolTable& m_tools;
+    HpglPenForm m_filled;
     wxCheckBox* m_active = nullptr;
     wxButton* m_selectTool = nullptr;
     wxTextCtrl* m_tool = nullptr;

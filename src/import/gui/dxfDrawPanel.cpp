@@ -1,7 +1,10 @@
 #include "import/gui/dxfDrawPanel.h"
 
 #include "import/gui/BasicDrawPane.h"
+#include "import/gui/ImportControls.h"
+#include "import/gui/NumberField.h"
 #include "import/gui/SegmentListCtrl.h"
+#include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
@@ -85,6 +88,13 @@ dxfDrawPanel::dxfDrawPanel(wxWindow* parent, PostProcessor& processor, wxWindowI
     top->Add(column, wxSizerFlags().Expand());
     top->Add(right, wxSizerFlags(1).Expand().Border(wxALL, 5));
     EnableValueFields(false);
+    // The first field holds the laser power in laser mode, the Z depth otherwise.
+    if (processor.m_settings.m_laserMode)
+        SetFloatValidator(m_powerText, 0, 100, nullptr);
+    else
+        ImportControls::LimitLength(m_powerText);
+    ImportControls::LimitFeed(m_feedText);
+    SetIntValidator(m_toolText, 0, 999999, nullptr);
 
     m_segmentList->Bind(wxEVT_LIST_ITEM_SELECTED, &dxfDrawPanel::OnSegmentSelected, this);
     m_enabledCheck->Bind(wxEVT_CHECKBOX, &dxfDrawPanel::OnEnabledClick, this);
@@ -158,23 +168,39 @@ void dxfDrawPanel::OnOwnValuesClick(wxCommandEvent&)
     EnableValueFields(on);
 }
 
+bool dxfDrawPanel::Checked(myTextCtrl* field, double* value)
+{
+    // Enter takes a value as OK would: refused naming the field, the field keeps the keyboard.
+    wxValidator* check = field->GetValidator();
+    return check != nullptr && check->Validate(this) && NumberField::Take(field, value);
+}
+
 void dxfDrawPanel::OnPowerTextEnter(wxCommandEvent& event)
 {
-    m_editor.SetPower(m_powerText->GetValue().utf8_string());
+    double value = 0;
+    if (!Checked(m_powerText, &value))
+        return;
+    m_editor.SetPower(value);
     m_feedText->SetFocus();
     event.Skip();
 }
 
 void dxfDrawPanel::OnFeedTextEnter(wxCommandEvent& event)
 {
-    m_editor.SetFeed(m_feedText->GetValue().utf8_string());
+    double value = 0;
+    if (!Checked(m_feedText, &value))
+        return;
+    m_editor.SetFeed(value);
     m_toolText->SetFocus();
     event.Skip();
 }
 
 void dxfDrawPanel::OnToolTextEnter(wxCommandEvent& event)
 {
-    m_editor.SetTool(m_toolText->GetValue().utf8_string());
+    double value = 0;
+    if (!Checked(m_toolText, &value))
+        return;
+    m_editor.SetTool(static_cast<int>(value));
     m_powerText->SetFocus();
     event.Skip();
 }

@@ -58,6 +58,8 @@ private:
     void OnResetPanZoomClick(wxCommandEvent& event);
     void OnOptimizeSegmentsClick(wxCommandEvent& event);
     void EnableValueFields(bool on);
+    // The field's number once its check passed; a refusal is told naming it.
+    bool Checked(myTextCtrl* field, double* value);
 
     SegmentEditor m_editor;
     SegmentListCtrl* m_segmentList = nullptr;
