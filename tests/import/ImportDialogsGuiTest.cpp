@@ -243,6 +243,7 @@ TEST_F(ImportDialogTest, IndividualModeDisablesAndRelabels)
         EXPECT_TRUE(Enabled(d, name)) << name;
     EXPECT_TRUE(Shown(d, "ID_TEXTCTRL28"));
     EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT28")->GetLabel().utf8_string(), "Safe Z");
+    EXPECT_EQ(Find<wxStaticText>(d, "ID_STATICTEXT29")->GetLabel().utf8_string(), "Z safety height rel.");
     EXPECT_EQ(Cell(m_dialog->Layers(), 0, 0), "1");
 }
 

@@ -16,6 +16,8 @@
 #include "import/gui/ImportConstruCam.h"
 #include "import/gui/LayerListCtrl.h"
 #include "import/gui/PenListCtrl.h"
+#include "import/gui/SegmentListCtrl.h"
+#include "import/gui/dxfDrawPanel.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "support/TempFolder.h"
@@ -470,6 +472,63 @@ TEST_F(ImportNumberFields, ANumberWithBlanksAroundItIsStoredExactlyAndOtherTexts
         EXPECT_EQ(Dialogs().Pending(), 0u);
         Dialogs().Reset();
     }
+}
+
+// The segment editor ("Change Segments") takes a segment's own value with
+// Enter: a number with blanks around it is taken as typed; a text that is no
+// number is refused naming the field and its range, and the value before stays.
+TEST_F(ImportNumberFields, EnterInTheSegmentEditorTakesTheNumberTypedOrRefusesItByItsLabel)
+{
+    ParaFile gui;
+    ASSERT_TRUE(gui.Open(SettingsFile("segments.txt", "")));
+    GuiDxfImportUi ui(&m_table);
+    const struct {
+        const char* typed;
+        double feed;      // the segment's own feed after Enter
+        const char* told; // the refusal; empty when taken
+    } steps[] = {
+        {"750 ", 750, ""},
+        {"7x", 750, "\"Feed\": \"7x\" is not a number in the range 1.0 to 999999.9."},
+        {"\t640\t", 640, ""},
+        {"0", 640, "\"Feed\": \"0\" is outside the range 1.0 to 999999.9."},
+        {"", 640, "\"Feed\": An empty field is not a number in the range 1.0 to 999999.9."},
+        {"+", 640, "\"Feed\": \"+\" is not a number in the range 1.0 to 999999.9."},
+        {"12.5", 12.5, ""},
+    };
+    DxfImport(gui, ui, DxfTestFiles::Read(DxfTestFiles::Path("lines_r12.dxf")), [&](wxDialog& import) {
+        Dialogs().Expect("wxDialog", [&](wxDialog& d) {
+            auto& editor = dynamic_cast<dxfDrawPanel&>(d);
+            ClickRow(*editor.List(), 0);
+            Tick(d, "ID_CHECKBOX2"); // own values
+            SegmentEditor& seg = editor.Editor();
+            const auto ownFeed = [&seg] {
+                return seg.Processor()
+                    .m_layers[static_cast<std::size_t>(seg.SelectedLayer())]
+                    .m_segments[static_cast<std::size_t>(seg.SelectedSegment())]
+                    .Own()
+                    .m_feed;
+            };
+            auto* feed = Find<wxTextCtrl>(d, "ID_TEXTCTRL2");
+            ASSERT_NE(feed, nullptr);
+            for (const auto& step : steps) {
+                SCOPED_TRACE("typed \"" + std::string(step.typed) + "\"");
+                TypeInto(*feed, step.typed);
+                std::string told;
+                if (*step.told)
+                    Dialogs().Answer("wxMessageDialog", wxID_OK, [&told](wxDialog& box) {
+                        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                    });
+                GuiAct::Enter(*feed);
+                EXPECT_EQ(told.substr(0, told.find('\n')), step.told);
+                EXPECT_EQ(ownFeed(), step.feed);
+            }
+            GuiAct::Press(d, wxID_OK);
+            EXPECT_FALSE(d.IsModal());
+        });
+        Press(import, "ID_BUTTON4");
+        GuiAct::Press(import, wxID_CANCEL);
+    });
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 } // namespace typed_numbers
