@@ -117,7 +117,7 @@ struct Field {
     const char* outside; // a number outside it
     const char* range;   // as the refusal gives it
     bool whole;
-    const char* stored; // the key of its stored value
+    const char* stored; // the key of its stored value; null where another value is stored
 };
 
 // Types `text` into the field key by key, as the operator does after
@@ -305,7 +305,7 @@ protected:
                     EXPECT_EQ(written, std::filesystem::exists(Path("logo.nc"))) << parser.LastError();
                     return Saved(file,
                                  {"BMP_workpieceX", "BMP_workpieceY", "BMP_pwrWhite", "BMP_pwrBlack", "BMP_pwrSkip",
-                                  "BMP_noiseReduction", "BMP_lineDist", "BMP_workFeed", "BMP_gamma"});
+                                  "BMP_noiseReduction", "BMP_lineDist", "BMP_workFeed", "BMP_gamma", "BMP_calibOffs"});
                 },
                 [](wxDialog& d) { GuiAct::Press(d, wxID_OK); }};
     }
@@ -390,6 +390,8 @@ const Field Fields[] = {
     {"bmp", "ID_TEXTCTRL24", "Line distance", "40.5", "0", "0.01 to 100.0", false, "BMP_lineDist"},
     {"bmp", "ID_TEXTCTRL32", "Work feedrate", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workFeed"},
     {"bmp", "ID_TEXTCTRL4", "Gamma correction", "4.5", "5.5", "0.2 to 5.0", false, "BMP_gamma"},
+    // Shown as a distance at the work feed, kept as a time: not the number typed.
+    {"bmp", "ID_TEXTCTRL2", "Delay calibration", "40.5", "100.5", "-100.0 to 100.0", false, nullptr},
     {"constru", "ID_TEXTCTRL1", "Feedrate", "40.5", "0.5", "1.0 to 999999.9", false, "feed"},
     {"constru", "ID_TEXTCTRL2", "Spindle Speed", "40.5", "1000000", "0.0 to 999999.9", false, "speed"},
     {"gerber", "ID_TEXTCTRL8", "PCB Height", "40.5", "100000", "-99999.9 to 99999.9", false, "board"},
@@ -433,6 +435,8 @@ TEST_F(ImportNumberFields, ANumberWithBlanksAroundItIsStoredExactlyAndOtherTexts
                     GuiAct::Press(d, wxID_CANCEL);
             });
             EXPECT_TRUE(closed) << "OK refused";
+            if (f.stored == nullptr)
+                continue;
             ASSERT_EQ(stored.count(f.stored), 1u);
             EXPECT_EQ(stored.at(f.stored), number);
         }
