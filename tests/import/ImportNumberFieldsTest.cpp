@@ -479,8 +479,9 @@ TEST_F(ImportNumberFields, ANumberWithBlanksAroundItIsStoredExactlyAndOtherTexts
 }
 
 // The segment editor ("Change Segments") takes a segment's own value with
-// Enter: a number with blanks around it is taken as typed; a text that is no
-// number is refused naming the field and its range, and the value before stays.
+// Enter or OK: a number with blanks around it is taken as typed; a text that
+// is no number is refused naming the field and its range, and the value
+// before stays.
 TEST_F(ImportNumberFields, EnterInTheSegmentEditorTakesTheNumberTypedOrRefusesItByItsLabel)
 {
     ParaFile gui;
@@ -526,8 +527,11 @@ TEST_F(ImportNumberFields, EnterInTheSegmentEditorTakesTheNumberTypedOrRefusesIt
                 EXPECT_EQ(told.substr(0, told.find('\n')), step.told);
                 EXPECT_EQ(ownFeed(), step.feed);
             }
+            // OK takes a number typed and not entered.
+            TypeInto(*feed, "300 ");
             GuiAct::Press(d, wxID_OK);
             EXPECT_FALSE(d.IsModal());
+            EXPECT_EQ(ownFeed(), 300);
         });
         Press(import, "ID_BUTTON4");
         GuiAct::Press(import, wxID_CANCEL);

@@ -107,6 +107,7 @@ dxfDrawPanel::dxfDrawPanel(wxWindow* parent, PostProcessor& processor, wxWindowI
     m_viewDeletedCheck->Bind(wxEVT_CHECKBOX, &dxfDrawPanel::OnViewDeletedClick, this);
     m_resetPanZoomButton->Bind(wxEVT_BUTTON, &dxfDrawPanel::OnResetPanZoomClick, this);
     m_optimizeButton->Bind(wxEVT_BUTTON, &dxfDrawPanel::OnOptimizeSegmentsClick, this);
+    Bind(wxEVT_BUTTON, &dxfDrawPanel::OnOk, this, wxID_OK);
 
     m_pane = new BasicDrawPane(this, m_editor);
     m_paneSizer->Add(m_pane, wxSizerFlags(1).Expand());
@@ -202,6 +203,24 @@ void dxfDrawPanel::OnToolTextEnter(wxCommandEvent& event)
         return;
     m_editor.SetTool(static_cast<int>(value));
     m_powerText->SetFocus();
+    event.Skip();
+}
+
+void dxfDrawPanel::OnOk(wxCommandEvent& event)
+{
+    // A value typed and not yet entered is taken too, after the same check.
+    if (!Validate())
+        return;
+    double value = 0;
+    const auto typed = [&value](myTextCtrl* field) {
+        return field->IsEnabled() && field->IsModified() && NumberField::Take(field, &value);
+    };
+    if (typed(m_powerText))
+        m_editor.SetPower(value);
+    if (typed(m_feedText))
+        m_editor.SetFeed(value);
+    if (typed(m_toolText))
+        m_editor.SetTool(static_cast<int>(value));
     event.Skip();
 }
 

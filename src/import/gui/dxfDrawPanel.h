@@ -53,6 +53,7 @@ private:
     void OnPowerTextEnter(wxCommandEvent& event);
     void OnFeedTextEnter(wxCommandEvent& event);
     void OnToolTextEnter(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
     void OnDeactivateRefreshClick(wxCommandEvent& event);
     void OnViewDeletedClick(wxCommandEvent& event);
     void OnResetPanZoomClick(wxCommandEvent& event);
