@@ -110,6 +110,29 @@ TEST_F(ViewMouseTest, WheelKeepsThePointUnderThePointer)
     }
 }
 
+// On the background the pivot lies as deep as the view centre, which the
+// camera turns about: a part off the machine's Y zero included.
+TEST_F(ViewMouseTest, RightPressOnTheBackgroundPicksAtTheDepthOfTheViewCentre)
+{
+    m_frames.SetPreview(Rectangle(100, 50));
+    Frame(ViewState::View3d);
+    ASSERT_NE(View().center[1], 0) << "the fixture's centre lies off Y zero";
+    const FrameRenderer::LastFrame& f = m_frames.Last();
+    const ViewMatrices::Viewport vp{0, 0, f.width, f.height};
+    const auto camera = ViewMatrices::FromMat4(f.camera), projection = ViewMatrices::FromMat4(f.projection);
+    const float* c = View().center;
+    const auto centre = ViewMatrices::Project({c[0], c[2], -c[1]}, camera, projection, vp);
+    ASSERT_TRUE(centre);
+    ViewNavigation nav(View());
+    nav.StartRotate(150, 420, true, 1.0f, camera, projection, vp);
+    ASSERT_TRUE(nav.PivotValid());
+    const auto pivot = ViewMatrices::Project(nav.Pivot(), camera, projection, vp);
+    ASSERT_TRUE(pivot);
+    EXPECT_NEAR((*pivot)[0], 150, 0.05);
+    EXPECT_NEAR((*pivot)[1], f.height - 420, 0.05);
+    EXPECT_NEAR((*pivot)[2], (*centre)[2], 1e-6);
+}
+
 TEST_F(ViewMouseTest, RightDragRotatesOneDegreeAPixelAboutTheDepthUnderTheCursor)
 {
     Frame(ViewState::View3d);
