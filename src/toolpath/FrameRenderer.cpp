@@ -144,16 +144,29 @@ float FrameRenderer::ProgramDepth() const
     return 2.0f * std::sqrt(d2);
 }
 
+float FrameRenderer::ShownHeight(const Inputs& in) const
+{
+    if (in.height <= 0 || !(m_view.scale > 0))
+        return 0;
+    if (in.viewMode != ViewState::View3d)
+        return static_cast<float>(in.height) / m_view.scale;
+    const double halfAngle = m_view.fieldOfView * 0.017453292519943295 / 2;
+    return 2 * m_view.eyeDistance * static_cast<float>(std::tan(halfAngle)) / m_view.scale;
+}
+
 float FrameRenderer::ArrowLengthFor(const Inputs& in) const
 {
     // A sixth of the height shown at the view's centre.
     constexpr float Share = 1.0f / 6;
-    if (!m_scenery.Machine() || in.height <= 0 || !(m_view.scale > 0))
-        return 0;
-    if (in.viewMode != ViewState::View3d)
-        return Share * static_cast<float>(in.height) / m_view.scale;
-    const double halfAngle = m_view.fieldOfView * 0.017453292519943295 / 2;
-    return Share * 2 * m_view.eyeDistance * static_cast<float>(std::tan(halfAngle)) / m_view.scale;
+    return m_scenery.Machine() ? Share * ShownHeight(in) : 0;
+}
+
+float FrameRenderer::MarkerSizeFor(const Inputs& in) const
+{
+    // The tool is drawn to size until it would take a quarter of the height
+    // shown: beside a small part it would hide the path.
+    constexpr float Share = 1.0f / 4;
+    return Share * ShownHeight(in);
 }
 
 float FrameRenderer::CoordScale() const
@@ -259,9 +272,10 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_framedMachine = machine;
         m_fitPending = false;
     }
-    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
+    const float programDepth = ProgramDepth();
+    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, programDepth, false);
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
-    m_last = {projection, camera, in.width, in.height, in.viewMode};
+    m_last = {projection, camera, in.width, in.height, in.viewMode, programDepth};
     m_arrowLength = ArrowLengthFor(in);
 
     StaticKey key;
@@ -325,7 +339,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     } else if (!m_marker.HasShapes())
         m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
     else
-        m_marker.Draw(camera, toolPos, live.markerAngle);
+        m_marker.Draw(camera, toolPos, live.markerAngle, MarkerSizeFor(in));
     m_model.Draw(camera, live.workOrigin);
     const std::string notice = Notice();
     if (!notice.empty())

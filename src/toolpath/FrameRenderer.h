@@ -34,6 +34,7 @@ public:
         Mat4 projection, camera;
         int width = 0, height = 0;
         int viewMode = ViewState::View3d;
+        float programDepth = 0; // as the projection took it
     };
 
     // What a frame depends on besides the preview and the trail.
@@ -171,7 +172,11 @@ private:
     ViewFit::Extents ProgramExtents() const;
     ViewFit::Extents MachineExtents() const;
     static bool SameExtents(const ViewFit::Extents& a, const ViewFit::Extents& b);
+    // The height the view shows about its centre (view units); 0 unknown.
+    float ShownHeight(const Inputs& in) const;
     float ArrowLengthFor(const Inputs& in) const;
+    // The largest size the tool marker is drawn at.
+    float MarkerSizeFor(const Inputs& in) const;
     // View units a pixel where the program comes nearest the eye.
     float PixelSize(const Inputs& in, const Mat4& camera) const;
 

@@ -32,18 +32,23 @@ public:
     unsigned Version() const { return m_version; }
 
     // Where the main part and the second part are drawn (view space), for
-    // a tool tip at viewPos turned by spinDegrees about the tool axis.
-    Mat4 PartTransform(const float viewPos[3], float spinDegrees, bool mainPart) const;
+    // a tool tip at viewPos turned by spinDegrees about the tool axis. A
+    // tool larger than maxSize (view units; 0: any size) across or along is
+    // drawn shrunk about its tip to that size.
+    Mat4 PartTransform(const float viewPos[3], float spinDegrees, bool mainPart, float maxSize = 0) const;
     // Draws the shape of the current tool under camera; false when nothing was drawn.
-    bool Draw(const Mat4& camera, const float viewPos[3], float spinDegrees);
+    bool Draw(const Mat4& camera, const float viewPos[3], float spinDegrees, float maxSize = 0);
 
 private:
     struct Part {
         MeshSlot main, second;
         Mat4 placement;
+        float size[3] = {0, 0, 0}; // both parts as placed, before the tool's scale
     };
     // Index of the current tool's shape; -1 without shapes.
     int ShapeIndex() const;
+    // The current tool's largest extent as drawn unshrunk.
+    float Extent(int shape) const;
 
     RenderSink& m_sink;
     std::vector<Part> m_parts;

@@ -1,11 +1,20 @@
 #include "toolpath/ViewMatrices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace ViewMatrices {
 namespace {
 constexpr double Tiny = 1e-20;
+}
+
+Matrix FromMat4(const Mat4& m)
+{
+    Matrix out;
+    std::copy(std::begin(m.m), std::end(m.m), out.begin());
+    return out;
 }
 
 Matrix Multiply(const Matrix& a, const Matrix& b)

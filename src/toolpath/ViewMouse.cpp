@@ -1,18 +1,7 @@
 #include "toolpath/ViewMouse.h"
 
-#include <algorithm>
-
 #include "toolpath/FrameRenderer.h"
 #include "toolpath/RenderSink.h"
-
-namespace {
-ViewMatrices::Matrix ToMatrix(const Mat4& m)
-{
-    ViewMatrices::Matrix out;
-    std::copy(std::begin(m.m), std::end(m.m), out.begin());
-    return out;
-}
-} // namespace
 
 ViewMouse::ViewMouse(FrameRenderer& frames, RenderSink& sink) : m_frames(frames), m_sink(sink), m_nav(frames.View())
 {}
@@ -38,7 +27,8 @@ void ViewMouse::RightDown(int x, int y)
 {
     const FrameRenderer::LastFrame& f = m_frames.Last();
     const float depth = m_sink.ReadDepth(x, y);
-    m_nav.StartRotate(x, y, View3d(), depth, ToMatrix(f.camera), ToMatrix(f.projection), {0, 0, f.width, f.height});
+    m_nav.StartRotate(x, y, View3d(), depth, ViewMatrices::FromMat4(f.camera), ViewMatrices::FromMat4(f.projection),
+                      {0, 0, f.width, f.height});
 }
 
 void ViewMouse::Move(int x, int y)
@@ -49,7 +39,8 @@ void ViewMouse::Move(int x, int y)
         m_nav.Rotate(x, y);
         // The pivot stays put under the turned camera.
         const Mat4 camera = m_frames.View().Camera(f.viewMode, f.width, f.height);
-        m_nav.KeepPivotUnderCursor(x, y, ToMatrix(camera), ToMatrix(f.projection), {0, 0, f.width, f.height});
+        m_nav.KeepPivotUnderCursor(x, y, ViewMatrices::FromMat4(camera), ViewMatrices::FromMat4(f.projection),
+                                   {0, 0, f.width, f.height});
         break;
     }
     case ViewNavigation::Panning:
@@ -65,13 +56,14 @@ void ViewMouse::Release()
     m_nav.Release();
 }
 
-void ViewMouse::Wheel(int rotation)
+void ViewMouse::Wheel(int rotation, int x, int y)
 {
     // One step an event: a flat step zooms from the scale of the last frame.
     if (rotation == 0)
         return;
+    const FrameRenderer::LastFrame& f = m_frames.Last();
     if (View3d())
-        m_nav.WheelStep3d(rotation < 0);
+        m_nav.WheelZoom3d(rotation < 0, x, y, m_sink.ReadDepth(x, y), {0, 0, f.width, f.height}, f.programDepth);
     else
-        m_nav.WheelFlat(rotation < 0);
+        m_nav.WheelFlatAt(rotation < 0, x, y, f.width, f.height);
 }

@@ -8,7 +8,7 @@ class RenderSink;
 // Turns mouse input on the view into camera changes: the right button
 // rotates about the point under the cursor, the left button pans, a left
 // double-click fits alternately the program and the machine, the wheel
-// zooms. Coordinates are window pixels, rows from the top; the matrices are
+// zooms about the point under the cursor. Coordinates are window pixels, rows from the top; the matrices are
 // those of the last frame drawn. The next frame shows the change.
 class ViewMouse {
 public:
@@ -19,8 +19,9 @@ public:
     void RightDown(int x, int y);
     void Move(int x, int y);
     void Release();
-    // rotation: positive away from the user (zoom in); one step an event.
-    void Wheel(int rotation);
+    // rotation: positive away from the user (zoom in); one step an event
+    // about the pointer at (x, y).
+    void Wheel(int rotation, int x, int y);
 
     ViewNavigation::MouseMode Mode() const { return m_nav.Mode(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using ViewMatrices::Point;
 
@@ -16,13 +17,17 @@ void ViewNavigation::StartRotate(int x, int y, bool view3d, float depth, const V
         return;
     const int cx = ViewMatrices::ClampInt(x, 0, viewport[2] - 1);
     const int cy = ViewMatrices::ClampInt(y, 0, viewport[3] - 1);
-    double z = depth;
-    if (!(depth > 0 && depth < 1)) {
-        const Point centre = {m_view.center[0], m_view.center[2], m_view.center[1]};
-        const auto w = ViewMatrices::Project(centre, modelView, projection, viewport);
-        z = w ? (*w)[2] : 0.5;
-    }
+    const double z = depth > 0 && depth < 1 ? depth : CentreDepth(modelView, projection, viewport);
     m_pivot = ViewMatrices::Unproject({double(cx), double(viewport[3] - cy), z}, modelView, projection, viewport);
+}
+
+double ViewNavigation::CentreDepth(const ViewMatrices::Matrix& modelView, const ViewMatrices::Matrix& projection,
+                                   const ViewMatrices::Viewport& viewport) const
+{
+    // The centre is stored in machine axes; the view has Z up and Y inwards.
+    const Point centre = {m_view.center[0], m_view.center[2], -m_view.center[1]};
+    const auto w = ViewMatrices::Project(centre, modelView, projection, viewport);
+    return w ? (*w)[2] : 0.5;
 }
 
 void ViewNavigation::StartPan(int x, int y)
@@ -100,6 +105,53 @@ void ViewNavigation::WheelFlat(bool zoomOut)
     // A long part is framed below the zoom-out floor: that floor never zooms it in.
     const float floor = std::min(m_view.scale, 0.05f);
     m_view.targetScale = zoomOut ? std::max(m_view.scale / 1.05f, floor) : std::min(m_view.scale * 1.05f, 100.0f);
+}
+
+void ViewNavigation::WheelFlatAt(bool zoomOut, int x, int y, int width, int height)
+{
+    // The pan was set for the zoom asked for last, which the next frame shows.
+    const float shown = m_view.targetScale;
+    WheelFlat(zoomOut);
+    const float next = m_view.targetScale;
+    if (width <= 0 || height <= 0 || !(shown > 0) || !(next > 0) || next == shown)
+        return;
+    // A flat view puts view point p at the pixel (width / 2, height / 2) + scale * (p + pan).
+    const double change = 1.0 / next - 1.0 / shown;
+    m_view.panX += static_cast<float>((x - width / 2) * change);
+    m_view.panY += static_cast<float>((height - y - height / 2) * change);
+}
+
+bool ViewNavigation::WheelZoom3d(bool zoomOut, int x, int y, float depth, const ViewMatrices::Viewport& viewport,
+                                 float programDepth)
+{
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return false;
+    const auto matrices = [&] {
+        return std::pair{ViewMatrices::FromMat4(m_view.Camera(ViewState::View3d, viewport[2], viewport[3])),
+                         ViewMatrices::FromMat4(
+                             m_view.Projection(ViewState::View3d, viewport[2], viewport[3], programDepth, false))};
+    };
+    const Point cursor = {double(x), double(viewport[3] - y), 0};
+    const auto [modelView1, projection1] = matrices();
+    const double z1 = depth > 0 && depth < 1 ? depth : CentreDepth(modelView1, projection1, viewport);
+    const auto q1 = ViewMatrices::Unproject({cursor[0], cursor[1], z1}, modelView1, projection1, viewport);
+    if (!q1)
+        return false;
+    const float scale = m_view.scale, fov = m_view.fieldOfView;
+    if (!WheelStep3d(zoomOut))
+        return false;
+    // At its new depth the pan brings the point back under the cursor.
+    const auto [modelView2, projection2] = matrices();
+    const auto w = ViewMatrices::Project(*q1, modelView2, projection2, viewport);
+    const auto q2 =
+        w ? ViewMatrices::Unproject({cursor[0], cursor[1], (*w)[2]}, modelView2, projection2, viewport) : std::nullopt;
+    if (!q2) {
+        m_view.scale = scale;
+        m_view.fieldOfView = fov;
+        return false;
+    }
+    AddPanShift(*q1, *q2, modelView2);
+    return true;
 }
 
 bool ViewNavigation::WheelStep3d(bool zoomOut)

@@ -37,14 +37,27 @@ public:
 
     // Wheel in the flat views: the target scale, kept in 0.05..100.
     void WheelFlat(bool zoomOut);
+    // The same about window pixel (x, y) (rows from the top) of a view
+    // width x height pixels: the point under it stays there.
+    void WheelFlatAt(bool zoomOut, int x, int y, int width, int height);
     // Wheel in the 3-D view: widens the angle up to 45 degrees, then shrinks
     // the scale to 0.1 (zoom out), and back. False when nothing changed.
     bool WheelStep3d(bool zoomOut);
+    // One wheel step in the 3-D view about window pixel (x, y): the point
+    // there at depth (outside (0, 1): at the view centre's depth) stays under
+    // it. programDepth as the frame's projection takes it. False when nothing
+    // changed: at a limit, or when the matrices cannot be inverted.
+    bool WheelZoom3d(bool zoomOut, int x, int y, float depth, const ViewMatrices::Viewport& viewport,
+                     float programDepth);
     // Adds the view-space shift from q1 to q2 to the pan.
     void AddPanShift(const ViewMatrices::Point& q1, const ViewMatrices::Point& q2,
                      const ViewMatrices::Matrix& modelView);
 
 private:
+    // Window depth of the view centre, 0.5 when it cannot be projected.
+    double CentreDepth(const ViewMatrices::Matrix& modelView, const ViewMatrices::Matrix& projection,
+                       const ViewMatrices::Viewport& viewport) const;
+
     ViewState& m_view;
     MouseMode m_mode = Idle;
     int m_lastX = 0, m_lastY = 0;

@@ -28,14 +28,11 @@ Mat4 ViewState::Camera(int mode, int width, int height)
         return Mat4::Translation(panX, panY, -eyeDistance) * Mat4::Scaling(scale, scale, scale) * Turn() *
                Mat4::Translation(-center[0], -center[2], center[1]);
     }
-    Mat4 m = Mat4::Translation(width / 2, height / 2, 0);
-    if (scale != targetScale) {
-        m = m * Mat4::Translation((scale + targetScale) * panX, (scale + targetScale) * panY, 0);
-        scale = targetScale;
-    } else {
-        m = m * Mat4::Translation(2 * scale * panX, 2 * scale * panY, 0);
-    }
-    m = m * Mat4::Scaling(scale, scale, 1) * Mat4::Translation(-panX, -panY, 0);
+    // The wheel set the pan for the zoom it asked for: shown at once, the
+    // point under the pointer stays.
+    scale = targetScale;
+    Mat4 m =
+        Mat4::Translation(width / 2, height / 2, 0) * Mat4::Scaling(scale, scale, 1) * Mat4::Translation(panX, panY, 0);
     if (mode == ViewTop)
         m = m * Mat4::Rotation(-270, 1, 0, 0);
     else if (mode == ViewRight)

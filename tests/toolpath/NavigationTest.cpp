@@ -53,6 +53,51 @@ TEST(NavigationTest, FlatWheelTargetsAScaleWithinLimits)
     }
 }
 
+// A wheel step at a zoom limit, or where the matrices cannot be inverted,
+// changes neither the zoom nor the pan; one that zooms moves the pan to
+// keep the point under an off-centre pointer.
+TEST(NavigationTest, WheelAtALimitOrWithoutAnInverseLeavesTheView)
+{
+    const struct {
+        const char* name;
+        int mode;
+        float fov, scale;
+        bool out;
+        bool changed;
+    } cases[] = {
+        {"3-D widest and smallest, out", ViewState::View3d, 45, 0.1f, true, false},
+        {"3-D narrowest, in", ViewState::View3d, 1, 1, false, false},
+        {"3-D no inverse", ViewState::View3d, 20, 0, false, false},
+        {"3-D 3 degrees, in", ViewState::View3d, 3, 1, false, true},
+        {"3-D 45 degrees, out", ViewState::View3d, 45, 1, true, true},
+        {"top at the largest, in", ViewState::ViewTop, 45, 100, false, false},
+        {"front at the smallest, out", ViewState::ViewFront, 45, 0.05f, true, false},
+        {"right, in", ViewState::ViewRight, 45, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        ViewState v;
+        v.fieldOfView = c.fov;
+        v.scale = v.targetScale = c.scale;
+        v.panX = 10;
+        v.panY = -20;
+        ViewNavigation nav(v);
+        if (c.mode == ViewState::View3d)
+            EXPECT_EQ(nav.WheelZoom3d(c.out, 30, 20, 1.0f, Port, 0), c.changed) << c.name;
+        else
+            nav.WheelFlatAt(c.out, 30, 20, Port[2], Port[3]);
+        EXPECT_EQ(v.panX != 10 || v.panY != -20, c.changed) << c.name;
+        EXPECT_EQ(v.fieldOfView != c.fov || v.targetScale != c.scale || v.scale != c.scale, c.changed) << c.name;
+    }
+    // Narrowing from 3 degrees: 2, 1, and there it stays.
+    ViewState v;
+    v.fieldOfView = 3;
+    ViewNavigation nav(v);
+    for (float fov : {2.0f, 1.0f, 1.0f}) {
+        nav.WheelZoom3d(false, 30, 20, 1.0f, Port, 0);
+        EXPECT_FLOAT_EQ(v.fieldOfView, fov);
+    }
+}
+
 TEST(NavigationTest, DoubleClicksAlternateProgramAndMachineFit)
 {
     ViewState v;

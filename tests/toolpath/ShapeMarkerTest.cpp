@@ -83,18 +83,23 @@ protected:
 
 TEST_F(ShapeMarkerTest, ToolStandsOnItsTipScaledToItsSize)
 {
+    // A size limit shrinks a larger tool about its tip, keeping its shape.
     const struct {
         int tool;
         std::vector<int> materials;
         float width, height;
+        float maxSize;
     } cases[] = {
-        {1, {GcgMaterial::ShapeMain}, 12, 130}, // length 0 takes the across scale: 65 x 2
-        {3, {GcgMaterial::ShapeMain, GcgMaterial::ShapeSecond}, 6, 65},
+        {1, {GcgMaterial::ShapeMain}, 12, 130, 0}, // length 0 takes the across scale: 65 x 2
+        {3, {GcgMaterial::ShapeMain, GcgMaterial::ShapeSecond}, 6, 65, 0},
+        {3, {GcgMaterial::ShapeMain, GcgMaterial::ShapeSecond}, 6, 65, 100},
+        {1, {GcgMaterial::ShapeMain}, 2.4f, 26, 26},
+        {3, {GcgMaterial::ShapeMain, GcgMaterial::ShapeSecond}, 1.2f, 13, 13},
     };
     for (const auto& c : cases) {
         m_sink.meshDraws.clear();
         m_marker.SetCurrentTool(c.tool);
-        ASSERT_TRUE(m_marker.Draw(Mat4(), m_pos, 0)) << c.tool;
+        ASSERT_TRUE(m_marker.Draw(Mat4(), m_pos, 0, c.maxSize)) << c.tool;
         std::vector<int> materials;
         for (const auto& d : m_sink.meshDraws)
             materials.push_back(d.material);

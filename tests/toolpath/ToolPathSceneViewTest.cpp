@@ -196,6 +196,69 @@ TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
     EXPECT_EQ(LitPixel(none, at + wxPoint(0, 4), 1), 0);
 }
 
+// A tool of the shipped shapes' size (6 x 65 mm) beside a 10 mm part is
+// drawn at most a third of the view high: the part's path
+// stays in sight around it, in the 3-D and the top view.
+TEST_F(ToolPathSceneViewTest, TheToolBesideASmallPartLeavesItsPathInSight)
+{
+    ToolRecord mill;
+    mill.numT = 1;
+    mill.type = 1;
+    mill.dia1 = ToolEntries::ShapeDiameter;
+    mill.len1 = ToolEntries::ShapeLength;
+    m_view->LoadSceneModels(Dir(), Dir(), 1);
+    m_view->SetToolEntries(ToolEntries(std::vector<ToolRecord>{mill}));
+    // The tool stands on the middle of the square's front edge.
+    const AxisVector corners[4] = {P(45, 25, 0), P(55, 25, 0), P(55, 35, 0), P(45, 35, 0)};
+    for (int mode : {ViewState::View3d, ViewState::ViewTop}) {
+        Context().Gui().viewMode = mode;
+        Show({{P(50, 25, 0), false},
+              {corners[1], false},
+              {corners[2], false},
+              {corners[3], false},
+              {corners[0], false},
+              {P(50, 25, 0), false}});
+        m_view->FitView();
+        m_view->SetCurrentTool(0);
+        const wxImage bare = Frame();
+        m_view->SetCurrentTool(1);
+        const wxImage tool = Frame();
+        SaveImage(tool, "ToolPathSceneView_SmallPartTool" + std::to_string(mode));
+        ASSERT_EQ(tool.GetSize(), bare.GetSize());
+
+        // The marker is what the tool adds to the picture.
+        wxRect marker;
+        for (int y = 0; y < tool.GetHeight(); ++y)
+            for (int x = 0; x < tool.GetWidth(); ++x)
+                if (!Near(tool, x, y, bare.GetRed(x, y), bare.GetGreen(x, y), bare.GetBlue(x, y), 8))
+                    marker.Union(wxRect(x, y, 1, 1));
+        EXPECT_FALSE(marker.IsEmpty()) << mode << ": the tool is shown";
+        EXPECT_LE(std::max(marker.width, marker.height), tool.GetHeight() / 3) << mode;
+
+        // Of the edges' drawn points, as good as all show as without the tool.
+        int drawn = 0, seen = 0;
+        for (int e = 0; e < 4; ++e)
+            for (int i = 0; i <= 40; ++i) {
+                const AxisVector& a = corners[e];
+                const AxisVector& b = corners[(e + 1) % 4];
+                const double t = i / 40.0;
+                const wxPoint p = Project(P(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, 0));
+                if (LitPixel(bare, p, 1) == 0)
+                    continue;
+                ++drawn;
+                bool same = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x + dx, y = p.y + dy;
+                        same = same && Near(tool, x, y, bare.GetRed(x, y), bare.GetGreen(x, y), bare.GetBlue(x, y), 8);
+                    }
+                seen += same;
+            }
+        EXPECT_GT(drawn, 150) << mode;
+        EXPECT_GE(seen, drawn * 0.95) << mode << ": " << seen << " of " << drawn << " edge points in sight";
+    }
+}
+
 TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
 {
     const std::string path = (m_dir / "shoe.stl").string();

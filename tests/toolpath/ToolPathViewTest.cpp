@@ -1,6 +1,9 @@
 #include "ToolPathViewFixture.h"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 TEST_F(ToolPathViewTest, RectangleFillsItsProjectedExtentsInTheTopView)
 {
@@ -198,6 +201,65 @@ TEST_F(ToolPathViewTest, WheelZoomsAndRightDragRotates)
     ASSERT_EQ(after.GetSize(), before.GetSize());
     EXPECT_NE(0, std::memcmp(after.GetData(), before.GetData(), size_t(after.GetWidth()) * after.GetHeight() * 3))
         << "the turned view shows the program differently";
+}
+
+namespace {
+// The drawn (not background) pixel nearest a point, within radius.
+std::optional<wxPoint> DrawnNear(const wxImage& img, const wxPoint& at, int radius)
+{
+    for (int d = 0; d <= radius; ++d)
+        for (int dy = -d; dy <= d; ++dy)
+            for (int dx = -d; dx <= d; ++dx)
+                if (!Near(img, at.x + dx, at.y + dy, 0, 0, 0, 8))
+                    return at + wxPoint(dx, dy);
+    return std::nullopt;
+}
+} // namespace
+
+// The wheel zooms about the pointer: the rectangle's corner the pointer
+// rests on stays under it, zooming in and out, in the top and 3-D views.
+TEST_F(ToolPathViewTest, TheCornerUnderThePointerStaysThereWhileTheWheelZooms)
+{
+    const AxisVector corner = P(100, 50, 0);
+    const struct {
+        int mode, rotation;
+    } cases[] = {
+        {ViewState::ViewTop, 120}, {ViewState::ViewTop, -120}, {ViewState::View3d, 120}, {ViewState::View3d, -120}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.mode) + (c.rotation > 0 ? " in" : " out");
+        Context().Gui().viewMode = c.mode;
+        Show({{P(0, 0, 0), true},
+              {P(100, 0, 0), false},
+              {P(100, 50, 0), false},
+              {P(0, 50, 0), false},
+              {P(0, 0, 0), false}});
+        m_view->FitView();
+        wxImage img = Frame();
+        // The pointer rests on the drawn pixel nearest the corner.
+        const std::optional<wxPoint> drawn = DrawnNear(img, Project(corner), 2);
+        ASSERT_TRUE(drawn) << name << ": the corner is drawn";
+        const wxPoint pointer = *drawn;
+        const int width = Project(P(100, 25, 0)).x - Project(P(0, 25, 0)).x;
+
+        for (int i = 0; i < 3; ++i) {
+            wxMouseEvent e(wxEVT_MOUSEWHEEL);
+            e.SetEventObject(m_view);
+            e.m_x = pointer.x;
+            e.m_y = pointer.y;
+            e.m_wheelRotation = c.rotation;
+            e.m_wheelDelta = 120;
+            m_view->ProcessWindowEvent(e);
+            img = Frame();
+        }
+        const int zoomed = Project(P(100, 25, 0)).x - Project(P(0, 25, 0)).x;
+        if (c.rotation > 0)
+            EXPECT_GT(zoomed, width * 1.1) << name;
+        else
+            EXPECT_LT(zoomed, width / 1.1) << name;
+        const wxPoint now = Project(corner);
+        EXPECT_LE(std::hypot(now.x - pointer.x, now.y - pointer.y), 2) << name;
+        EXPECT_TRUE(DrawnNear(img, pointer, 1)) << name << ": the rectangle is drawn under the pointer";
+    }
 }
 
 TEST_F(ToolPathViewTest, PathsHandedOverInPartsShowTheSamePixels)

@@ -93,7 +93,10 @@ void GCodeGrafic::BindMouse()
         const wxPoint p = Pixel(e);
         m_mouse.Move(p.x, p.y);
     });
-    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { m_mouse.Wheel(e.GetWheelRotation()); });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        const wxPoint p = Pixel(e);
+        m_mouse.Wheel(e.GetWheelRotation(), p.x, p.y);
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_mouse.Release(); });
 }
 
