@@ -708,6 +708,8 @@ TEST_F(AppStartupTest, TheSafetyNoticeAndTheRightsHintShowAtEachStartUntilTicked
                 auto* dontShow = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", &d));
                 ASSERT_TRUE(text && dontShow) << n.title;
                 EXPECT_NE(text->GetLabel().utf8_string().find(n.says), std::string::npos) << n.title;
+                // Points only to what the Help menu has.
+                EXPECT_EQ(text->GetLabel().utf8_string().find("Online help"), std::string::npos) << n.title;
                 GuiAct::Check(*dontShow, n.tick);
             });
         RunAndClose(startup);

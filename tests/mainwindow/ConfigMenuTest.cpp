@@ -118,6 +118,7 @@ TEST_F(ConfigMenuTest, MachineSaveStoresTheTablesWithInputsPausedMeanwhile)
     EXPECT_EQ(TheGeneralSettings()->MachineType, 5);
     EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=router seven"), std::string::npos);
     EXPECT_EQ(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->GetItemLabel(), "Materials...");
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_BUTTON23", m_frame)->GetLabel(), "Used Materials");
     EXPECT_NE(FileOf(MappingTableFile).find("NumInputs=3"), std::string::npos) << "the signals stay";
 }
 
