@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -82,9 +83,23 @@ int StackPlace(Display* dpy, Window w)
     return -1;
 }
 
+// A window manager that ended may leave its mark on the root window: one
+// runs while the window the mark names is there.
 bool WindowManagerRuns(Display* dpy)
 {
-    return !WindowList(dpy, "_NET_SUPPORTING_WM_CHECK").empty();
+    const std::vector<Window> check = WindowList(dpy, "_NET_SUPPORTING_WM_CHECK");
+    XWindowAttributes attr;
+    return !check.empty() && XGetWindowAttributes(dpy, check.front(), &attr) != 0;
+}
+
+std::vector<Atom> RootProperties(Display* dpy)
+{
+    int count = 0;
+    Atom* atoms = XListProperties(dpy, DefaultRootWindow(dpy), &count);
+    std::vector<Atom> list(atoms, atoms + count);
+    if (atoms)
+        XFree(atoms);
+    return list;
 }
 
 class WindowManagerStart : public ::testing::Test {
@@ -101,6 +116,7 @@ protected:
         X11Windows::IgnoreVanishedWindows();
         ASSERT_FALSE(WindowManagerRuns(m_dpy)) << "the test's display has a window manager already";
         ASSERT_TRUE(fs::exists(std::string(DZ_BINARY_DIR) + "/bin/dodizor2"));
+        m_rootBefore = RootProperties(m_dpy);
         const char* argv[] = {"openbox", "--sm-disable", nullptr};
         m_manager = fork();
         ASSERT_GE(m_manager, 0);
@@ -120,6 +136,13 @@ protected:
                 kill(pid, pid == m_manager ? SIGTERM : SIGKILL);
                 waitpid(pid, &status, 0);
             }
+        }
+        // The display goes on to other cases as it came: without the manager's marks.
+        if (m_dpy && m_manager > 0) {
+            for (Atom property : RootProperties(m_dpy))
+                if (std::find(m_rootBefore.begin(), m_rootBefore.end(), property) == m_rootBefore.end())
+                    XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), property);
+            XSync(m_dpy, False);
         }
         if (m_dpy)
             XCloseDisplay(m_dpy);
@@ -187,6 +210,7 @@ protected:
     Display* m_dpy = nullptr;
     pid_t m_manager = 0;
     pid_t m_program = 0;
+    std::vector<Atom> m_rootBefore;
 };
 
 // The safety notice and the rights hint are not ticked away: both come at
