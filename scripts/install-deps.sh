@@ -8,17 +8,17 @@ set -euo pipefail
 
 # Build: compiler, build tools and the libraries' development files.
 # Run: Mesa's OpenGL drivers, xdg-open for the manual, setcap for the raw
-# network capability. Package: file, which CPack uses to find the program's
+# network capability, the toolkit's translations (its stock buttons). Package: file, which CPack uses to find the program's
 # libraries.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld git libcrypt-dev gettext file
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libmodbus-dev libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
-  xdg-utils libcap2-bin
+  xdg-utils libcap2-bin wx3.2-i18n
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps xdotool imagemagick iproute2 unzip python3 python3-lz4 openssl
+  xvfb xauth x11-apps xdotool openbox imagemagick iproute2 unzip python3 python3-lz4 openssl
   locales desktop-file-utils stress-ng
   clang libclang-rt-14-dev
 )

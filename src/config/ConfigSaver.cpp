@@ -89,6 +89,8 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
         std::scoped_lock guard(m_mappingFile.Guard(), m_parameterFile.Guard());
         const LinesBackup mappingLines(m_mappingFile);
         const LinesBackup parameterLines(m_parameterFile);
+        const std::string mappingBefore = m_mappingFile.Serialize();
+        const std::string parameterBefore = m_parameterFile.Serialize();
         m_mappingFile.Clear();
         if (m_writeMapping) {
             result.mappingFromFile = !m_writeMapping(m_mappingFile, general);
@@ -102,8 +104,11 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
         general.Save(m_parameterFile, true);
 
         StagedFiles files;
-        if (!files.Stage(m_mappingFile.GetName(), m_mappingFile.Serialize()) ||
-            !files.Stage(m_parameterFile.GetName(), m_parameterFile.Serialize()) || !files.Commit()) {
+        const std::string mappingText = m_mappingFile.Serialize();
+        const std::string parameterText = m_parameterFile.Serialize();
+        result.changed = mappingText != mappingBefore || parameterText != parameterBefore;
+        if (!files.Stage(m_mappingFile.GetName(), mappingText) ||
+            !files.Stage(m_parameterFile.GetName(), parameterText) || !files.Commit()) {
             mappingLines.Restore(m_mappingFile);
             parameterLines.Restore(m_parameterFile);
             result.file = files.FailedFile();
@@ -114,6 +119,8 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
         m_parameterFile.MarkWritten();
     }
     m_store.PublishSettings(general, axes, mapping);
+    if (!model.Variables().Changes().empty())
+        result.changed = true;
     if (m_writeVariables)
         m_writeVariables(model.Variables().Changes());
     model.General() = general;

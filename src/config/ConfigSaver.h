@@ -40,6 +40,8 @@ public:
         std::string file;   // the file that failed
         std::string reason; // why
         bool mappingFromFile = false;
+        // Whether the save changed what is stored: the files or the typed variables.
+        bool changed = false;
         // The axis values the validation of the axis parameters would have
         // stored otherwise than typed, in the order the rules derive them;
         // any of them refuses the save.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include "driver/ModuleInfoRecord.h"
 
 #include <functional>
@@ -29,7 +31,7 @@ enum class ConnectOutcome { Appended, InsertedFirst, NoSelection, Obsolete, NotA
 class HardwareSelection {
 public:
     using LabelFn = std::function<std::string(const ModuleInfoRecord&)>;
-    static constexpr const char* kNoneFound = "-- none found --";
+    static constexpr const char* kNoneFound = TextMark("-- none found --");
 
     explicit HardwareSelection(LabelFn label);
 

@@ -5,6 +5,7 @@
 #include "io/InputSignal.h"
 #include "io/IoMapping.h"
 #include "io/OutputSignal.h"
+#include "io/PredefinedSignals.h"
 #include "mainwindow/MachineValueText.h"
 
 #include <algorithm>
@@ -97,7 +98,13 @@ bool DiagnosticsIoModel::InputHasPin(const IoMapping* mapping, int n)
 
 std::string DiagnosticsIoModel::AlarmCaption(const IoMapping* mapping, const AxisMapping& axes, int alarm)
 {
-    if (const InputSignal* in = mapping ? mapping->GetInput(alarm == 1 ? Alarm1Input : Alarm2Input) : nullptr)
-        return in->GetName(axes);
+    const int signal = alarm == 1 ? Alarm1Input : Alarm2Input;
+    // A name of the operator's own is shown as given; the mapping's default
+    // name is the caption in the operator's language.
+    if (const InputSignal* in = mapping ? mapping->GetInput(signal) : nullptr) {
+        const std::string name = in->GetName(axes);
+        if (name != PredefinedSignals::InputName(signal))
+            return name;
+    }
     return TextCatalog::Translate(alarm == 1 ? "Alarm 1" : "Alarm 2");
 }

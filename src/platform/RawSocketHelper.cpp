@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
@@ -43,7 +44,10 @@ std::string DefaultPath()
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/usr/bin/dodizor2");
     folder.erase(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
-    const std::string installed = folder + "/../lib/dodizor2/" + RawSocketProtocol::kHelperName;
+    // Named plainly: the path is shown to the operator when the helper fails.
+    const std::string installed = std::filesystem::path(folder + "/../lib/dodizor2/" + RawSocketProtocol::kHelperName)
+                                      .lexically_normal()
+                                      .string();
     const std::string built = folder + "/" + RawSocketProtocol::kHelperName;
     return !IsFile(installed) && IsFile(built) ? built : installed;
 }

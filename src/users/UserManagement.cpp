@@ -2,6 +2,7 @@
 
 #include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "foundation/encryptions.h"
 #include "users/LoginListener.h"
 #include "users/RightId.h"
@@ -180,11 +181,11 @@ const std::string& UserManagement::EmptyPasswordHash()
 void UserManagement::ReadUserdb()
 {
     m_users.clear();
-    m_users.push_back(BuiltIn(1, 1, "Superuser", UserSecrets(m_folder).Read(SuperuserKey)));
-    m_users.push_back(BuiltIn(2, 2, "Administrator", EmptyPasswordHash()));
-    m_users.push_back(BuiltIn(3, 3, "Default User", EmptyPasswordHash()));
-    m_users.push_back(BuiltIn(4, 4, "User logged out", EmptyPasswordHash()));
-    m_users.push_back(BuiltIn(5, 2, "Client-Admin", UserSecrets(m_folder).Read(ClientAdminKey)));
+    m_users.push_back(BuiltIn(1, 1, TextMark("Superuser"), UserSecrets(m_folder).Read(SuperuserKey)));
+    m_users.push_back(BuiltIn(2, 2, TextMark("Administrator"), EmptyPasswordHash()));
+    m_users.push_back(BuiltIn(3, 3, TextMark("Default User"), EmptyPasswordHash()));
+    m_users.push_back(BuiltIn(4, 4, TextMark("User logged out"), EmptyPasswordHash()));
+    m_users.push_back(BuiltIn(5, 2, TextMark("Client-Admin"), UserSecrets(m_folder).Read(ClientAdminKey)));
     if (!m_file.IsOpened())
         return;
     std::string value;
@@ -544,16 +545,21 @@ void UserManagement::LoginAtStartup()
         m_listener->OnUserLoggedIn();
 }
 
-std::string UserManagement::GetStatusText() const
+std::string UserManagement::GetStatusText(const std::function<std::string(const char*)>& translate) const
 {
+    const auto text = [&translate](const char* english) {
+        return translate ? translate(english) : std::string(english);
+    };
     if (m_current.number == 4)
-        return "User logged out";
-    std::string text = "User: " + m_current.name;
+        return text(TextMark("User logged out"));
+    // The built-in users' names are the program's own texts.
+    const bool builtIn = m_current.number <= 5;
+    std::string status = text(TextMark("User: ")) + (builtIn ? text(m_current.name.c_str()) : m_current.name);
     if (m_current.level == 1)
-        text += " (Superuser)";
+        status += text(TextMark(" (Superuser)"));
     else if (m_current.level == 2)
-        text += " (Admin)";
-    return text;
+        status += text(TextMark(" (Admin)"));
+    return status;
 }
 
 bool UserManagement::DeleteUser(int index)

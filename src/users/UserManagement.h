@@ -7,6 +7,7 @@
 #include "users/RightsTree.h"
 #include "users/UserRecord.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,9 @@ public:
     bool Login(int number);
     void Logout();
     void LoginAtStartup();
-    std::string GetStatusText() const;
+    // The status bar's text; `translate` gives the operator's language for
+    // each fixed part (the user's own name stays as stored).
+    std::string GetStatusText(const std::function<std::string(const char*)>& translate = {}) const;
 
     // Operations on the user at a list index
     bool DeleteUser(int index);

@@ -708,6 +708,8 @@ TEST_F(AppStartupTest, TheSafetyNoticeAndTheRightsHintShowAtEachStartUntilTicked
                 auto* dontShow = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", &d));
                 ASSERT_TRUE(text && dontShow) << n.title;
                 EXPECT_NE(text->GetLabel().utf8_string().find(n.says), std::string::npos) << n.title;
+                // Points only to what the Help menu has.
+                EXPECT_EQ(text->GetLabel().utf8_string().find("Online help"), std::string::npos) << n.title;
                 GuiAct::Check(*dontShow, n.tick);
             });
         RunAndClose(startup);
@@ -1604,18 +1606,30 @@ TEST_F(AppStartupTest, AParameterFolderThatCannotBeWrittenIsToldInOneBoxAtStartA
     startup.Shutdown();
 }
 
+namespace {
+
+// English again for whatever runs next, however the case ends.
+struct EnglishAfterwards {
+    ~EnglishAfterwards() { wxTranslations::Set(nullptr); }
+};
+
+// The files of a demo machine that starts in German, its start notices read.
+void SeedGermanDemoMachine(const fs::path& root)
+{
+    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+        std::ofstream(root / "config/dodizor2" / file) << "";
+    std::ofstream(root / "config/dodizor2/ParameterTable.txt") << "Language=German\r\nDemoMode=1\r\n";
+    std::ofstream(root / "config/dodizor2/GuiSettings.txt") << "doNotAnoy_01=1\r\ndoNotAnoy_02=1\r\n";
+}
+
+} // namespace
+
 // The same box at a start in German: it names the folder and what to do in
 // the operator's language.
 TEST_F(AppStartupTest, InGermanTheFolderBoxNamesTheFolderAndWhatToDoInGerman)
 {
-    // English again for whatever runs next, however this ends.
-    struct English {
-        ~English() { wxTranslations::Set(nullptr); }
-    } english;
-    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
-        std::ofstream(Root() / "config/dodizor2" / file) << "";
-    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=German\r\nDemoMode=1\r\n";
-    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt") << "doNotAnoy_01=1\r\ndoNotAnoy_02=1\r\n";
+    const EnglishAfterwards english;
+    SeedGermanDemoMachine(Root());
     fs::remove_all(Root() / "config/dodizor2/macros");
     std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
     AppStartup startup(Context(), ShippedOptions());
@@ -1636,6 +1650,39 @@ TEST_F(AppStartupTest, InGermanTheFolderBoxNamesTheFolderAndWhatToDoInGerman)
         << shown;
     EXPECT_NE(shown.find("starten Sie das Programm danach neu"), std::string::npos) << "what to do: " << shown;
     EXPECT_EQ(shown.find("Folder"), std::string::npos) << "no English line: " << shown;
+    Close(startup);
+}
+
+// A German start of a demo machine: the status bar names the user in
+// German, the alarm lamps carry their German captions rather than the
+// mapping's internal names, and the dialogs' stock buttons speak German too.
+TEST_F(AppStartupTest, AGermanStartShowsTheUserTheAlarmCaptionsAndTheStockButtonsInGerman)
+{
+    const EnglishAfterwards english;
+    SeedGermanDemoMachine(Root());
+    AppStartup startup(Context(), ShippedOptions());
+    startup.ProvideMainWindowServices();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_TRUE(WaitFor([&] {
+        startup.Idle();
+        return startup.PostStartDone();
+    }));
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1).utf8_string(), "Benutzer: Standardbenutzer");
+    for (const char* caption : {"ID_STATICTEXT6", "ID_STATICTEXT21"})
+        EXPECT_EQ(wxWindow::FindWindowByName(caption, &frame)->GetLabel().utf8_string(), "Alarm 1") << caption;
+    for (const char* caption : {"ID_STATICTEXT20", "ID_STATICTEXT22"})
+        EXPECT_EQ(wxWindow::FindWindowByName(caption, &frame)->GetLabel().utf8_string(), "Alarm 2") << caption;
+
+    std::string cancel;
+    Dialogs().Expect("Werkzeugliste", [&](wxDialog& d) {
+        if (wxWindow* button = d.FindWindow(wxID_CANCEL))
+            cancel = wxStripMenuCodes(button->GetLabel()).utf8_string();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent tools(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::Tools));
+    frame.ProcessWindowEvent(tools);
+    EXPECT_EQ(cancel, "Abbrechen");
     Close(startup);
 }
 

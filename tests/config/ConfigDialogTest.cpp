@@ -343,10 +343,16 @@ TEST_F(ConfigDialogTest, SaveStoresTheEditsAndCancelDropsThem)
 
 TEST_F(ConfigDialogTest, BackupAdviceStaysAwayOnlyAfterAFullBackup)
 {
+    int saves = 0;
+    // The advice follows a save that changes what is stored.
+    const auto change = [&saves](ConfigDialog* d) {
+        d->DescriptionField()->ChangeValue(wxString::Format("machine %d", ++saves));
+    };
     for (bool fullBackup : {false, true}) {
         Context().Gui().fullBackupDone = fullBackup;
         Context().Gui().ClearDontAnoyFlags();
         ConfigDialog* first = Open();
+        change(first);
         SaveAnswering(first, true);
         first->Destroy();
         // It points to menu items that exist, in whole sentences.
@@ -356,6 +362,7 @@ TEST_F(ConfigDialogTest, BackupAdviceStaysAwayOnlyAfterAFullBackup)
         EXPECT_EQ(std::count(m_advice.begin(), m_advice.end(), '('), std::count(m_advice.begin(), m_advice.end(), ')'))
             << m_advice;
         ConfigDialog* second = Open();
+        change(second);
         if (!fullBackup)
             SaveAnswering(second, false); // asked again
         else
@@ -672,7 +679,8 @@ TEST_F(ConfigDialogTest, LanguageLoadsAtOnceAndSaveTellsOpenWindowsKeepTheirText
     ConfigDialog* missing = Open();
     missing->BindLanguages({"Francais"}, [&](const std::string& name) { loaded.push_back(name); });
     EXPECT_EQ(missing->LanguageChoice()->GetSelection(), wxNOT_FOUND);
-    SaveAnswering(missing, false);
+    // Nothing changed: no backup advice is queued, and none may open.
+    EXPECT_TRUE(missing->SaveSettings(*m_saver));
     missing->Destroy();
     EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -112,9 +113,45 @@ TEST_F(ConfigSave, SavingTwiceWithoutEditsChangesNoByte)
     const std::string mapping = ReadText(m_mappingPath);
     ConfigModel again(*m_store.Current());
     EXPECT_FALSE(again.IsModified());
-    ASSERT_TRUE(Saver().Save(again).saved);
+    const ConfigSaver::Result result = Saver().Save(again);
+    ASSERT_TRUE(result.saved);
+    EXPECT_FALSE(result.changed);
     EXPECT_EQ(ReadText(m_parameterPath), parameters);
     EXPECT_EQ(ReadText(m_mappingPath), mapping);
+}
+
+// What a save changed decides whether the backup advice is due: a field of
+// the table, the mapping's signals or a typed variable each count.
+TEST_F(ConfigSave, ASaveSaysWhetherItChangedWhatIsStored)
+{
+    {
+        ConfigModel model(*m_store.Current());
+        ASSERT_TRUE(Saver().Save(model).saved);
+    }
+    const struct {
+        const char* what;
+        std::function<void(ConfigModel&)> edit;
+    } cases[] = {
+        {"description", [](ConfigModel& m) { m.General().MachineDescr = "lathe"; }},
+        {"setting", [](ConfigModel& m) { m.General().DisplayInch = !m.General().DisplayInch; }},
+        {"variable",
+         [](ConfigModel& m) {
+             m.Variables().Select(0);
+             m.Variables().Type("1.5");
+         }},
+    };
+    for (const auto& c : cases) {
+        ConfigModel model(*m_store.Current());
+        c.edit(model);
+        const ConfigSaver::Result result = Saver().Save(model);
+        ASSERT_TRUE(result.saved) << c.what;
+        EXPECT_TRUE(result.changed) << c.what;
+        ConfigModel same(*m_store.Current());
+        EXPECT_FALSE(Saver().Save(same).changed) << c.what << " saved again";
+    }
+    m_inputs = 4; // the live mapping has another signal count
+    ConfigModel model(*m_store.Current());
+    EXPECT_TRUE(Saver().Save(model).changed) << "mapping";
 }
 
 TEST_F(ConfigSave, TypedAxisValuesTheStoreWouldChangeAreRefusedAndNothingChanges)

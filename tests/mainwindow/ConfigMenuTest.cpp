@@ -118,6 +118,7 @@ TEST_F(ConfigMenuTest, MachineSaveStoresTheTablesWithInputsPausedMeanwhile)
     EXPECT_EQ(TheGeneralSettings()->MachineType, 5);
     EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=router seven"), std::string::npos);
     EXPECT_EQ(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->GetItemLabel(), "Materials...");
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_BUTTON23", m_frame)->GetLabel(), "Used Materials");
     EXPECT_NE(FileOf(MappingTableFile).find("NumInputs=3"), std::string::npos) << "the signals stay";
 }
 
@@ -153,6 +154,45 @@ TEST_F(ConfigMenuTest, MachineSaveThatFailsKeepsTheDialogOpenAndSavesOnceThePath
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_EQ(TheGeneralSettings()->MachineDescr, "second try");
     EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=second try"), std::string::npos);
+}
+
+// The backup advice follows a change of what is stored: the first save
+// writes the empty table, a save with nothing changed gives none (a box
+// nobody expects fails the case), one with a typed change does.
+TEST_F(ConfigMenuTest, MachineSaveGivesTheBackupAdviceOnlyAfterAChange)
+{
+    // Axis values as a save leaves them: the first save stores only what the table lacked.
+    AxisParameters axes;
+    axes.CopyValuesFrom(*Context().Settings().Current()->axes);
+    axes.Validate(TheGeneralSettings()->MachineType);
+    Context().Settings().PublishAxisParameters(axes);
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    const struct {
+        const char* save;
+        const char* typed;
+        bool advice;
+    } saves[] = {{"first", "", true}, {"unchanged", "", false}, {"changed", "mill two", true}};
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.save);
+        std::string advice;
+        Dialogs().Expect(title, [&](wxDialog& dialog) {
+            auto& config = static_cast<ConfigDialog&>(dialog);
+            config.DescriptionField()->SetFocus();
+            for (const char c : std::string(s.typed))
+                GuiAct::Type(*config.DescriptionField(), static_cast<wchar_t>(c));
+            // Without hardware the I/O mapping keeps what its file had.
+            Dialogs().Answer("Save Configuration", wxID_OK);
+            if (s.advice)
+                Dialogs().Answer("Important", wxID_OK, [&advice](wxDialog& box) {
+                    advice = static_cast<DontAnoyMsgBox&>(box).m_message->GetLabel().utf8_string();
+                });
+            GuiAct::Press(dialog, wxID_OK);
+        });
+        Choose(MainMenuBar::Item::ConfigMachine);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(advice.find("After changing the machine parameters") != std::string::npos, s.advice) << advice;
+    }
+    EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=mill two"), std::string::npos);
 }
 
 TEST_F(ConfigMenuTest, MachineCancelWritesNothing)

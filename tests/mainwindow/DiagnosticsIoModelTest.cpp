@@ -1,7 +1,9 @@
 #include "mainwindow/DiagnosticsIoModel.h"
 
+#include "interpreter/TextCatalog.h"
 #include "io/IoMapping.h"
 #include "io/IoPin.h"
+#include "io/PredefinedSignals.h"
 #include "parameters/AxisMapping.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,27 @@ TEST_F(DiagnosticsIoModelTest, AlarmCaptionsNameTheirInputsOrFallBack)
     EXPECT_EQ(second, m_map.GetInput(3)->GetName(m_axes));
     EXPECT_NE(first, "Alarm 1");
     EXPECT_NE(second, "Alarm 2");
+}
+
+// A mapping's default names of the alarm inputs are internal: the lamps show
+// their captions in the operator's language (names of the operator's own:
+// the test above).
+TEST_F(DiagnosticsIoModelTest, DefaultAlarmNamesShowTheCaptionInTheOperatorsLanguage)
+{
+    struct German : TextCatalog {
+        std::string Lookup(const std::string& english) const override
+        {
+            return english == "Alarm 1" ? "Alarmeingang 1" : english == "Alarm 2" ? "Alarmeingang 2" : "";
+        }
+    } german;
+    Input(2, PredefinedSignals::InputName(2));
+    Input(3, PredefinedSignals::InputName(3));
+    EXPECT_EQ(DiagnosticsIoModel::AlarmCaption(&m_map, m_axes, 1), "Alarm 1");
+    EXPECT_EQ(DiagnosticsIoModel::AlarmCaption(&m_map, m_axes, 2), "Alarm 2");
+    TextCatalog::SetActive(&german);
+    EXPECT_EQ(DiagnosticsIoModel::AlarmCaption(&m_map, m_axes, 1), "Alarmeingang 1");
+    EXPECT_EQ(DiagnosticsIoModel::AlarmCaption(&m_map, m_axes, 2), "Alarmeingang 2");
+    TextCatalog::SetActive(nullptr);
 }
 
 } // namespace

@@ -34,6 +34,22 @@ protected:
         wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), item);
         dialog.Tree()->ProcessWindowEvent(event);
     }
+    // Return typed in the tree, as the toolkit delivers it: the key, then its
+    // character when nobody took the key.
+    static void PressReturn(TreeFileDialog& dialog)
+    {
+        wxTreeCtrl& tree = *dialog.Tree();
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = WXK_RETURN;
+        down.SetEventObject(&tree);
+        if (tree.GetEventHandler()->ProcessEvent(down) && !down.GetSkipped())
+            return;
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.m_keyCode = WXK_RETURN;
+        typed.m_uniChar = WXK_RETURN;
+        typed.SetEventObject(&tree);
+        tree.GetEventHandler()->ProcessEvent(typed);
+    }
 };
 
 TEST_F(TreeFileDialogTest, FirstStartImportsTheSetChosenInTheTree)
@@ -86,6 +102,28 @@ TEST_F(TreeFileDialogTest, TheDefaultMillIsOfferedSelectedAndCancelOrEscTakeIt)
         EXPECT_EQ(step.GetConfigPath(), m_folder + "/defaults/Mill/Mill 3-axis.ini") << key;
         EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "default mill");
     }
+}
+
+// Return in the tree takes the chosen set as OK does; on a group it leaves
+// the dialog open.
+TEST_F(TreeFileDialogTest, ReturnInTheTreeTakesTheChosenSet)
+{
+    MakeDefaults();
+    FirstStart step(Archive(), TreeFileDialog::Chooser(Frame()));
+    bool openOnGroup = false;
+    Dialogs().Expect("Predefined parameters", [&](wxDialog& d) {
+        auto& dialog = static_cast<TreeFileDialog&>(d);
+        dialog.Tree()->SetFocus();
+        Select(dialog, {"Maker"});
+        PressReturn(dialog);
+        openOnGroup = d.IsModal();
+        Select(dialog, {"Maker", "Type B"});
+        PressReturn(dialog);
+    });
+    EXPECT_TRUE(step.Run());
+    EXPECT_TRUE(openOnGroup) << "Return on a group closed the dialog";
+    EXPECT_EQ(step.GetConfigPath(), m_folder + "/defaults/Maker/Type B.ini");
+    EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "Type B");
 }
 
 } // namespace

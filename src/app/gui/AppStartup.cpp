@@ -53,10 +53,13 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,6 +87,33 @@ void FillDisplay(wxTopLevelWindow& window)
     window.SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));
     window.SetSize(area);
     window.Maximize(true);
+}
+
+// Under a window manager the toolkit shows a new top-level window only once
+// the desktop has told the size of its frame. A box opened before that is
+// mapped first, as a child of a window the desktop does not know yet, and the
+// main window mapped after it covers it: the hidden box holds the input. The
+// start's boxes wait until the desktop has mapped the window; false when the
+// limit ran out.
+bool WaitUntilMapped(wxWindow& window, Clock& clock, int64_t limitMicros)
+{
+    GtkWidget* widget = window.GetHandle();
+    if (widget == nullptr || !window.IsShown())
+        return true;
+    const auto mapped = [widget] {
+        GdkWindow* gdk = gtk_widget_get_window(widget);
+        return gtk_widget_get_mapped(widget) && gdk != nullptr &&
+               (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+    };
+    const int64_t deadline = clock.NowMicros() + limitMicros;
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
+    while (!mapped()) {
+        if (clock.NowMicros() >= deadline)
+            return false;
+        loop.DispatchTimeout(50);
+    }
+    return true;
 }
 
 } // namespace
@@ -205,6 +235,8 @@ void AppStartup::Build()
     step(HotkeyTable, [this] { LoadHotkeyTable(); });
     step(InitMachine, [this] {
         Log("InitMachine()");
+        if (m_frame != nullptr && !WaitUntilMapped(*m_frame, Clock::System(), 10'000'000))
+            Log("the desktop has not shown the main window yet");
         ShowStartNotices();
         ConnectHardware();
         RunIfProvided(InitMachine);
@@ -568,6 +600,11 @@ void AppStartup::OpenMainWindow()
     WxWindowPlacement placement(*m_frame);
     if (!m_context.Gui().LoadWindowPosAndSize(placement, 0))
         FillDisplay(*m_frame);
+    // Made before it is shown, the window is shown at once: the toolkit
+    // would otherwise wait for the desktop to tell its frame's size and then
+    // lay the menu bar out, for one pass, in a sliver of the window (the
+    // toolkit complains on standard error).
+    gtk_widget_realize(m_frame->GetHandle());
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.
@@ -673,7 +710,7 @@ void AppStartup::ShowStartNotices()
     ShowDontAnoyMsgBox(_("This software version supports user accounts and access rights.\nTo obtain access to the "
                          "machine parameter settings it is\nnecessary to login as administrator. (see Menu - User - "
                          "login...)\nIf you have problems, again, please read the manual. (see Menu -\nHelp - User "
-                         "manual or Online help...)"),
+                         "manual)"),
                        _("Additional hint"), RightsHintId, wxOK | wxCENTRE, m_frame);
 }
 

@@ -16,12 +16,18 @@ namespace {
 // The translations take any language code; ours names the catalog file.
 constexpr const char* kLanguageTag = "x-dodizor2";
 
-// Finds "<folder>/<domain>.mo": the catalog's file name is the language.
+// Finds "<folder>/<language>.mo": the catalog's file name is the language.
+// The toolkit's own catalog (stock buttons such as "Cancel") comes from the
+// system's locale folders, in the language the name stands for.
 class LanguageFolderLoader : public wxTranslationsLoader {
 public:
-    explicit LanguageFolderLoader(LanguageCatalogs& catalogs) : m_catalogs(catalogs) {}
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+    LanguageFolderLoader(LanguageCatalogs& catalogs, std::string language)
+        : m_catalogs(catalogs), m_language(std::move(language))
+    {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
     {
+        if (domain.utf8_string() != m_language)
+            return ToolkitCatalog(domain, lang);
         m_catalogs.AnnounceSearchPath();
         const std::string path = m_catalogs.CatalogPath(domain.utf8_string());
         if (!wxFileExists(wxString::FromUTF8(path)))
@@ -36,7 +42,20 @@ public:
     }
 
 private:
+    wxMsgCatalog* ToolkitCatalog(const wxString& domain, const wxString& lang)
+    {
+        const wxLanguageInfo* info = wxUILocale::FindLanguageInfo(wxString::FromUTF8(m_language));
+        if (info == nullptr)
+            return nullptr;
+        wxMsgCatalog* catalog = m_system.LoadCatalog(domain, info->CanonicalName);
+        if (catalog == nullptr && lang != kLanguageTag)
+            catalog = m_system.LoadCatalog(domain, lang);
+        return catalog;
+    }
+
     LanguageCatalogs& m_catalogs;
+    std::string m_language;
+    wxFileTranslationsLoader m_system;
 };
 
 // The language the locale of the messages names, as the choices name it:
@@ -76,12 +95,15 @@ bool LanguageLoader::Load(const std::string& language)
     if (!m_catalogs.NeedsCatalog(language))
         return true;
     auto* translations = new wxTranslations;
-    translations->SetLoader(new LanguageFolderLoader(m_catalogs));
+    translations->SetLoader(new LanguageFolderLoader(m_catalogs, language));
     translations->SetLanguage(kLanguageTag);
     if (!translations->AddCatalog(wxString::FromUTF8(language))) {
         delete translations;
         return false;
     }
+    // Without it the stock buttons stay English; the program's texts do not need it.
+    if (!translations->AddStdCatalog())
+        LogMessage(LogAlways | LogWarning, "the toolkit's catalog for %s is not installed", language.c_str());
     wxTranslations::Set(translations);
     LogMessage(LogAlways | LogVerbose, "language catalog loaded: %s.mo", language.c_str());
     return true;

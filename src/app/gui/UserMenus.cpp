@@ -63,5 +63,7 @@ void UserMenus::UserChanged()
     m_frame.ApplyUserRights();
     // The program's line and time fields stay: the program is the same for the next user.
     if (wxStatusBar* bar = m_frame.GetStatusBar())
-        bar->SetStatusText(wxString::FromUTF8(m_users.GetStatusText()), 1);
+        bar->SetStatusText(wxString::FromUTF8(m_users.GetStatusText(
+                               [](const char* english) { return wxGetTranslation(english).utf8_string(); })),
+                           1);
 }

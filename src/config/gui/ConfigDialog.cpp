@@ -1831,6 +1831,7 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
     }
     m_modified = false;
     const bool ioEdited = !m_ioPage->IsBound() || m_ioPage->HasChanges();
+    const bool ioChanged = m_ioPage->IsBound() && m_ioPage->HasChanges();
     m_ioPage->Publish();
     if (m_languageChanged)
         wxMessageBox(_("The language has been changed. However, text in\nopen windows won't be updated until the "
@@ -1840,10 +1841,12 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         wxMessageBox(_("Without hardware the I/O mapping file keeps its previous signals:\nI/O changes were not "
                        "stored."),
                      _("Save Configuration"), wxOK, this);
-    ShowDontAnoyMsgBox(_("After changing the machine parameters it's strongly\nrecommended to make a backup of the "
-                         "settings:\nMenu -> File -> Export settings\nIf you have problems, please read the "
-                         "manual:\nMenu -> Help -> User manual"),
-                       _("Important"), kBackupAdviceId, wxOK, this);
+    // A save that changes nothing stored needs no backup advice.
+    if (result.changed || ioChanged)
+        ShowDontAnoyMsgBox(_("After changing the machine parameters it's strongly\nrecommended to make a backup of the "
+                             "settings:\nMenu -> File -> Export settings\nIf you have problems, please read the "
+                             "manual:\nMenu -> Help -> User manual"),
+                           _("Important"), kBackupAdviceId, wxOK, this);
     // "Don't show again" sticks only once a full backup has been made.
     if (!m_gui.fullBackupDone && m_gui.GetDontAnoyFlag(kBackupAdviceId))
         m_gui.SetDontAnoyFlag(kBackupAdviceId, false);

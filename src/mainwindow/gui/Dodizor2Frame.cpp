@@ -1978,6 +1978,8 @@ void Dodizor2Frame::ApplyMachineKind()
     const bool materials = MachineLayout::UsesMaterials(kind);
     if (auto* group = dynamic_cast<wxStaticBox*>(FindWindowByName("ID_TOOLGROUP", this)))
         group->SetLabel(materials ? _("Material") : _("Tool"));
+    if (wxWindow* used = FindWindowByName("ID_BUTTON23", this))
+        used->SetLabel(materials ? _("Used Materials") : _("Used Tools"));
     if (wxWindow* custom = FindWindowByName("ID_PANEL4", this))
         custom->Enable(!materials);
     if (wxWindow* trajectory = FindWindowByName("ID_BITMAPBUTTON1", this))
@@ -2233,6 +2235,10 @@ void Dodizor2Frame::RestoreKeyboardFocus()
         // Keys typed in another program must never reach the jog keys.
         if (AnotherProgramHasTheKeyboard())
             return;
+        // A box of the program that waits for an answer stays on top.
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<wxDialog*>(top); box != nullptr && box->IsModal())
+                return;
         Raise(); // asks the desktop to make this window the active one
     }
     wxWindow* before = m_focusBeforeModal;

@@ -41,6 +41,14 @@ TreeFileDialog::TreeFileDialog(wxWindow* parent, const PredefinedSetTree& sets)
     Fill(sets.Root(), m_tree->AddRoot(wxString::FromUTF8(sets.Root().text)));
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnSelChanged(); });
     m_ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    // Return on a set (the tree takes the key, not the dialog) or a double
+    // click takes it as OK does; on a group it opens or closes the group.
+    m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
+        if (m_tree->GetChildrenCount(event.GetItem(), false) == 0 && m_ok->IsEnabled())
+            EndModal(wxID_OK);
+        else
+            event.Skip();
+    });
     // The default machine is offered ready to take.
     if (const wxTreeItemId preset = FindItem(FirstStart::DefaultSet()); preset.IsOk()) {
         m_tree->EnsureVisible(preset);

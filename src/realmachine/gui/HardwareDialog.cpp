@@ -330,8 +330,11 @@ void HardwareDialog::ScanDone(const std::vector<ModuleInfoRecord>& found, bool w
 void HardwareDialog::ShowLists()
 {
     wxArrayString detected;
+    // The placeholder line is the program's own text, every other a module's.
     for (const std::string& line : m_selection.DetectedLines())
-        detected.Add(Utf8(line));
+        detected.Add(m_selection.Detected().empty() && line == HardwareSelection::kNoneFound
+                         ? wxGetTranslation(HardwareSelection::kNoneFound)
+                         : Utf8(line));
     m_detectedList->Set(detected);
     m_detectedList->Enable(m_selection.DetectedListEnabled());
     wxArrayString connected;
