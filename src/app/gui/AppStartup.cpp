@@ -42,6 +42,7 @@
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "platform/PacketDriver.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/SupportSessionInfo.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -719,8 +720,10 @@ void AppStartup::StartAdvisor()
 {
     // Reads sysfs and /proc only; off the GUI thread so a slow file system
     // cannot hold up the window.
-    m_systemAdvisor =
-        std::make_unique<SystemAdvisor>(m_options.sysRoot, SystemAdvisor::ReadFacts(), m_options.procStat);
+    SystemAdvisor::Facts facts = SystemAdvisor::ReadFacts();
+    // The program holds no capability of its own: the helper may serve it.
+    facts.askRawNetwork = [](std::string* why) { return PacketDriver::CanOpenRawSocket(why); };
+    m_systemAdvisor = std::make_unique<SystemAdvisor>(m_options.sysRoot, std::move(facts), m_options.procStat);
     m_advisor = std::thread([this] {
         m_systemAdvisor->Advise();
         m_advisorDone = true;
