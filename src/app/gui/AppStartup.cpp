@@ -221,6 +221,7 @@ void AppStartup::Build()
     });
     step("load warning", [this] { WarnAboutLoad(); });
     step("login", [this] { Login(); });
+    step("command-line archive import", [this] { ImportArgument(); });
     step("PC advice", [this] { StartAdvisor(); });
 }
 
@@ -395,9 +396,19 @@ void AppStartup::ReadArgument()
                      _("Invalid argument"), wxOK | wxICON_WARNING | wxCENTRE);
         return;
     }
+    // Taken only once the start has logged its user in, under that user's rights.
     m_archive = archive.Path();
-    RunService(StartupConfig);
-    m_filesPresent = true;
+}
+
+void AppStartup::ImportArgument()
+{
+    if (m_archive.empty())
+        return;
+    if (m_frame == nullptr) {
+        LogMessage(LogAlways | LogWarning, "settings archive %s not imported: no main window", m_archive.c_str());
+        return;
+    }
+    m_frame->ImportSettingsNamedAtStart(m_archive);
 }
 
 void AppStartup::CheckParameterFiles()
