@@ -42,7 +42,6 @@ public:
         m_standard.SetReloads(std::move(hotkeys), std::move(ioMapping), std::move(logic));
     }
 
-    void ApplyStartupConfig(const std::string& path) { m_archive.ApplyStartupConfig(path); }
     // Offers the predefined sets and imports the chosen one; false when
     // nothing was chosen or it could not be read.
     // shippedSets: the program's own folder of predefined sets ("" for none).

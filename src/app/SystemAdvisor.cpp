@@ -192,8 +192,11 @@ std::vector<std::string> SystemAdvisor::Advise() const
         if (IsOnBattery())
             advice.push_back("the system runs on its battery: connect the power supply");
     }
-    if (!m_facts.canUseRawNetwork)
-        advice.push_back("no raw network access (CAP_NET_RAW): only the simulation back-end can run");
+    if (!m_facts.canUseRawNetwork) {
+        std::string why = "CAP_NET_RAW";
+        if (!m_facts.askRawNetwork || !m_facts.askRawNetwork(&why))
+            advice.push_back("no raw network access (" + why + "): only the simulation back-end can run");
+    }
     for (const std::string& line : advice)
         LogMessage(LogAlways | LogMessageLevel, "PC advice: %s", line.c_str());
     return advice;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ public:
         long rtPriorityLimit = 0;      // RLIMIT_RTPRIO soft limit
         bool canRaisePriority = false; // CAP_SYS_NICE in the effective set
         bool canUseRawNetwork = false; // CAP_NET_RAW in the effective set
+        // Without it: whether raw sockets come another way (the helper),
+        // else false with the reason. None: there is no other way.
+        std::function<bool(std::string* why)> askRawNetwork;
     };
 
     // sysRoot stands for "/sys", procStat for "/proc/stat" (tests give

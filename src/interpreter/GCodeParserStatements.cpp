@@ -1,7 +1,11 @@
 // Keyword statements and program flow: IF blocks, REPEAT loops, jumps, output and the program log file.
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
@@ -277,7 +281,23 @@ void GCodeParser::OpenLogfile()
     if (IsPreview())
         return;
     std::lock_guard<std::mutex> g(logLock);
-    logFile = std::fopen(path.c_str(), mode);
+    // A symbolic link in the folder is never written through: a new log
+    // replaces it, its target left as it was; an append to it is refused.
+    const bool append = m_printMode == 1;
+    struct stat st {};
+    if (!append && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (::unlink(path.c_str()) == 0)
+            LogMessage(LogUserActions | LogWarning,
+                       "%s was a symbolic link: the program's log replaced it, the file it pointed to is unchanged",
+                       path.c_str());
+    }
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0 && errno == ELOOP)
+        Print(TextCatalog::Translate("A log file to append to may not be a symbolic link: ") + m_printText);
+    logFile = fd < 0 ? nullptr : ::fdopen(fd, mode);
+    if (logFile == nullptr && fd >= 0)
+        ::close(fd);
     if (logFile == nullptr) {
         Error_t e(ErrorCode::LogFileOpenFailed);
         e.SetDetail(2);

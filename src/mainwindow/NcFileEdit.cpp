@@ -6,6 +6,8 @@
 #include "widgets/ProgramText.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -39,14 +41,19 @@ bool NcFileEdit::CreateWithHeader(const std::string& path, const std::string& ap
 
 bool NcFileEdit::TakeOverTeachIn(const std::string& teachLog, const std::string& target)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::copy_file(teachLog, target, fs::copy_options::overwrite_existing, ec)) {
-        LogMessage(LogUserActions | LogError, "Could not copy %s to %s: %s", teachLog.c_str(), target.c_str(),
-                   ec.message().c_str());
+    std::ifstream in(teachLog, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        LogMessage(LogUserActions | LogError, "Could not read %s", teachLog.c_str());
         return false;
     }
-    fs::remove(teachLog, ec);
+    // The chosen file is replaced like every saved program: a link there is
+    // replaced, the file it pointed to is never written.
+    if (!Replace(target, text.str()))
+        return false;
+    std::error_code ec;
+    std::filesystem::remove(teachLog, ec);
     return true;
 }
 

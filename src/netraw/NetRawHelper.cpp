@@ -2,7 +2,10 @@
 // on one named adapter and passes it to the program that started it, over the
 // socket the program left as descriptor 3. It runs with cap_net_raw and only
 // members of the package's group may start it, so it reads no environment,
-// takes nothing but an adapter name, and ends after one answer.
+// takes nothing but an adapter name, and ends after one answer. The socket
+// carries a locked filter: whatever it is bound to later, it reads the link's
+// frames on that adapter only. Sending is not limited (see
+// RawSocketProtocol.h).
 //
 //   dodizor2-netraw open <adapter>   the socket, bound to the adapter
 //   dodizor2-netraw probe            whether a socket can be opened at all
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <linux/filter.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -80,20 +84,48 @@ int Refuse(const char* what, int error)
     return 1;
 }
 
+// Passes frames of the link's EtherType received or sent on the adapter,
+// nothing else, and locks that: a re-bind to every EtherType or every adapter
+// (which needs no right) then still reads only the link.
+bool RestrictToLink(int fd, unsigned index)
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<__u32>(SKF_AD_OFF + SKF_AD_IFINDEX)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, index, 0, 3),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 12), // the frame's EtherType
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RawSocketProtocol::kEtherType, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog program{};
+    program.len = sizeof code / sizeof code[0];
+    program.filter = code;
+    const int on = 1;
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_LOCK_FILTER, &on, sizeof on) == 0;
+}
+
 int OpenSocket(const char* adapter)
 {
-    const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(RawSocketProtocol::kEtherType));
-    if (fd < 0)
-        return Refuse("socket(AF_PACKET)", errno);
     if (adapter == nullptr) {
+        const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(RawSocketProtocol::kEtherType));
+        if (fd < 0)
+            return Refuse("socket(AF_PACKET)", errno);
         close(fd);
         return Reply(RawSocketProtocol::kOk) ? 0 : 1;
     }
     const unsigned index = if_nametoindex(adapter);
-    if (index == 0) {
+    if (index == 0)
+        return Refuse("no such adapter", errno);
+    // Protocol 0 receives nothing until the bind below, so no frame is
+    // queued before the filter is in place.
+    const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Refuse("socket(AF_PACKET)", errno);
+    if (!RestrictToLink(fd, index)) {
         const int error = errno;
         close(fd);
-        return Refuse("no such adapter", error);
+        return Refuse("socket filter", error);
     }
     sockaddr_ll addr{};
     addr.sll_family = AF_PACKET;

@@ -7,9 +7,7 @@
 #include "parameters/CarriedFile.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
-#include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
-#include "parameters/TableFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,22 +45,7 @@ CarriedFile::Kind KindOf(int flag)
 
 } // namespace
 
-ParameterArchive::ParameterArchive()
-{
-    m_tables = {
-        {PS::MachineParameters, {&ParameterTableFile, true}},
-        {PS::Offsets, {&ParameterTableFile, true}},
-        {PS::ToolList, {&ToolTableFile, false}},
-        {PS::Hotkeys, {&HotkeysFile, false}},
-        {PS::GuiParameters, {&GuiSettingsFile, true}},
-        {PS::UserVariables, {&VariableTableFile, false}},
-        {PS::IoMapping, {&MappingTableFile, false}},
-        {PS::Logic, {&LogicArrayFile, false}},
-        {PS::Modbus, {&ModbusTableFile, false}},
-        {PS::PitchCompensation, {&SpindleMappingFile, true}},
-        {PS::ImportFilter, {&GuiSettingsFile, true}},
-    };
-}
+ParameterArchive::ParameterArchive() = default;
 
 void ParameterArchive::Register(int flag, ArchiveSection* owner)
 {
@@ -76,13 +59,6 @@ void ParameterArchive::SetFolders(const std::string& macroFolder, const std::str
 {
     m_folders = {macroFolder, iconFolder};
     m_fixedFolders = true;
-}
-
-void ParameterArchive::SetTableFile(int flag, ParaFile* file)
-{
-    auto it = m_tables.find(flag);
-    if (it != m_tables.end())
-        it->second.file = file;
 }
 
 ParameterArchive::Folders ParameterArchive::CurrentFolders() const
@@ -196,6 +172,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     m_unsaved.clear();
     m_imported = 0;
     m_refused.clear();
+    m_carried.clear();
     // Module addresses live inside the machine and I/O groups: a refusal of
     // theirs is named with those.
     if ((flags & PS::ModuleAddresses) != 0 && m_gate && !m_gate(PS::ModuleAddresses)) {
@@ -258,6 +235,8 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         m_imported |= step.flag;
         if (step.file) {
             step.file->Commit();
+            if (step.file->HasTarget())
+                m_carried.push_back({step.flag, step.file->GetName()});
             continue;
         }
         if (!step.body)
@@ -271,50 +250,6 @@ bool ParameterArchive::Import(const std::string& path, int flags)
             m_imported |= PS::ModuleAddresses;
     }
     return true;
-}
-
-void ParameterArchive::ApplyStartupConfig(const std::string& path)
-{
-    ParaFile archive(ParaFile::SectionReader);
-    if (!archive.Open(path))
-        return;
-    Folders folders = CurrentFolders();
-    const std::vector<std::size_t> bodies = CarriedFile::SectionBodies(archive);
-    std::size_t section = 0;
-    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection(), ++section) {
-        const int flag = PS::GetSectionFlag(name);
-        if (flag == PS::Macros || flag == PS::Icons) {
-            CarriedFile file = CarriedFile::Read(KindOf(flag), archive, bodies.at(section));
-            std::string why;
-            if (file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why))
-                file.Commit();
-            else
-                LogMessage(LogUserActions | LogWarning, "%s section of %s skipped: %s", name.c_str(), path.c_str(),
-                           why.c_str());
-            continue;
-        }
-        const auto target = m_tables.find(flag);
-        if (target == m_tables.end() || target->second.file == nullptr)
-            continue;
-        ParaFile body;
-        ReadBody(archive, body, folders, false);
-        ParaFile& table = *target->second.file;
-        std::lock_guard<std::mutex> lock(table.Guard());
-        if (!target->second.mergeByKey)
-            table.Clear();
-        for (std::size_t i = 0; i < body.GetLineCount(); ++i) {
-            const std::string& line = body.GetLine(i);
-            const auto eq = line.find('=');
-            if (!target->second.mergeByKey)
-                table.AddLine(line);
-            else if (eq != std::string::npos)
-                table.SetValue(line.substr(0, eq), line.substr(eq + 1));
-            else if (table.FindKey(line) < 0)
-                table.AddLine(line);
-        }
-        if (!table.Write())
-            ReportWriteFailure(table.GetName(), "The settings of " + name + " in " + path + " were not taken.");
-    }
 }
 
 bool ParameterArchive::ImportedMachineParameters() const

@@ -38,9 +38,6 @@ public:
     // The folders of carried macro and icon files; by default the configured
     // ones at the time of each call.
     void SetFolders(const std::string& macroFolder, const std::string& iconFolder);
-    // The table file a start-up configuration writes a group into; by default
-    // the process's table files.
-    void SetTableFile(int flag, ParaFile* file);
     void SetModuleQuestion(ModuleQuestion ask) { m_askModules = std::move(ask); }
     void SetPathQuestion(PathQuestion ask) { m_askPath = std::move(ask); }
     // Asked for every group an import would take; a refused one is left as
@@ -53,11 +50,6 @@ public:
     // Imports the selected groups in archive order; true when the archive was
     // read to its end.
     bool Import(const std::string& path, int flags);
-    // Copies every known section over its table file before the machine data
-    // is loaded. Groups sharing a table file with others replace the keys
-    // they carry and keep the rest; the others replace their file. A body
-    // ends at its first empty line. Program paths are not taken.
-    void ApplyStartupConfig(const std::string& path);
 
     const std::string& GetLastError() const { return m_lastError; }
     // The groups of the last Import that are in use but whose table file
@@ -67,6 +59,13 @@ public:
     const std::vector<std::string>& RefusedSections() const { return m_refused; }
     // The groups the last Import took.
     int GetImportedSections() const { return m_imported; }
+    // The macro and icon files the last Import put in place (or removed),
+    // each with its group, in archive order.
+    struct Carried {
+        int flag = 0;
+        std::string name;
+    };
+    const std::vector<Carried>& CarriedFiles() const { return m_carried; }
     bool ImportedMachineParameters() const;
     bool ImportedToolList() const;
     bool ImportedOffsets() const;
@@ -82,10 +81,6 @@ private:
         std::string macros;
         std::string icons;
     };
-    struct TableTarget {
-        ParaFile* file = nullptr;
-        bool mergeByKey = false;
-    };
 
     Folders CurrentFolders() const;
     // The body lines up to the first empty line or the end, with the lines
@@ -95,7 +90,6 @@ private:
     bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
 
     std::map<int, ArchiveSection*> m_owners;
-    std::map<int, TableTarget> m_tables;
     Folders m_folders;
     bool m_fixedFolders = false;
     ModuleQuestion m_askModules;
@@ -104,5 +98,6 @@ private:
     std::string m_lastError;
     std::vector<std::string> m_unsaved;
     std::vector<std::string> m_refused;
+    std::vector<Carried> m_carried;
     int m_imported = 0;
 };

@@ -49,6 +49,9 @@ bool StagedFiles::Stage(const std::string& path, const std::string& text)
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     const bool link = exists && S_ISLNK(st.st_mode);
+    // A device or pipe of that name is not the operator's file to replace.
+    if (exists && !link && !S_ISREG(st.st_mode))
+        return Fail(Failure::CannotWrite, path, "not a regular file");
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)

@@ -6,7 +6,8 @@
 // Files replaced whole: each new text is written and synced to a temporary
 // sibling first, and only when every one was written are they renamed over
 // their targets, so a crash or a full disk leaves the old files. A symbolic
-// link is replaced by the file like any other, its target left as it was.
+// link is replaced by the file like any other, its target left as it was;
+// a device, pipe or folder of that name is refused and left as it is.
 class StagedFiles {
 public:
     enum class Failure { None, CannotCreate, CannotWrite, CannotRename };

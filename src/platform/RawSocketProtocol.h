@@ -1,7 +1,12 @@
 #pragma once
-// What the program and its raw-socket helper agree on. The helper opens
-// sockets of this one EtherType only, so a member of the group can neither
-// read nor send other traffic through it.
+// What the program and its raw-socket helper agree on. The helper hands out
+// sockets bound to one adapter with a locked filter that passes frames of
+// this one EtherType on that adapter only, so no re-bind reads other traffic.
+// What it cannot take away from a member of the group, short of a helper that
+// stays and relays every frame: the socket sends any frame (any EtherType,
+// any source address) on any adapter, and it can switch an adapter to
+// promiscuous mode. Membership is therefore for the operators who drive the
+// machine, as a packet-capture group is for those trusted to capture.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "support/RelayFileTransfer.h"
 
 #include "foundation/FormatString.h"
+#include "parameters/StagedFiles.h"
 #include "support/RelayConnection.h"
 #include "support/RelayFilePrompts.h"
 
@@ -15,14 +16,13 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
     if (!path)
         return false;
     std::error_code ec;
-    if (std::filesystem::exists(*path, ec) && !m_prompts.ConfirmReplace(*path))
+    // A link there, even one to nothing, is something the save replaces.
+    if (std::filesystem::exists(std::filesystem::symlink_status(*path, ec)) && !m_prompts.ConfirmReplace(*path))
         return false;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(file.data.data()), static_cast<std::streamsize>(file.data.size()));
-    if (out)
-        out.close();
-    if (!out) {
+    // The received file takes the chosen name's place whole: a link there is
+    // replaced, never written through, and a failed write leaves what was there.
+    StagedFiles files;
+    if (!files.Stage(*path, std::string(file.data.begin(), file.data.end())) || !files.Commit()) {
         m_prompts.Notify("Fehler beim Schreiben!");
         return false;
     }

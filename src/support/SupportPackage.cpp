@@ -1,6 +1,7 @@
 #include "support/SupportPackage.h"
 
 #include "foundation/Folders.h"
+#include "platform/SiblingTempFile.h"
 #include "support/ZipWriter.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,12 +93,21 @@ SupportPackage::Result SupportPackage::Create(const Inputs& in)
         return result;
     }
 
-    // Written beside the package and renamed over it: an older package is
-    // replaced only by a complete one.
+    // Written into a new file of its own beside the package and renamed over
+    // it: an older package is replaced only by a complete one, and a link of
+    // either name is replaced, never written through.
     const std::string target = (fs::path(in.targetFolder) / PackageName).string();
-    const std::string partial = target + ".part";
-    std::unique_ptr<ZipWriter> zip = in.openZip ? in.openZip(partial) : nullptr;
+    std::string partial;
+    const int fd = CreateSiblingTempFile(target, 0644, partial);
+    if (fd < 0) {
+        result.error = "cannot create a file in " + in.targetFolder + ": " + std::strerror(errno);
+        return result;
+    }
+    std::unique_ptr<ZipWriter> zip = in.openZip ? in.openZip(fd) : nullptr;
     if (!zip) {
+        if (!in.openZip)
+            ::close(fd);
+        ::unlink(partial.c_str());
         result.error = "cannot create " + partial;
         return result;
     }

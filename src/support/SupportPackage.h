@@ -22,8 +22,9 @@ public:
         std::string ncFile; // empty: not sent
         // Writes every parameter section to the given path.
         std::function<bool(const std::string& path)> exportParameters;
-        // Makes the writer for the archive at the given path.
-        std::function<std::unique_ptr<ZipWriter>(const std::string& path)> openZip;
+        // Makes the writer for the archive on a new, empty file open for
+        // writing; the writer owns the descriptor (and closes it on failure).
+        std::function<std::unique_ptr<ZipWriter>(int fd)> openZip;
     };
     struct Result {
         bool ok = false;

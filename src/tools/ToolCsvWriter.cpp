@@ -3,6 +3,7 @@
 #include "foundation/FormatString.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/StagedFiles.h"
 #include "tools/FixedText.h"
 
 #include <algorithm>
@@ -143,19 +144,13 @@ std::string ToolCsvWriter::Write(const std::vector<ToolRecord>& tools, const std
 
 std::string ToolCsvWriter::WriteFile(const std::string& path, const std::string& text)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
-        return FormatString(TextCatalog::Translate("Could not open file %s").c_str(), path.c_str());
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    bool ok = file.good();
-    file.close();
-    ok = ok && !file.fail();
-    if (ok)
+    // Written beside the path and renamed over it: a link there is replaced,
+    // never written through, and a failed write leaves what was there.
+    StagedFiles files;
+    if (files.Stage(path, text) && files.Commit())
         return {};
-    // Only a file of our own goes; a device such as a full disk's stays.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        std::filesystem::remove(path, ec);
-    return FormatString(TextCatalog::Translate("Could not write file %s").c_str(), path.c_str());
+    const std::string format = files.LastFailure() == StagedFiles::Failure::CannotCreate
+                                   ? TextCatalog::Translate("Could not open file %s")
+                                   : TextCatalog::Translate("Could not write file %s");
+    return FormatString(format.c_str(), path.c_str());
 }

@@ -22,9 +22,9 @@ public:
     // program and the time of the export.
     std::string Write(const std::vector<ToolRecord>& tools, const std::tm& now, const std::string& appName) const;
 
-    // Writes the text to the file, replacing it. Returns an empty text on
-    // success, else the operator's message; a file that could not be written
-    // completely is removed.
+    // Writes the text to the file, replacing it (a symbolic link there too).
+    // Returns an empty text on success, else the operator's message; a file
+    // that could not be written completely leaves the old one.
     static std::string WriteFile(const std::string& path, const std::string& text);
 
     // The header's column count of this layout.

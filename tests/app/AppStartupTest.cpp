@@ -43,6 +43,8 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/ToolTypeImageIndex.h"
+#include "users/gui/ChgPwdDialog.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include "HandlerFailures.h"
 
@@ -509,39 +511,88 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     }
 }
 
-TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsTheFirstStart)
+// A settings archive on the command line is imported once the start has
+// logged its user in, under that user's rights as File > Import Settings:
+// the default user's start takes the offsets and refuses the machine
+// parameters and the macro, naming them; an administrator logged in at the
+// start takes all. The message list names what was taken and the macro file.
+TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUserTheStartLogsIn)
 {
     struct Case {
-        const char* what;
-        bool folder;
+        const char* who;
+        const char* users; // Users.txt
+        bool administrator;
     };
-    for (Case c : {Case{"file", false}, Case{"folder", true}}) {
-        SCOPED_TRACE(c.what);
-        const fs::path archive = Root() / (c.folder ? "archive_folder" : "machine.ini");
-        if (c.folder)
-            fs::create_directories(archive);
-        else
-            std::ofstream(archive) << "[ParameterTable]\nLanguage=English\n";
-        fs::remove_all(Root() / "config/dodizor2");
+    const Case cases[] = {
+        {"default user", "", false},
+        {"administrator", "LastUser=2\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const fs::path config = Root() / "config/dodizor2";
+        fs::remove_all(config);
         fs::remove_all(Root() / "data");
+        fs::create_directories(config / "macros");
+        for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt"})
+            std::ofstream(config / file) << "";
+        std::ofstream(config / "Users.txt") << c.users;
+        std::ofstream(config / "ParameterTable.txt")
+            << "Language=English\r\nDemoMode=1\r\nEnforceSoftLimits=1\r\nSafetyDoorMode=2\r\nMacroDir="
+            << (config / "macros").string() << "\r\n";
+        const fs::path archive = Root() / "machine.ini";
+        std::ofstream(archive) << "[MachineParameters]\nEnforceSoftLimits=0\nSafetyDoorMode=0\n"
+                               << "[Offsets]\n"
+                               << "[Macros]\nFilename=Startup.txt\nNumLines=1\nG0 Z50\n";
 
-        std::vector<std::string> applied;
         AppContext& context = Context();
         AppStartup startup(context, Options(archive.string()));
-        startup.Provide(AppStartup::StartupConfig, [&] { applied.push_back(startup.ArchivePath()); });
-        startup.Provide(AppStartup::FirstStart, [&] { applied.push_back("first start"); });
         ExpectDriverNotice();
-        ExpectLanguageDialog(startup, nullptr);
-        RunAndClose(startup);
-        EXPECT_EQ(applied, std::vector<std::string>{archive.string()});
-        EXPECT_FALSE(startup.FirstStartRan());
+        bool loginAsked = false;
+        std::string refused;
+        // The login and the import come last in the start, after its notices.
+        m_beforeMachineStart = [&] {
+            if (c.administrator) {
+                Dialogs().Expect("Login", [&loginAsked](wxDialog& d) {
+                    loginAsked = true;
+                    GuiAct::Press(d, wxID_OK); // the built-in administrator has no password yet
+                });
+                // ... and is made to choose one.
+                Dialogs().Expect("Reset Password", [](wxDialog& d) {
+                    auto& password = dynamic_cast<ChgPwdDialog&>(d);
+                    password.NewField()->ChangeValue("machine");
+                    password.RepeatField()->ChangeValue("machine");
+                    GuiAct::Press(password, wxID_OK);
+                });
+            } else
+                Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
+                    if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                        refused = box->GetMessage().utf8_string();
+                });
+        };
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        m_beforeMachineStart = nullptr;
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(loginAsked, c.administrator);
 
-        const std::vector<std::string> lines = ReadLines(LogPath());
-        const int parameters = FindFrom(lines, "load parameter files");
-        const int argument = FindFrom(lines, "argument: " + archive.string());
-        ASSERT_NE(parameters, -1);
-        EXPECT_GT(argument, parameters);
-        EXPECT_LT(argument, FindFrom(lines, "show splash screen"));
+        const GeneralSettings& settings = *context.Settings().Current()->general;
+        EXPECT_EQ(settings.EnforceSoftLimits, !c.administrator);
+        EXPECT_EQ(settings.SafetyDoorMode, c.administrator ? 0 : 2);
+        EXPECT_EQ(fs::exists(config / "macros/Startup.txt"), c.administrator);
+        const std::vector<std::string> lines = GetMessageListStore()->Lines();
+        auto listed = [&lines](const std::string& text) {
+            return std::find(lines.begin(), lines.end(), text) != lines.end();
+        };
+        const std::string from = "Settings imported from " + archive.string() + ": ";
+        if (c.administrator) {
+            EXPECT_TRUE(listed(from + "MachineParameters, Offsets, Macros")) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(listed("Macro file imported: Startup.txt")) << ::testing::PrintToString(lines);
+        } else {
+            EXPECT_EQ(refused, "These settings were not imported: you have no rights to change them.\n"
+                               "MachineParameters\nMacros");
+            EXPECT_TRUE(listed(from + "Offsets")) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(listed(refused)) << ::testing::PrintToString(lines);
+        }
+        Close(startup);
     }
 }
 
@@ -550,8 +601,6 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
     const std::string typed = (Root() / "Machine.INI").string();
     AppContext& context = Context();
     AppStartup startup(context, Options(typed));
-    bool applied = false;
-    startup.Provide(AppStartup::StartupConfig, [&] { applied = true; });
     ExpectDriverNotice();
     std::string shown;
     // The toolkit shows no title for a box captioned with its default "Message".
@@ -561,7 +610,7 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
     });
     ExpectLanguageDialog(startup, nullptr);
     RunAndClose(startup);
-    EXPECT_FALSE(applied);
+    EXPECT_EQ(FindFrom(ReadLines(LogPath()), "import of the archive named at start"), -1);
     EXPECT_EQ(shown,
               "Program was called with invalid argument: " + typed + "\nParameters will default to previous settings.");
     EXPECT_TRUE(startup.FirstStartRan());

@@ -229,6 +229,9 @@ TEST_F(RawAccessAsOperator, AGroupMemberRunsTheProgramWithoutCapabilitiesAndItsM
     std::set<Window> told;
     ASSERT_TRUE(WaitForLog(folders, "start-up complete", &told, "Network access")) << Output();
     EXPECT_TRUE(told.empty()) << "the program said it has no network access";
+    // The advice about the PC is logged before the start counts as complete.
+    const std::string log = ReadText(folders.Log());
+    EXPECT_EQ(log.find("no raw network access"), std::string::npos) << log;
     EXPECT_EQ(StatusField(m_pid, "CapEff"), NoCapabilities);
     EXPECT_EQ(StatusField(m_pid, "CapPrm"), NoCapabilities);
 
@@ -264,6 +267,11 @@ TEST_F(RawAccessAsOperator, OutsideTheGroupTheProgramSaysSoOnceAndRunsTheSimulat
     std::set<Window> asked;
     ASSERT_TRUE(WaitForLog(folders, "start-up complete", &asked, "Network problem")) << log;
     EXPECT_TRUE(asked.empty()) << "the search asked about network access again";
+    const std::string advised = ReadText(folders.Log());
+    const size_t advice = advised.find("PC advice: no raw network access (");
+    ASSERT_NE(advice, std::string::npos) << advised;
+    const std::string line = advised.substr(advice, advised.find('\n', advice) - advice);
+    EXPECT_NE(line.find("not a member of group dodizor2"), std::string::npos) << line;
     EXPECT_EQ(StatusField(m_pid, "CapEff"), NoCapabilities);
     EXPECT_EQ(Terminate(), 0) << Output();
     EXPECT_NE(ReadText(folders.Root() / "config/dodizor2/ParameterTable.txt").find("DemoMode=2"), std::string::npos)

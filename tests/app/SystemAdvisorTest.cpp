@@ -68,7 +68,7 @@ TEST_F(SystemAdvisorTest, NamesSlowGovernorsAndMissingRightsAndChangesNothing)
     Governor("cpufreq", "powersave"); // not a processor
     const auto before = Snapshot(Root());
 
-    SystemAdvisor advisor(Root(), SystemAdvisor::Facts{0, false, false});
+    SystemAdvisor advisor(Root(), SystemAdvisor::Facts{0, false, false, {}});
     const auto advice = advisor.Advise();
     ASSERT_EQ(advice.size(), 3u);
     EXPECT_NE(advice[0].find("cpu0 (powersave), cpu2 (schedutil)"), std::string::npos) << advice[0];
@@ -89,11 +89,55 @@ TEST_F(SystemAdvisorTest, WellSetUpMachineGetsNoAdvice)
     struct Case {
         SystemAdvisor::Facts facts;
     };
-    for (Case c : {Case{{50, false, true}}, Case{{0, true, true}}}) {
+    for (Case c : {Case{{50, false, true, {}}}, Case{{0, true, true, {}}}}) {
         SystemAdvisor advisor(Root(), c.facts);
         EXPECT_TRUE(advisor.Advise().empty());
     }
     EXPECT_TRUE(sink.lines.empty());
+}
+
+// A process without the capability may still get raw sockets from the
+// helper: the advice says "no access" only when that way is closed too, and
+// then gives the reason it was refused.
+TEST_F(SystemAdvisorTest, RawAccessIsDeniedOnlyWhenTheOtherWayRefusesToo)
+{
+    Governor("cpu0", "performance");
+    struct Case {
+        const char* what;
+        bool capability;
+        bool askable, served;
+        const char* expected; // the advice line, "" for none
+    };
+    const Case cases[] = {
+        {"capability held", true, true, false, ""},
+        {"served by the helper", false, true, true, ""},
+        {"refused by the helper", false, true, false,
+         "no raw network access (not in the group): only the simulation back-end can run"},
+        {"no other way", false, false, false,
+         "no raw network access (CAP_NET_RAW): only the simulation back-end can run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        SystemAdvisor::Facts facts;
+        facts.rtPriorityLimit = 50;
+        facts.canUseRawNetwork = c.capability;
+        if (c.askable)
+            facts.askRawNetwork = [&asked, &c](std::string* why) {
+                ++asked;
+                if (!c.served)
+                    *why = "not in the group";
+                return c.served;
+            };
+        const auto advice = SystemAdvisor(Root(), facts).Advise();
+        EXPECT_EQ(asked, c.capability || !c.askable ? 0 : 1);
+        if (*c.expected == 0) {
+            EXPECT_TRUE(advice.empty()) << advice.front();
+        } else {
+            ASSERT_EQ(advice.size(), 1u);
+            EXPECT_EQ(advice[0], c.expected);
+        }
+    }
 }
 
 TEST_F(SystemAdvisorTest, ReadsCapabilitiesFromTheStatusText)
@@ -137,7 +181,7 @@ TEST_F(SystemAdvisorTest, ABatteryThatPowersTheSystemGetsTheLaptopAndTheBatteryA
                 if (*text)
                     std::ofstream(supplies / supply.name / file) << text << "\n";
         }
-        SystemAdvisor advisor((fs::path(Root()) / c.what).string(), SystemAdvisor::Facts{50, true, true});
+        SystemAdvisor advisor((fs::path(Root()) / c.what).string(), SystemAdvisor::Facts{50, true, true, {}});
         EXPECT_EQ(advisor.HasBattery(), c.battery) << c.what;
         EXPECT_EQ(advisor.IsOnBattery(), c.onBattery) << c.what;
         const std::vector<std::string> advice = advisor.Advise();
@@ -178,7 +222,7 @@ TEST_F(SystemAdvisorTest, TheLoadWaitEndsAfterThreeQuietSamplesInARowOrAtItsTime
         write(0);
         FakeClock clock;
         const int64_t start = clock.NowMicros();
-        SystemAdvisor advisor(Root(), SystemAdvisor::Facts{50, true, true}, stat);
+        SystemAdvisor advisor(Root(), SystemAdvisor::Facts{50, true, true, {}}, stat);
         std::atomic<bool> done{false};
         bool settled = false;
         std::thread waiter([&] {
@@ -212,11 +256,11 @@ TEST_F(SystemAdvisorTest, StopEndsTheLoadWaitAtOnce)
     const std::string stat = Root() + "/stat";
     std::ofstream(stat) << "cpu  10 0 0 10 0 0 0 0\n";
     FakeClock clock;
-    SystemAdvisor advisor(Root(), SystemAdvisor::Facts{50, true, true}, stat);
+    SystemAdvisor advisor(Root(), SystemAdvisor::Facts{50, true, true, {}}, stat);
     std::thread waiter([&] { EXPECT_FALSE(advisor.WaitForQuietLoad(clock)); });
     advisor.Stop();
     waiter.join();
-    SystemAdvisor unreadable(Root(), SystemAdvisor::Facts{50, true, true}, Root() + "/missing");
+    SystemAdvisor unreadable(Root(), SystemAdvisor::Facts{50, true, true, {}}, Root() + "/missing");
     EXPECT_FALSE(unreadable.WaitForQuietLoad(clock));
 }
 

@@ -190,6 +190,33 @@ TEST_F(LogfileTest, LogFileMisuseStopsTheRun)
     EXPECT_FALSE(above.good());
 }
 
+// A symbolic link in the log folder is never written through: a new log
+// replaces it, an append to it stops the run; its target keeps its text.
+TEST_F(LogfileTest, ALinkInPlaceOfTheLogIsReplacedOrRefusedNeverFollowed)
+{
+    std::ofstream(m_folder + "/elsewhere.txt") << "not the log\n";
+    struct Case {
+        const char* mode;
+        bool runs;
+    };
+    for (const Case c : {Case{"", true}, Case{";1", false}}) {
+        SCOPED_TRACE(c.mode);
+        std::filesystem::remove(m_folder + "/run.log");
+        std::filesystem::create_symlink(m_folder + "/elsewhere.txt", m_folder + "/run.log");
+        const int result = Run(std::string("%\nLOGFILE \"run.log\"") + c.mode + "\nPRINT >1; \"line\"\n");
+        if (c.runs) {
+            EXPECT_EQ(result, StopEndOfRange) << m_parser->GetMessageText();
+            EXPECT_FALSE(std::filesystem::is_symlink(m_folder + "/run.log"));
+            EXPECT_EQ(Read("run.log"), "line\n");
+        } else {
+            EXPECT_EQ(result, StopError);
+            EXPECT_EQ(m_parser->GetErrorCode(), -1064);
+            EXPECT_TRUE(MessagesContain("may not be a symbolic link"));
+        }
+        EXPECT_EQ(Read("elsewhere.txt"), "not the log\n");
+    }
+}
+
 TEST_F(LogfileTest, PreviewOpensNoLogFile)
 {
     ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", MachineType::Preview), StopEndOfRange)

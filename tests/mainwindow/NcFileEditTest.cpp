@@ -64,6 +64,23 @@ TEST_F(NcFileEditTest, TeachInFileIsMovedOnlyWhenTheCopySucceeds)
     EXPECT_FALSE(fs::exists(Path("other.nc")));
 }
 
+// A symbolic link at the chosen path is replaced by the taught program; the
+// file it pointed to keeps what it held.
+TEST_F(NcFileEditTest, TheTaughtProgramReplacesALinkAtTheChosenPath)
+{
+    const std::string teach = Path("TeachLog.txt");
+    paramtest::WriteBytes(teach, "G1 X5 Y5\n");
+    const std::string elsewhere = Path("elsewhere.txt");
+    paramtest::WriteBytes(elsewhere, "not a program\n");
+    const std::string target = Path("taught.nc");
+    fs::create_symlink(elsewhere, target);
+    ASSERT_TRUE(NcFileEdit::TakeOverTeachIn(teach, target));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(paramtest::ReadBytes(target), "G1 X5 Y5\n");
+    EXPECT_EQ(paramtest::ReadBytes(elsewhere), "not a program\n");
+    EXPECT_FALSE(fs::exists(teach));
+}
+
 TEST_F(NcFileEditTest, ExternalEditorOnlyWhenSwitchedOnAndNamed)
 {
     EXPECT_TRUE(NcFileEdit::UsesExternalEditor(true, "/usr/bin/editor"));

@@ -7,7 +7,6 @@
 #include "parameters/ToolRecord.h"
 
 #include "ArchiveTestSupport.h"
-#include "support/OperatorMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -236,33 +235,6 @@ TEST_F(FilledFolderTest, ProgramPathsFromAnArchiveNeedTheOperatorsConfirmation)
     EXPECT_EQ(shown, (std::vector<std::string>{"MaintPdfName=/tmp/run-me", "MaintPdfName=/tmp/run-me"}));
 }
 
-TEST_F(FilledFolderTest, StartupConfigMergesSharedTablesAndReplacesOwnedOnes)
-{
-    Fill();
-    WriteBytes(m_root + "/cfg.ini", "[MachineParameters]\n"
-                                    "MachineDescr=From icon\n"
-                                    "MaintPdfName=/tmp/run-me\n"
-                                    "\n"
-                                    "MaxS=1000\n"
-                                    "[Hotkeys]\n"
-                                    "Key1=F6\n"
-                                    "[Unknown]\n"
-                                    "Key2=F7\n");
-    const auto offsets = KeysOf("ParameterTable.txt");
-    m_archive->ApplyStartupConfig(m_root + "/cfg.ini");
-
-    const auto table = KeysOf("ParameterTable.txt");
-    EXPECT_EQ(table.at("MachineDescr"), "From icon");
-    EXPECT_EQ(table.at("MaxS"), offsets.at("MaxS")) << "the body ends at the empty line";
-    EXPECT_EQ(table.count("MaintPdfName") ? table.at("MaintPdfName") : "", "");
-    EXPECT_EQ(table.at("ControllerAdr"), "00:11:22:33:44:55");
-    for (const auto& [key, value] : offsets)
-        if (key != "MachineDescr") {
-            EXPECT_EQ(table.at(key), value) << key;
-        }
-    EXPECT_EQ(ReadBytes(Path("Hotkeys.txt")), "Key1=F6\r\n");
-}
-
 TEST_F(FilledFolderTest, ImportIntoUnwritableTablesNamesTheUnsavedGroups)
 {
     Fill();
@@ -282,21 +254,8 @@ TEST_F(FilledFolderTest, ImportIntoUnwritableTablesNamesTheUnsavedGroups)
     EXPECT_EQ(m_store->Current()->general->MachineDescr, "Portal 1200") << "in use all the same";
     EXPECT_EQ(m_tools->GetTools().size(), 1u);
 
-    // The start-up copy into a table that cannot be written tells the operator.
-    OperatorMessages messages;
-    WriteBytes(m_root + "/cfg.ini", "[MachineParameters]\nMachineDescr=From icon\n");
-    m_archive->ApplyStartupConfig(m_root + "/cfg.ini");
-    EXPECT_EQ(messages.SaveFailures(Path("ParameterTable.txt")), 1);
     for (const char* file : {"ParameterTable.txt", "ToolTable.txt"})
         fs::remove(Path(file));
-}
-
-TEST_F(FilledFolderTest, StartupConfigWithASectionTwiceKeepsTheLast)
-{
-    Fill();
-    WriteBytes(m_root + "/cfg.ini", "[ToolList]\nnumTools=1\n[ToolList]\nnumTools=0\n");
-    m_archive->ApplyStartupConfig(m_root + "/cfg.ini");
-    EXPECT_EQ(ReadBytes(Path("ToolTable.txt")), "numTools=0\r\n");
 }
 
 // --- Carried files ---
@@ -525,26 +484,21 @@ TEST_F(ArchiveFolderTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder
         WriteBytes(archive, c.archive);
         const auto before = Snapshot(m_root, {archive, macros});
 
-        for (const bool startup : {false, true}) {
-            if (startup)
-                m_archive->ApplyStartupConfig(archive);
-            else
-                ASSERT_TRUE(m_archive->Import(archive, PS::All)) << c.what;
-            const std::string how = std::string(c.what) + (startup ? " (start-up)" : " (import)");
-            auto after = Snapshot(m_root, {archive, macros});
-            auto expected = before;
-            for (const char* table : {"/ParameterTable.txt", "/VariableTable.txt"}) {
-                after.erase(m_folder + table);
-                expected.erase(m_folder + table);
-            }
-            EXPECT_EQ(after, expected) << how;
-            // Inside the folder: links and subfolders stay, no temporary file is left.
-            EXPECT_TRUE(fs::is_symlink(macros + "/link.txt")) << how;
-            EXPECT_TRUE(fs::is_symlink(macros + "/linkdir")) << how;
-            EXPECT_EQ(ReadBytes(macros + "/keep/inner.txt"), "inner") << how;
-            for (const auto& entry : fs::directory_iterator(macros))
-                EXPECT_NE(entry.path().filename().string()[0], '.') << how << ": " << entry.path();
+        ASSERT_TRUE(m_archive->Import(archive, PS::All)) << c.what;
+        const std::string how = c.what;
+        auto after = Snapshot(m_root, {archive, macros});
+        auto expected = before;
+        for (const char* table : {"/ParameterTable.txt", "/VariableTable.txt"}) {
+            after.erase(m_folder + table);
+            expected.erase(m_folder + table);
         }
+        EXPECT_EQ(after, expected) << how;
+        // Inside the folder: links and subfolders stay, no temporary file is left.
+        EXPECT_TRUE(fs::is_symlink(macros + "/link.txt")) << how;
+        EXPECT_TRUE(fs::is_symlink(macros + "/linkdir")) << how;
+        EXPECT_EQ(ReadBytes(macros + "/keep/inner.txt"), "inner") << how;
+        for (const auto& entry : fs::directory_iterator(macros))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << how << ": " << entry.path();
         // A count beyond what the section holds is refused: no file is made up.
         EXPECT_FALSE(fs::exists(macros + "/cut.txt")) << "a truncated section is refused";
         EXPECT_FALSE(fs::exists(macros + "/big.txt")) << "a count beyond the archive is refused";

@@ -209,6 +209,20 @@ TEST_F(ToolCsvFile, WritesAndReplaces)
     EXPECT_EQ(ReadFile(path), "new");
 }
 
+// The operator may pick a symbolic link in the file chooser: the export
+// takes its place, and the file it pointed to stays as it was.
+TEST_F(ToolCsvFile, ALinkInPlaceOfTheFileIsReplacedAndItsTargetKept)
+{
+    const std::string target = m_folder.Path() + "/elsewhere.txt";
+    std::ofstream(target) << "not the tool list";
+    const std::string path = m_folder.Path() + "/tools.csv";
+    std::filesystem::create_symlink(target, path);
+    EXPECT_EQ(ToolCsvWriter::WriteFile(path, "new"), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(ReadFile(target), "not the tool list");
+}
+
 TEST_F(ToolCsvFile, MissingFolderCannotBeOpened)
 {
     const std::string path = m_folder.Path() + "/missing/tools.csv";

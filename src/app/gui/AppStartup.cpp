@@ -42,6 +42,7 @@
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "platform/PacketDriver.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/SupportSessionInfo.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -252,6 +253,7 @@ void AppStartup::Build()
     });
     step("load warning", [this] { WarnAboutLoad(); });
     step("login", [this] { Login(); });
+    step("command-line archive import", [this] { ImportArgument(); });
     step("PC advice", [this] { StartAdvisor(); });
 }
 
@@ -426,9 +428,19 @@ void AppStartup::ReadArgument()
                      _("Invalid argument"), wxOK | wxICON_WARNING | wxCENTRE);
         return;
     }
+    // Taken only once the start has logged its user in, under that user's rights.
     m_archive = archive.Path();
-    RunService(StartupConfig);
-    m_filesPresent = true;
+}
+
+void AppStartup::ImportArgument()
+{
+    if (m_archive.empty())
+        return;
+    if (m_frame == nullptr) {
+        LogMessage(LogAlways | LogWarning, "settings archive %s not imported: no main window", m_archive.c_str());
+        return;
+    }
+    m_frame->ImportSettingsNamedAtStart(m_archive);
 }
 
 void AppStartup::CheckParameterFiles()
@@ -756,8 +768,10 @@ void AppStartup::StartAdvisor()
 {
     // Reads sysfs and /proc only; off the GUI thread so a slow file system
     // cannot hold up the window.
-    m_systemAdvisor =
-        std::make_unique<SystemAdvisor>(m_options.sysRoot, SystemAdvisor::ReadFacts(), m_options.procStat);
+    SystemAdvisor::Facts facts = SystemAdvisor::ReadFacts();
+    // The program holds no capability of its own: the helper may serve it.
+    facts.askRawNetwork = [](std::string* why) { return PacketDriver::CanOpenRawSocket(why); };
+    m_systemAdvisor = std::make_unique<SystemAdvisor>(m_options.sysRoot, std::move(facts), m_options.procStat);
     m_advisor = std::thread([this] {
         m_systemAdvisor->Advise();
         m_advisorDone = true;

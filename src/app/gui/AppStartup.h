@@ -52,7 +52,6 @@ public:
     static constexpr const char* EnableDrawing = "EnableDrawing";
     // Services the start calls; see where in Build(). InitMachine is an
     // optional addition to the hardware connection of its step.
-    static constexpr const char* StartupConfig = "ApplyStartupConfig";    // ArchivePath() holds the file
     static constexpr const char* FirstStart = "LoadPredefinedParameters"; // first start only
     static constexpr const char* InitMachine = "InitMachine";
     // Called once the loop runs: the post-start checks once, on the first
@@ -130,6 +129,7 @@ private:
     bool OpenLog();
     void LoadParameterFiles();
     void ReadArgument();
+    void ImportArgument();
     // Table files that cannot be read, and a damaged parameter table, are
     // named before their values are taken; a predefined set is offered.
     void CheckParameterFiles();

@@ -99,9 +99,6 @@ bool Dodizor2App::OnInit()
 void Dodizor2App::ProvideServices()
 {
     AppStartup& startup = *m_startup;
-    AppContext& context = *m_context;
-    startup.Provide(AppStartup::StartupConfig,
-                    [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
     startup.ProvideFirstStartDialog();
     startup.ProvideMainWindowServices();
 }

@@ -2085,6 +2085,11 @@ void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
     m_helpMenu->UseParameterArchive(archive);
 }
 
+void Dodizor2Frame::ImportSettingsNamedAtStart(const std::string& path)
+{
+    m_archiveMenu->ImportNamedAtStart(path);
+}
+
 WorkOffsetTarget& Dodizor2Frame::Offsets()
 {
     if (!m_offsetTarget)

@@ -198,6 +198,9 @@ public:
     // The program's parameter archive: settings import and export, and the
     // configuration in a support package. Must outlive the window.
     void UseParameterArchive(ParameterArchive& archive);
+    // The settings archive the program was started with, imported for the
+    // user the start logged in, as File > Import Settings would.
+    void ImportSettingsNamedAtStart(const std::string& path);
     FileMenuHandlers& FileMenu() { return *m_fileMenu; }
     HelpMenuHandlers& HelpMenu() { return *m_helpMenu; }
     MessageListMenu& MessageMenu() { return *m_messageMenu; }

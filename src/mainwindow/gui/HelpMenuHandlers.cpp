@@ -247,8 +247,8 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
     in.logPath = Utils::GetUserDataFolder() + "/log.txt";
     ParameterArchive& archive = *m_archive;
     in.exportParameters = [&archive](const std::string& path) { return archive.Export(path, ParameterSections::All); };
-    in.openZip = [](const std::string& path) -> std::unique_ptr<ZipWriter> {
-        auto zip = std::make_unique<WxZipWriter>(path);
+    in.openZip = [](int fd) -> std::unique_ptr<ZipWriter> {
+        auto zip = std::make_unique<WxZipWriter>(fd);
         if (!zip->IsOk())
             return nullptr;
         return zip;

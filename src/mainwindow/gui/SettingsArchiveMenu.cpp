@@ -83,14 +83,65 @@ void SettingsArchiveMenu::OnImport()
         if (!imported)
             return;
     }
-    if (!archive.RefusedSections().empty()) {
-        wxString sections;
-        for (const std::string& name : archive.RefusedSections())
-            sections << "\n" << wxString::FromUTF8(name);
-        wxMessageBox(
-            wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections),
-            _("Import settings"), wxOK | wxICON_WARNING, &m_host.Window());
+    // The dialog keeps the path it imported.
+    TakeUpImport(TheGuiParameters().exportParaPath);
+}
+
+void SettingsArchiveMenu::ImportNamedAtStart(const std::string& path)
+{
+    LogMessage(LogUserActions | LogMessageLevel, "import of the archive named at start: %s", path.c_str());
+    OperatorInputGate::Section modal(m_host.Inputs());
+    // The user may not import at all: nothing of it is taken, and what it
+    // carries is named as refused.
+    if (!m_host.HasRight(MenuRights::ImportSettings)) {
+        ListRefused(path, {_("all settings of the archive").utf8_string()});
+        return;
     }
+    // Module addresses ride in the machine and I/O sections, which need the
+    // same right and are named by themselves when refused.
+    int sections = ParameterSections::All;
+    if (!m_host.HasRight(MenuRights::RightOfSection(ParameterSections::ModuleAddresses)))
+        sections &= ~ParameterSections::ModuleAddresses;
+    if (!m_archive->Import(path, sections)) {
+        const wxString text = wxString::Format(
+            _("The settings archive %s could not be read; nothing of it was imported."), wxString::FromUTF8(path));
+        m_host.Print(text.utf8_string());
+        wxMessageBox(text, _("Import settings"), wxOK | wxICON_ERROR, &m_host.Window());
+        return;
+    }
+    TakeUpImport(path);
+}
+
+void SettingsArchiveMenu::ListRefused(const std::string& path, const std::vector<std::string>& names)
+{
+    wxString sections;
+    for (const std::string& name : names)
+        sections << "\n" << wxString::FromUTF8(name);
+    const wxString text =
+        wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections);
+    m_host.Print(wxString::Format(_("Settings archive %s:"), wxString::FromUTF8(path)).utf8_string());
+    m_host.Print(text.utf8_string());
+    wxMessageBox(text, _("Import settings"), wxOK | wxICON_WARNING, &m_host.Window());
+}
+
+void SettingsArchiveMenu::TakeUpImport(const std::string& path)
+{
+    ParameterArchive& archive = *m_archive;
+    // What arrived is named in the message list, each carried file by name.
+    wxString taken;
+    for (const int flag : ParameterSections::ExportOrder)
+        if ((archive.GetImportedSections() & flag) != 0)
+            taken << (taken.empty() ? "" : ", ") << wxString::FromUTF8(ParameterSections::GetSectionName(flag));
+    if (!taken.empty())
+        m_host.Print(
+            wxString::Format(_("Settings imported from %s: %s"), wxString::FromUTF8(path), taken).utf8_string());
+    for (const ParameterArchive::Carried& file : archive.CarriedFiles())
+        m_host.Print(wxString::Format(file.flag == ParameterSections::Macros ? _("Macro file imported: %s")
+                                                                             : _("Icon file imported: %s"),
+                                      wxString::FromUTF8(file.name))
+                         .utf8_string());
+    if (!archive.RefusedSections().empty())
+        ListRefused(path, archive.RefusedSections());
     if (!archive.UnsavedSections().empty()) {
         wxString sections;
         for (const std::string& name : archive.UnsavedSections())

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class MainMenuBar;
 class MenuHost;
@@ -18,8 +20,15 @@ public:
 
     void OnExport();
     void OnImport();
+    // An archive named on the command line, once the start has logged its
+    // user in: every section it carries, under the same rights as OnImport.
+    void ImportNamedAtStart(const std::string& path);
 
 private:
+    // The window takes up what the last import brought and names it, and
+    // what was refused, in the message list.
+    void TakeUpImport(const std::string& path);
+    void ListRefused(const std::string& path, const std::vector<std::string>& names);
     // The GUI record holds the archive path; a failed write is shown.
     void SaveGuiRecord();
     MenuHost& m_host;

@@ -1,13 +1,29 @@
 #include "support/gui/WxZipWriter.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <wx/datetime.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-WxZipWriter::WxZipWriter(const std::string& path)
-    : m_file(std::make_unique<wxFFileOutputStream>(wxString::FromUTF8(path)))
+namespace {
+
+FILE* StreamOf(int fd)
 {
-    if (m_file->IsOk())
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr && fd >= 0)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
+WxZipWriter::WxZipWriter(int fd)
+{
+    if (FILE* file = StreamOf(fd))
+        m_file = std::make_unique<wxFFileOutputStream>(file);
+    if (m_file && m_file->IsOk())
         m_zip = std::make_unique<wxZipOutputStream>(*m_file, -1, wxConvUTF8);
 }
 

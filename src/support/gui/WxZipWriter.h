@@ -11,7 +11,8 @@ class wxZipOutputStream;
 // The zip writer on the toolkit's zip stream: default compression, UTF-8 names, the time of adding as date.
 class WxZipWriter : public ZipWriter {
 public:
-    explicit WxZipWriter(const std::string& path);
+    // Takes the descriptor of a file open for writing; closed with the writer.
+    explicit WxZipWriter(int fd);
     ~WxZipWriter() override;
     bool IsOk() const;
 

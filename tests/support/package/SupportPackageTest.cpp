@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,8 +73,8 @@ protected:
             out << "[General]\nMachineType=0\n";
             return static_cast<bool>(out);
         };
-        in.openZip = [](const std::string& path) -> std::unique_ptr<ZipWriter> {
-            auto zip = std::make_unique<WxZipWriter>(path);
+        in.openZip = [](int fd) -> std::unique_ptr<ZipWriter> {
+            auto zip = std::make_unique<WxZipWriter>(fd);
             if (!zip->IsOk())
                 return nullptr;
             return zip;
@@ -110,6 +112,30 @@ TEST_F(SupportPackageTest, EntriesInOrderAndTheOperatorsFilesSurvive)
     EXPECT_EQ(Read(Target() + "/config.ini"), "mine");
     EXPECT_EQ(Read(Target() + "/message.txt"), "mine too");
     EXPECT_FALSE(fs::exists(Zip() + ".part"));
+}
+
+// Links in the chosen folder, in place of the package and of the name its
+// partial file once had, are never written through: the package replaces
+// its link, and the files they point to keep what they held.
+TEST_F(SupportPackageTest, LinksInTheChosenFolderAreNotWrittenThrough)
+{
+    const std::string elsewhere = m_dir.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    Write(elsewhere + "/a", "first");
+    Write(elsewhere + "/b", "second");
+    fs::create_symlink(elsewhere + "/a", Zip());
+    fs::create_symlink(elsewhere + "/b", Zip() + ".part");
+    const SupportPackage::Result r = SupportPackage::Create(Inputs(false));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(fs::is_symlink(Zip()));
+    EXPECT_EQ(Listing(), "message.txt\nconfig.ini\nlog.txt\n");
+    EXPECT_EQ(Read(elsewhere + "/a"), "first");
+    EXPECT_EQ(Read(elsewhere + "/b"), "second");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Target()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"supportfile.zip", "supportfile.zip.part"}));
 }
 
 TEST_F(SupportPackageTest, LargeFilesAreCutToTheirFirstMegabyteAsText)

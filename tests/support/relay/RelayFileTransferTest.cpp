@@ -85,6 +85,28 @@ TEST_F(RelayFileTransferTest, ReceivedFilesAreSavedWhereTheOperatorChooses)
     EXPECT_EQ(m_prompts.notices.back(), "Fehler beim Schreiben!");
 }
 
+// A link at the chosen path, to a file or to nothing, is asked about as an
+// existing file and then replaced; the file it pointed to keeps its text.
+TEST_F(RelayFileTransferTest, AReceivedFileReplacesALinkAtTheChosenPath)
+{
+    const RelayProtocol::File file{"part.nc", {'G', '0', ' ', 'X', '1', '\n'}};
+    std::ofstream(Path("elsewhere.txt")) << "not the received file";
+    std::filesystem::create_symlink(Path("elsewhere.txt"), Path("link.nc"));
+    std::filesystem::create_symlink(Path("nothing.txt"), Path("dangling.nc"));
+    m_prompts.replace = true;
+    for (const char* name : {"link.nc", "dangling.nc"}) {
+        SCOPED_TRACE(name);
+        m_prompts.saveTarget = Path(name);
+        m_prompts.replaceAsked.clear();
+        ASSERT_TRUE(m_transfer.SaveReceived(file));
+        EXPECT_EQ(m_prompts.replaceAsked, std::vector<std::string>{Path(name)});
+        EXPECT_FALSE(std::filesystem::is_symlink(Path(name)));
+        EXPECT_EQ(ReadAll(Path(name)), "G0 X1\n");
+    }
+    EXPECT_EQ(ReadAll(Path("elsewhere.txt")), "not the received file");
+    EXPECT_FALSE(std::filesystem::exists(Path("nothing.txt")));
+}
+
 TEST_F(RelayFileTransferTest, OnlyReadableFilesOfTheAllowedSizeAreSent)
 {
     std::vector<std::string> sentNames;
