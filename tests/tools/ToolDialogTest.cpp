@@ -154,14 +154,22 @@ TEST_F(ToolDialogTest, EveryToolTypeCanBeSeenAndChosenByAClick)
     auto* types = Find<wxListCtrl>(dialog, "typeList");
     ASSERT_NE(types, nullptr);
     ASSERT_EQ(types->GetItemCount(), ToolFieldTexts::NumTypes);
+    // Across, every row lies inside the list as it opens: nothing is cut at
+    // a side no scroll bar reaches.
+    const wxRect client(types->GetClientSize());
+    for (int type = 0; type < ToolFieldTexts::NumTypes; ++type) {
+        wxRect row;
+        ASSERT_TRUE(types->GetItemRect(type, row));
+        EXPECT_TRUE(row.x >= 0 && row.GetRight() < client.width)
+            << "type " << type << " across " << row.x << " to " << row.GetRight() << " of " << client.width;
+    }
     wxUIActionSimulator mouse;
     for (int type = ToolFieldTexts::NumTypes - 1; type >= 0; --type) {
         SCOPED_TRACE(type);
-        types->EnsureVisible(type);
+        types->EnsureVisible(type); // as the scroll bar does
         FlushGui(&dialog);
         wxRect row;
         ASSERT_TRUE(types->GetItemRect(type, row));
-        const wxRect client(types->GetClientSize());
         EXPECT_TRUE(client.Contains(row.GetTopLeft()) && client.Contains(row.GetBottomRight()))
             << "row at " << row.x << "," << row.y << " " << row.width << "x" << row.height << " in " << client.width
             << "x" << client.height;
