@@ -1,8 +1,10 @@
 #include "config/ConfigLimits.h"
 
 #include "foundation/NumberText.h"
+#include "widgets/NumberFieldRules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -111,14 +113,23 @@ std::optional<ConfigLimits::Range> ConfigLimits::Of(std::string_view key, const 
     return std::nullopt;
 }
 
+std::optional<double> ConfigLimits::Read(const std::string& text)
+{
+    NumberFieldRules rules(NumberFieldRules::Kind::Float);
+    rules.SetMin(-std::numeric_limits<double>::max());
+    double value = 0;
+    if (rules.Read(std::wstring(text.begin(), text.end()), &value) != NumberFieldRules::Reading::Number)
+        return std::nullopt;
+    return value;
+}
+
 std::string ConfigLimits::Refusal(std::string_view key, const std::string& label, const std::string& text,
                                   const Context& context)
 {
-    double value = 0;
-    std::string copy = text;
-    if (!Utils::ParseDouble(copy, &value))
+    const std::optional<double> value = Read(text);
+    if (!value)
         return "\"" + label + "\": \"" + text + "\" is not a number.";
-    return Refusal(key, label, value, context);
+    return Refusal(key, label, *value, context);
 }
 
 std::string ConfigLimits::Refusal(std::string_view key, const std::string& label, double value, const Context& context)

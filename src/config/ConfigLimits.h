@@ -25,6 +25,11 @@ public:
 
     static std::optional<Range> Of(std::string_view key, const Context& context = {});
 
+    // The one reading of a number typed into the configuration: the whole
+    // text, blanks around it aside, as every number field reads it; nothing
+    // for a text that is no number.
+    static std::optional<double> Read(const std::string& text);
+
     // Empty when `text` is a number within the range of `key`; otherwise the
     // operator's message naming `label`. A key without a range takes any number.
     static std::string Refusal(std::string_view key, const std::string& label, const std::string& text,

@@ -1,7 +1,18 @@
 #include "config/KeepoutArea.h"
 
+#include "config/ConfigLimits.h"
 #include "foundation/NumberText.h"
 #include "parameters/GeneralSettings.h"
+
+namespace {
+
+// No number reads as 0: the dialog refuses it before anything is stored.
+double ReadNumber(const std::string& text)
+{
+    return ConfigLimits::Read(text).value_or(0);
+}
+
+} // namespace
 
 namespace {
 
@@ -37,7 +48,7 @@ void KeepoutArea::Update(int face, bool set)
 {
     const bool was = m_explicit[face];
     if (was && !set)
-        m_remembered[face] = Utils::TextToDouble(m_text[face]);
+        m_remembered[face] = ReadNumber(m_text[face]);
     m_explicit[face] = set;
     if (!set)
         m_text[face] = Shown(m_limits[face]);
@@ -53,7 +64,7 @@ void KeepoutArea::SetExplicit(int face, bool set)
 int KeepoutArea::InvertedAxis() const
 {
     for (int axis = 0; axis < 3; ++axis)
-        if (Utils::TextToDouble(m_text[2 * axis]) > Utils::TextToDouble(m_text[2 * axis + 1]))
+        if (ReadNumber(m_text[2 * axis]) > ReadNumber(m_text[2 * axis + 1]))
             return axis;
     return -1;
 }
@@ -66,7 +77,7 @@ bool KeepoutArea::SetActive(bool on)
     }
     bool ok = true;
     for (int axis = 0; axis < 3; ++axis) {
-        if (Utils::TextToDouble(m_text[2 * axis]) > Utils::TextToDouble(m_text[2 * axis + 1])) {
+        if (ReadNumber(m_text[2 * axis]) > ReadNumber(m_text[2 * axis + 1])) {
             ok = false;
             Update(2 * axis, false);
             Update(2 * axis + 1, false);
@@ -81,10 +92,8 @@ bool KeepoutArea::Store(GeneralSettings& s) const
     if (m_active && InvertedAxis() >= 0)
         return false;
     s.AtcHasKeepout = m_active;
-    s.AtcKeepoutMin = {Utils::TextToDouble(m_text[LowerX]), Utils::TextToDouble(m_text[LowerY]),
-                       Utils::TextToDouble(m_text[LowerZ])};
-    s.AtcKeepoutMax = {Utils::TextToDouble(m_text[UpperX]), Utils::TextToDouble(m_text[UpperY]),
-                       Utils::TextToDouble(m_text[UpperZ])};
+    s.AtcKeepoutMin = {ReadNumber(m_text[LowerX]), ReadNumber(m_text[LowerY]), ReadNumber(m_text[LowerZ])};
+    s.AtcKeepoutMax = {ReadNumber(m_text[UpperX]), ReadNumber(m_text[UpperY]), ReadNumber(m_text[UpperZ])};
     int mask = 0;
     for (int face = 0; face < NumFaces; ++face)
         if (m_explicit[face])

@@ -80,7 +80,7 @@ bool VariableList::Type(const std::string& text)
     if (m_selectedRow < 0)
         return false;
     const int n = VariableOfRow(m_selectedRow);
-    m_values[static_cast<size_t>(n)] = Utils::TextToDouble(text);
+    m_values[static_cast<size_t>(n)] = ConfigLimits::Read(text).value_or(0);
     m_texts[static_cast<size_t>(n)] = text;
     m_typed[static_cast<size_t>(n)] = true;
     return true;

@@ -1,7 +1,6 @@
 #include "coordinates/CoordinateEntry.h"
 
 #include "coordinates/Transformation.h"
-#include "foundation/NumberText.h"
 
 namespace CoordinateEntry {
 
@@ -11,11 +10,9 @@ bool MayOpen(bool hasRight, bool programRunning, int currentOffset)
 }
 
 std::optional<AxisVector> NewOffset(const Transformation& transformation, const AxisVector& machine, int channel,
-                                    const std::string& text, bool relative, bool inchLinear)
+                                    double value, bool relative, bool inchLinear)
 {
-    std::string copy = text;
-    double value = 0;
-    if (channel < 0 || channel >= AxisVector::Size || !Utils::ParseDouble(copy, &value))
+    if (channel < 0 || channel >= AxisVector::Size)
         return std::nullopt;
     if (inchLinear)
         value *= 25.4;

@@ -3,7 +3,6 @@
 #include "foundation/AxisVector.h"
 
 #include <optional>
-#include <string>
 
 class Transformation;
 
@@ -21,9 +20,8 @@ bool MayOpen(bool hasRight, bool programRunning, int currentOffset);
 
 // The new total offset for `channel` at machine position `machine` under
 // `transformation`; `inchLinear`: the value is in inches (a linear axis on
-// an inch read-out). Nothing when the text is no number: the caller keeps
-// the dialog open rather than apply 0.
+// an inch read-out). Nothing for a channel the vector does not have.
 std::optional<AxisVector> NewOffset(const Transformation& transformation, const AxisVector& machine, int channel,
-                                    const std::string& text, bool relative, bool inchLinear);
+                                    double value, bool relative, bool inchLinear);
 
 } // namespace CoordinateEntry

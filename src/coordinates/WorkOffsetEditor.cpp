@@ -62,19 +62,10 @@ void WorkOffsetEditor::FieldRange(int channel, double& min, double& max) const
     }
 }
 
-bool WorkOffsetEditor::StoreFields(const Fields& texts, const std::string& comment, int& badChannel)
+void WorkOffsetEditor::StoreFields(const AxisVector& values, const std::string& comment)
 {
-    AxisVector values;
-    for (int c = 0; c < NumFields; ++c) {
-        std::string text = texts[static_cast<std::size_t>(c)];
-        if (!Utils::ParseDouble(text, &values[c])) {
-            badChannel = c;
-            return false;
-        }
-    }
     m_entries[static_cast<std::size_t>(m_selected)] = values;
     m_comments[static_cast<std::size_t>(m_selected)] = comment;
-    return true;
 }
 
 void WorkOffsetEditor::Select(int entry)

@@ -33,9 +33,8 @@ public:
     Fields ShowFields();
     // The range a field of the selected entry accepts.
     void FieldRange(int channel, double& min, double& max) const;
-    // Takes the fields into the selected entry; a text that is no number is
-    // refused (nothing taken, `badChannel` set), never stored as 0.
-    bool StoreFields(const Fields& texts, const std::string& comment, int& badChannel);
+    // Takes the fields' values, as their checks read them, into the selected entry.
+    void StoreFields(const AxisVector& values, const std::string& comment);
 
     void Select(int entry);
     bool CanUse() const { return m_selected != ParkEntry; }

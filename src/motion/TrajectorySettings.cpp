@@ -11,60 +11,45 @@ namespace {
 
 constexpr double TrajectoryPi = 3.141592653589793;
 
-std::string Show(double value)
-{
-    return Utils::FormatNumber(value, 9, true);
-}
-
-bool IsNumber(const std::string& text)
-{
-    std::string copy = text;
-    double value = 0;
-    return Utils::ParseDouble(copy, &value);
-}
-
 } // namespace
 
 TrajectorySettings::Fields TrajectorySettings::Read(const GeneralSettings& general, const AxisParameters& axes)
 {
     Fields f;
     f.defaultCv = general.DefaultCv;
-    f.tolerance = Show(general.TrajectTol);
+    f.tolerance = general.TrajectTol;
     f.replaceF = general.DoReplaceF;
-    f.feed = Show(general.ReplaceFby);
+    f.feed = general.ReplaceFby;
     f.replaceS = general.DoReplaceS;
-    f.speed = Show(general.ReplaceSby);
+    f.speed = general.ReplaceSby;
     f.permanent = general.ReplacePerm;
     f.drum = axes.DrumEngraving;
-    f.diameter = Show(general.DefaultRotDia);
+    f.diameter = general.DefaultRotDia;
     return f;
 }
 
 std::string TrajectorySettings::FirstBadField(const Fields& fields)
 {
-    const std::pair<const std::string*, const char*> entries[] = {{&fields.tolerance, "CV mode corner tolerance"},
-                                                                  {&fields.feed, "globally replace feed rate F by"},
-                                                                  {&fields.speed, "globally replace speed/power S by"},
-                                                                  {&fields.diameter, "Drum diameter"}};
-    for (const auto& [text, name] : entries)
-        if (!IsNumber(*text))
+    const std::pair<const Entry*, const char*> entries[] = {{&fields.tolerance, "CV mode corner tolerance"},
+                                                            {&fields.feed, "globally replace feed rate F by"},
+                                                            {&fields.speed, "globally replace speed/power S by"},
+                                                            {&fields.diameter, "Drum diameter"}};
+    for (const auto& [entry, name] : entries)
+        if (!*entry)
             return name;
-    std::string diameter = fields.diameter;
-    double d = 0;
-    Utils::ParseDouble(diameter, &d);
-    return d > 0 ? std::string() : "Drum diameter";
+    return *fields.diameter > 0 ? std::string() : "Drum diameter";
 }
 
 void TrajectorySettings::Store(const Fields& fields, GeneralSettings& general, AxisParameters& axes)
 {
-    general.TrajectTol = Utils::TextToDouble(fields.tolerance);
+    general.TrajectTol = fields.tolerance.value_or(general.TrajectTol);
     general.DefaultCv = fields.defaultCv;
-    general.ReplaceFby = Utils::TextToDouble(fields.feed);
-    general.ReplaceSby = Utils::TextToDouble(fields.speed);
+    general.ReplaceFby = fields.feed.value_or(general.ReplaceFby);
+    general.ReplaceSby = fields.speed.value_or(general.ReplaceSby);
     general.DoReplaceF = fields.replaceF;
     general.DoReplaceS = fields.replaceS;
     general.ReplacePerm = fields.permanent;
-    general.DefaultRotDia = Utils::TextToDouble(fields.diameter);
+    general.DefaultRotDia = fields.diameter.value_or(general.DefaultRotDia);
     axes.DrumEngraving = fields.drum;
 }
 
@@ -75,24 +60,25 @@ void TrajectorySettings::Discard(GeneralSettings& general)
     general.ReplacePerm = false;
 }
 
-std::optional<TrajectorySettings::Drum> TrajectorySettings::ConvertDrum(DrumEntry entry, const std::string& text)
+std::string TrajectorySettings::Show(double value)
 {
-    std::string copy = text;
-    double value = 0;
-    if (!Utils::ParseDouble(copy, &value) || value <= 0)
+    return Utils::FormatNumber(value, 9, true);
+}
+
+std::optional<TrajectorySettings::Drum> TrajectorySettings::ConvertDrum(DrumEntry entry, Entry value)
+{
+    if (!value || *value <= 0)
         return std::nullopt;
-    double diameter = value;
+    double diameter = *value;
     if (entry == DrumEntry::Radius)
-        diameter = 2 * value;
+        diameter = 2 * *value;
     else if (entry == DrumEntry::Circumference)
-        diameter = value / TrajectoryPi;
-    // The typed entry keeps its text; only the other two are rewritten.
+        diameter = *value / TrajectoryPi;
     Drum d{Show(diameter), Show(diameter / 2), Show(TrajectoryPi * diameter)};
     if (entry == DrumEntry::Radius)
-        d.circumference = Show(2 * TrajectoryPi * value);
+        d.circumference = Show(2 * TrajectoryPi * *value);
     else if (entry == DrumEntry::Circumference)
-        d.radius = Show(value / (2 * TrajectoryPi));
-    (entry == DrumEntry::Diameter ? d.diameter : entry == DrumEntry::Radius ? d.radius : d.circumference) = text;
+        d.radius = Show(*value / (2 * TrajectoryPi));
     return d;
 }
 

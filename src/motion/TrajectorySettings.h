@@ -12,19 +12,21 @@ class ToolTable;
 
 // The values of the trajectory settings dialog: continuous-path mode, the
 // global feed and speed replacement, drum engraving and which tools take
-// part in the job. Entries travel as the texts the operator typed.
+// part in the job. Number entries travel as the values their fields' checks
+// read, none for a text that is no number.
 class TrajectorySettings {
 public:
+    using Entry = std::optional<double>;
     struct Fields {
         bool defaultCv = false;
-        std::string tolerance;
+        Entry tolerance;
         bool replaceF = false;
-        std::string feed;
+        Entry feed;
         bool replaceS = false;
-        std::string speed;
+        Entry speed;
         bool permanent = false; // the replacement survives a restart
         bool drum = false;
-        std::string diameter;
+        Entry diameter;
     };
     // Ranges of the number entries.
     static constexpr double MaxTolerance = 100;
@@ -47,8 +49,11 @@ public:
     struct Drum {
         std::string diameter, radius, circumference;
     };
-    // Nothing when the text is not a number or would give no drum (0 or less).
-    static std::optional<Drum> ConvertDrum(DrumEntry entry, const std::string& text);
+    // The three as shown; nothing when the entry is no number or would give
+    // no drum (0 or less).
+    static std::optional<Drum> ConvertDrum(DrumEntry entry, Entry value);
+    // An entry's value as its field shows it.
+    static std::string Show(double value);
     // "(Y is mapped to A)" for axis 0, "(X is mapped to B)" above, else empty.
     static std::string DrumAxisNote(bool drumActive, int drumAxis);
 

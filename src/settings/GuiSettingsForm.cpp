@@ -95,12 +95,11 @@ GuiSettingsForm GuiSettingsForm::FromRecord(const GuiParameters& record)
     form.cutMode = record.previewCutMode;
     form.toolPathSlider = Slider(record.toolPathMaxLines / 1000, ToolPathMin, ToolPathMax);
     form.toolTips = record.toolTipsEnabled;
-    form.delays = {Utils::IntToText(record.toolTipDelay), Utils::IntToText(record.toolTipAutoPop),
-                   Utils::IntToText(record.toolTipReShow)};
+    form.delays = {record.toolTipDelay, record.toolTipAutoPop, record.toolTipReShow};
     form.powerButton = record.powerButtonShow;
     form.externalEditor = record.externalEditor;
     form.editorPath = record.externalEditorPath;
-    form.editLimit = Utils::IntToText(record.editLimitLines);
+    form.editLimit = record.editLimitLines;
     form.updateServer = record.updateServer;
     form.updateCaFile = record.updateCaFile;
     form.supportServer = record.supportServer;
@@ -119,9 +118,9 @@ void GuiSettingsForm::ApplyTo(GuiParameters& record) const
         record.previewCutMode = cutMode;
     record.toolPathMaxLines = toolPathSlider * 1000;
     record.toolTipsEnabled = toolTips;
-    record.toolTipDelay = Utils::TextToInt(delays[0]);
-    record.toolTipAutoPop = Utils::TextToInt(delays[1]);
-    record.toolTipReShow = Utils::TextToInt(delays[2]);
+    record.toolTipDelay = delays[0];
+    record.toolTipAutoPop = delays[1];
+    record.toolTipReShow = delays[2];
     record.powerButtonShow = powerButton;
     record.externalEditor = externalEditor;
     record.externalEditorPath = editorPath;
@@ -129,8 +128,6 @@ void GuiSettingsForm::ApplyTo(GuiParameters& record) const
     record.updateCaFile = updateCaFile;
     record.supportServer = supportServer;
     record.supportCaFile = supportCaFile;
-    // A field that is not a number keeps the limit the programs open with.
-    int32_t limit = 0;
-    if (Utils::ParseInt(editLimit, &limit) && limit > 0)
-        record.editLimitLines = limit;
+    if (editLimit > 0)
+        record.editLimitLines = editLimit;
 }

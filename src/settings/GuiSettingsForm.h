@@ -53,11 +53,11 @@ public:
     int cutMode = 0; // -1: nothing selected
     int toolPathSlider = 500;
     bool toolTips = false;
-    std::array<std::string, 3> delays; // initial delay, display time, re-show delay
+    std::array<int, 3> delays{}; // initial delay, display time, re-show delay
     bool powerButton = false;
     bool externalEditor = false;
     std::string editorPath;
-    std::string editLimit;
+    int editLimit = 0; // 0 or less keeps the record's
     // Program update: the server's https base address (empty: no check) and
     // the authority file its certificate is checked with (empty: the system's).
     std::string updateServer;

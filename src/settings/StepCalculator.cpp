@@ -2,12 +2,8 @@
 
 #include "foundation/NumberText.h"
 
-std::string StepCalculator::NewResolution(const std::string& oldText, const std::string& commandedText,
-                                          const std::string& measuredText)
+std::string StepCalculator::NewResolution(double old, double commanded, double measured)
 {
-    const double old = Utils::TextToDouble(oldText);
-    const double commanded = Utils::TextToDouble(commandedText);
-    const double measured = Utils::TextToDouble(measuredText);
     double result = old;
     if (commanded > 0 && measured > 0)
         result = (commanded / measured) * old;

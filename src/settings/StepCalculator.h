@@ -7,10 +7,9 @@
 class StepCalculator {
 public:
     // (commanded / measured) x old as FormatNumber text with 9 trimmed
-    // decimals; the old resolution when a distance is not above 0. Texts that
-    // are not numbers read as 0.
-    static std::string NewResolution(const std::string& oldText, const std::string& commandedText,
-                                     const std::string& measuredText);
+    // decimals; the old resolution when a distance is not above 0 (the
+    // caller passes 0 for a field that holds no number).
+    static std::string NewResolution(double old, double commanded, double measured);
     // Whether a result text may be handed back: only a finite number ("OVFL"
     // and the like would read as 0).
     static bool CanSave(const std::string& resultText);

@@ -34,9 +34,9 @@ double Clamp(double v, ToolDataForm::Range r)
     return std::clamp(v, r.min, r.max);
 }
 
-int ClampInt(const std::string& text, ToolDataForm::Range r)
+int ClampInt(double v, ToolDataForm::Range r)
 {
-    return static_cast<int>(std::clamp<double>(Utils::TextToInt(text), r.min, r.max));
+    return static_cast<int>(std::clamp(v, r.min, r.max));
 }
 
 } // namespace
@@ -104,22 +104,38 @@ ToolDataForm::Texts ToolDataForm::Shown() const
     return t;
 }
 
+ToolDataForm::Numbers ToolDataForm::Values() const
+{
+    Numbers n;
+    n.number = m_copy.numT;
+    n.place = m_copy.numP;
+    for (int f = 0; f < NumFields; ++f)
+        n.fields[f] = IsTextField(f) ? 0.0 : ToolListRow::FieldValue(m_copy, f);
+    n.offsets = {m_copy.offset.x, m_copy.offset.y, m_copy.offset.z};
+    ToolRecord copy = m_copy;
+    for (int i = 0; i < NumCuttingParams; ++i)
+        n.cutting[i] = *CuttingOf(copy, i);
+    return n;
+}
+
 bool ToolDataForm::StartsAutomatic() const
 {
     return m_copy.name.empty() || m_copy.name == DescribeTool();
 }
 
-void ToolDataForm::FieldChanged(int field, const std::string& text)
+void ToolDataForm::MaterialChanged(const std::string& text)
 {
-    if (field == ToolFieldTexts::MaterialField) {
-        m_field7 = text;
-        if (IsTextField(field))
-            m_copy.material = text;
+    if (!IsTextField(ToolFieldTexts::MaterialField))
         return;
-    }
+    m_field7 = text;
+    m_copy.material = text;
+}
+
+void ToolDataForm::FieldChanged(int field, double value)
+{
     // Only the fields the automatic name reads are kept current.
     if (field == 0 || field == 1 || field == 2 || field == 4 || field == 6)
-        *FieldOf(m_copy, field) = Utils::TextToDouble(text);
+        *FieldOf(m_copy, field) = value;
 }
 
 void ToolDataForm::TypeSelected(int type)
@@ -145,23 +161,23 @@ std::string ToolDataForm::DescribeTool() const
     }
 }
 
-ToolRecord ToolDataForm::ReadBack(const Texts& texts) const
+ToolRecord ToolDataForm::ReadBack(const Texts& texts, const Numbers& numbers) const
 {
     ToolRecord r = m_copy;
     r.name = texts.name;
-    r.numT = ClampInt(texts.number, NumberRange());
-    r.numP = ClampInt(texts.place, PlaceRange());
+    r.numT = ClampInt(numbers.number, NumberRange());
+    r.numP = ClampInt(numbers.place, PlaceRange());
     for (int f = 0; f < NumFields; ++f) {
         if (IsTextField(f)) {
             r.maxRpm = 0;
             r.material = texts.fields[f];
         } else {
-            *FieldOf(r, f) = Clamp(Utils::TextToDouble(texts.fields[f]), FieldRange(f));
+            *FieldOf(r, f) = Clamp(numbers.fields[f], FieldRange(f));
         }
     }
-    r.offset.x = Clamp(Utils::TextToDouble(texts.offsets[0]), OffsetRange());
-    r.offset.y = Clamp(Utils::TextToDouble(texts.offsets[1]), OffsetRange());
-    r.offset.z = Clamp(Utils::TextToDouble(texts.offsets[2]), OffsetRange());
+    r.offset.x = Clamp(numbers.offsets[0], OffsetRange());
+    r.offset.y = Clamp(numbers.offsets[1], OffsetRange());
+    r.offset.z = Clamp(numbers.offsets[2], OffsetRange());
     if (texts.altZaxis >= 0)
         r.altZaxis = texts.altZaxis;
     if (texts.altSpindle >= 0)
@@ -170,7 +186,7 @@ ToolRecord ToolDataForm::ReadBack(const Texts& texts) const
         r.toolOrient = texts.toolOrient;
     r.orientation = ToolRecord::GetOrientationVector(r.toolOrient);
     for (int i = 0; i < NumCuttingParams; ++i)
-        *CuttingOf(r, i) = Clamp(Utils::TextToDouble(texts.cutting[i]), OffsetRange());
+        *CuttingOf(r, i) = Clamp(numbers.cutting[i], OffsetRange());
     return r;
 }
 

@@ -24,6 +24,7 @@ public:
     };
 
     // The dialog's controls as text; a choice is its selected item, -1 none.
+    // OK takes the number fields from Numbers, never from these texts.
     struct Texts {
         std::string name;
         std::string number;
@@ -34,6 +35,16 @@ public:
         int altZaxis = -1;
         int altSpindle = -1;
         int toolOrient = -1;
+    };
+
+    // The number fields' values as the dialog's checks read them (field 7
+    // is ignored where it is a material text).
+    struct Numbers {
+        double number = 0;
+        double place = 0;
+        std::array<double, NumFields> fields{};
+        std::array<double, NumOffsets> offsets{};
+        std::array<double, NumCuttingParams> cutting{}; // as Texts::cutting
     };
 
     // A type outside 0..19 is edited as custom.
@@ -51,22 +62,25 @@ public:
 
     // The texts the dialog shows for the copy when it opens.
     Texts Shown() const;
+    // The numbers of the copy, as Shown shows them.
+    Numbers Values() const;
     // Whether "automatic" starts checked: the stored name is empty or is the
     // automatic name exactly.
     bool StartsAutomatic() const;
 
     // Live updates from the controls that the automatic name reads.
-    void FieldChanged(int field, const std::string& text);
+    void FieldChanged(int field, double value);
+    void MaterialChanged(const std::string& text);
     void TypeSelected(int type);
     void ColourPicked(int colour) { m_copy.colour = colour; }
 
     // "<type> D=<dia1> L=<len1>" and the material forms of plasma and waterjet.
     std::string DescribeTool() const;
 
-    // The record OK hands back: every number clamped into its field's range
-    // as leaving the field would; a choice without a selected item keeps the
-    // stored value.
-    ToolRecord ReadBack(const Texts& texts) const;
+    // The record OK hands back: the name, material and choices from the
+    // texts, the numbers as read (kept inside their fields' ranges); a choice
+    // without a selected item keeps the stored value.
+    ToolRecord ReadBack(const Texts& texts, const Numbers& numbers) const;
 
     // The item to show for a stored choice value, -1 (and a log line) when
     // it names no item.

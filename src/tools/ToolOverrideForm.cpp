@@ -7,11 +7,9 @@
 
 namespace {
 
-bool InRange(const std::string& text, double min, double max)
+bool InRange(std::optional<double> v, double min, double max)
 {
-    std::string copy = text;
-    double v = 0;
-    return Utils::ParseDouble(copy, &v) && v >= min && v <= max;
+    return v && *v >= min && *v <= max;
 }
 
 std::string RangeMessage(const char* field, double min, double max)
@@ -39,7 +37,7 @@ ToolOverrideForm::View ToolOverrideForm::ForTool(const ToolTable& table, int too
     return v;
 }
 
-std::string ToolOverrideForm::Check(const std::string& feed, const std::string& speed, double minS, double maxS)
+std::string ToolOverrideForm::Check(std::optional<double> feed, std::optional<double> speed, double minS, double maxS)
 {
     if (!InRange(feed, MinFeed, MaxFeed))
         return RangeMessage("Feed rate", MinFeed, MaxFeed);

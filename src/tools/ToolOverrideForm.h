@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 class ToolTable;
@@ -24,7 +25,8 @@ public:
     // A default feed below 1 offers the general default feed.
     static View ForTool(const ToolTable& table, int toolNo, bool overrideF, bool overrideS, double defaultFeed);
 
-    // Empty when both fields hold numbers in range, else the message naming
-    // the range the field must meet: feed 1 to 10000, speed minS to maxS.
-    static std::string Check(const std::string& feed, const std::string& speed, double minS, double maxS);
+    // Empty when both fields' numbers (as their checks read them; none for a
+    // text that is no number) are in range, else the message naming the range
+    // the field must meet: feed 1 to 10000, speed minS to maxS.
+    static std::string Check(std::optional<double> feed, std::optional<double> speed, double minS, double maxS);
 };

@@ -90,6 +90,12 @@ TEST(ConfigLimits, OutOfRangeValuesAreRefusedWithTheFieldNamed)
         {"LubePulsSecs", "", true},
         {"Backlash", "abc", true},
         {"Resolution", "12x", true},
+        {"Resolution", "4 0", true},
+        {"Resolution", "+", true},
+        // blanks around a number are no part of it
+        {"Resolution", "400 ", false},
+        {"Backlash", "\t0.5\t", false},
+        {"LubeDistM", " 9999.99", false},
     };
     for (const Case& c : cases) {
         const std::string refusal = ConfigLimits::Refusal(c.key, "Field " + std::string(c.key), c.text);
@@ -106,6 +112,15 @@ TEST(ConfigLimits, RefusalTellsTheRange)
               "\"Exact Stop Angle Limit\": 120.0 is outside the range 0.0 to 90.0.");
     EXPECT_EQ(ConfigLimits::Refusal("Backlash", "Backlash", "abc"), "\"Backlash\": \"abc\" is not a number.");
     EXPECT_EQ(ConfigLimits::Refusal("UnknownKey", "Any", "-1e9"), "") << "no range: any number";
+}
+
+// What the checks accept is the value the configuration stores.
+TEST(ConfigLimits, ReadTakesTheNumberWithBlanksAroundIt)
+{
+    EXPECT_EQ(ConfigLimits::Read("41.5 "), 41.5);
+    EXPECT_EQ(ConfigLimits::Read(" \t-2.25\t"), -2.25);
+    for (const char* text : {"", " ", "+", "4O.5", "4 1", "1e400"})
+        EXPECT_FALSE(ConfigLimits::Read(text)) << '"' << text << '"';
 }
 
 TEST(ConfigLimits, VelocityUnitAndInsideSwitchMoveTheirRanges)

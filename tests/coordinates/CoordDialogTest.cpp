@@ -15,6 +15,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +146,49 @@ TEST_F(CoordDialogTest, TextThatIsNoNumberIsRefusedNamingTheAxisAndCancelChanges
                         "\"X\": \"1e400\" is not a number in the range -999999999.999 to 999999999.999.",
                         "\"X\": \"9999999999999\" is outside the range -999999999.999 to 999999999.999.",
                     }));
+    EXPECT_FALSE(m_machine.changedTo);
+}
+
+// A number typed with blanks or tabs around it sets exactly that reading at
+// the first Enter; the dialog does not come back.
+TEST_F(CoordDialogTest, ANumberWithBlanksAroundItSetsExactlyThatReading)
+{
+    for (const char* typed : {"40.5", " 40.5", "40.5 ", "\t40.5\t", "5 "}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        m_machine.changedTo.reset();
+        Dialogs().Expect("Enter Coordinate", [typed](wxDialog& d) {
+            wxTextCtrl& field = *static_cast<CoordDialog&>(d).ValueField();
+            GuiAct::TypeText(field, typed);
+            GuiAct::Enter(field);
+        });
+        ASSERT_TRUE(Enter(0));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        ASSERT_TRUE(m_machine.changedTo);
+        EXPECT_EQ(Reading(0), std::strtod(typed, nullptr));
+    }
+}
+
+// Esc closes the dialog with nothing changed, and it is wide enough for its
+// title beside the window's buttons.
+TEST_F(CoordDialogTest, EscCancelsAndTheTitleFits)
+{
+    Dialogs().Expect("Enter Coordinate", [](wxDialog& d) {
+        wxTextCtrl& field = *static_cast<CoordDialog&>(d).ValueField();
+        GuiAct::Type(field, '7');
+        wxFont title = d.GetFont().Bold();
+        int width = 0;
+        d.GetTextExtent(d.GetTitle(), &width, nullptr, nullptr, nullptr, &title);
+        EXPECT_GE(d.GetSize().x, width + 100) << "room for the title and the close box";
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
+        esc.m_keyCode = WXK_ESCAPE;
+        esc.SetEventObject(&field);
+        field.ProcessWindowEvent(esc);
+        EXPECT_FALSE(d.IsModal()) << "Esc closed it";
+        if (d.IsModal())
+            d.EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(Enter(0));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_FALSE(m_machine.changedTo);
 }
 

@@ -44,27 +44,26 @@ TEST_P(CoordinateEntryTest, AbsoluteRelativeAndInchEntriesSetOnlyTheirAxis)
     const AxisVector before = m_t.MachineToWork(m_machine);
     const struct {
         int channel;
-        const char* text;
+        double value;
         bool relative, inch;
         double reads;
     } cases[] = {
-        {0, "0", false, false, 0},   {1, "12.5", false, false, 12.5},         {1, "5", true, false, before[1] + 5},
-        {2, "1", false, true, 25.4}, {0, "-2", true, true, before[0] - 50.8},
+        {0, 0, false, false, 0},   {1, 12.5, false, false, 12.5},         {1, 5, true, false, before[1] + 5},
+        {2, 1, false, true, 25.4}, {0, -2, true, true, before[0] - 50.8},
     };
     for (const auto& c : cases) {
-        const auto offset = CoordinateEntry::NewOffset(m_t, m_machine, c.channel, c.text, c.relative, c.inch);
-        ASSERT_TRUE(offset) << c.text;
+        const auto offset = CoordinateEntry::NewOffset(m_t, m_machine, c.channel, c.value, c.relative, c.inch);
+        ASSERT_TRUE(offset) << c.value;
         const AxisVector reading = ReadingWith(*offset);
         for (int i = 0; i < AxisVector::Size; ++i)
-            EXPECT_NEAR(reading[i], i == c.channel ? c.reads : before[i], 1e-9) << c.text << " axis " << i;
+            EXPECT_NEAR(reading[i], i == c.channel ? c.reads : before[i], 1e-9) << c.value << " axis " << i;
     }
 }
 
-TEST_P(CoordinateEntryTest, TextThatIsNoNumberIsRefused)
+TEST_P(CoordinateEntryTest, AChannelTheMachineDoesNotHaveGetsNoOffset)
 {
-    for (const char* text : {"", "abc", "12mm", "nan", "1e400"})
-        EXPECT_FALSE(CoordinateEntry::NewOffset(m_t, m_machine, 0, text, false, false)) << text;
-    EXPECT_FALSE(CoordinateEntry::NewOffset(m_t, m_machine, 9, "1", false, false));
+    EXPECT_FALSE(CoordinateEntry::NewOffset(m_t, m_machine, AxisVector::Size, 1, false, false));
+    EXPECT_FALSE(CoordinateEntry::NewOffset(m_t, m_machine, -1, 1, false, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndRotated, CoordinateEntryTest, ::testing::Bool());

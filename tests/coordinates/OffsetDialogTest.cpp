@@ -14,7 +14,10 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+
+#include <string>
 
 namespace {
 
@@ -124,14 +127,18 @@ TEST_F(OffsetDialogTest, FieldThatIsNoNumberKeepsTheDialogOpen)
 {
     m_machine.current = 1;
     OffsetDialog dialog(Frame(), m_store, m_machine);
+    std::string told;
     Dialogs().Expect("Workpiece Offsets", [&](wxDialog& d) {
-        dialog.Field(1)->ChangeValue("abc");
-        Dialogs().Answer("Workpiece Offsets", wxID_OK);
+        GuiAct::TypeText(*dialog.Field(1), "abc");
+        Dialogs().Answer("Workpiece Offsets", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
         GuiAct::Press(d, wxID_OK);
         EXPECT_TRUE(d.IsShown()) << "refused";
         GuiAct::Press(d, wxID_CANCEL);
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(told.rfind("\"Y\": \"abc\" is not a number", 0), 0u) << told;
     EXPECT_EQ(Stored().WorkOffset[0][1], 0);
 }
 

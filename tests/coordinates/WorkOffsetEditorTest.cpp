@@ -19,12 +19,11 @@ AxisParameters Stored()
     return p;
 }
 
-WorkOffsetEditor::Fields FieldsWithX(const std::string& x)
+AxisVector ValuesWithX(double x)
 {
-    WorkOffsetEditor::Fields f;
-    f.fill("0");
-    f[0] = x;
-    return f;
+    AxisVector v;
+    v[0] = x;
+    return v;
 }
 
 TEST(WorkOffsetEditorTest, MarksTheOffsetInUseAndSaveSelectsTheOneUsed)
@@ -54,8 +53,8 @@ TEST(WorkOffsetEditorTest, MarksTheOffsetInUseAndSaveSelectsTheOneUsed)
 TEST(WorkOffsetEditorTest, CurrentOffsetCopiesTheStoredValueNotTheEdit)
 {
     WorkOffsetEditor editor(Stored(), 3); // G56 in use, stored X 102
-    int bad = -1;
-    ASSERT_TRUE(editor.StoreFields(FieldsWithX("999"), "edited", bad));
+    editor.StoreFields(ValuesWithX(999), "edited");
+    EXPECT_EQ(editor.GetEntry(2)[0], 999);
     editor.Select(1);
     editor.TakeCurrentOffset();
     EXPECT_EQ(editor.GetEntry(1)[0], 102);
@@ -79,26 +78,11 @@ TEST(WorkOffsetEditorTest, ParkPositionIsClampedToTheTravel)
     AxisParameters target = Stored();
     editor.TakePosition(AxisVector());
     editor.Select(WorkOffsetEditor::ParkEntry);
-    int bad = -1;
-    ASSERT_TRUE(editor.StoreFields(FieldsWithX("-20"), "", bad));
+    editor.StoreFields(ValuesWithX(-20), "");
     editor.Apply(target);
     EXPECT_EQ(target.ParkPos[0], 0);
     EXPECT_EQ(target.WorkOffset[0][0], 0);
     EXPECT_EQ(target.OffsetComment[1], "c1");
-}
-
-TEST(WorkOffsetEditorTest, FieldThatIsNoNumberIsRefusedAndNothingTaken)
-{
-    WorkOffsetEditor editor(Stored(), 1);
-    for (const char* text : {"", "abc", "1,2,3"}) {
-        int bad = -1;
-        auto fields = FieldsWithX("5");
-        fields[3] = text;
-        EXPECT_FALSE(editor.StoreFields(fields, "new", bad)) << text;
-        EXPECT_EQ(bad, 3);
-        EXPECT_EQ(editor.GetEntry(0)[0], 100);
-        EXPECT_EQ(editor.GetComment(0), "c0");
-    }
 }
 
 } // namespace

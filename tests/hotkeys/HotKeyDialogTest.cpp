@@ -104,6 +104,9 @@ TEST_F(HotKeyDialogTest, ListsEveryActionAndTeachesShiftF5)
 
     EXPECT_TRUE(Press(WXK_F5, kModShift));
     EXPECT_EQ(m_dialog->KeyCodeField()->GetValue(), "344");
+    // Shown, not typed: a number typed there would be taken by nothing.
+    EXPECT_FALSE(m_dialog->KeyCodeField()->IsEditable());
+    EXPECT_FALSE(m_dialog->SignalNumberField()->IsEditable());
     EXPECT_EQ(m_dialog->CharacterField()->GetValue(), "F5");
     EXPECT_TRUE(m_dialog->ModifierBox(kModShift)->GetValue());
     EXPECT_FALSE(m_dialog->ModifierBox(kModCtrl)->GetValue());

@@ -7,7 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,58 @@ TEST_F(OperatorPromptDialogTest, FieldsOfferTheirValuesAndOkReadsThemBack)
         GuiAct::Press(d, wxID_CANCEL);
     });
     EXPECT_EQ(OperatorPromptDialog::Show(Frame(), number).choice, Choice::Cancel);
+}
+
+// A number typed with blanks around it is the program's value exactly; a
+// text the check refuses names the prompt's text, which stands for the
+// field's missing label, and keeps the dialog open.
+TEST_F(OperatorPromptDialogTest, AnAnswerWithBlanksAroundItIsTakenExactlyAndARefusalNamesThePrompt)
+{
+    const struct {
+        OperatorPrompt::Kind kind;
+        bool integer;
+        const char* typed;
+        double value;     // NaN: refused
+        const char* told; // the refusal's first line
+    } rows[] = {
+        {OperatorPrompt::Kind::Decimal, false, "40.5 ", 40.5, nullptr},
+        {OperatorPrompt::Kind::Decimal, false, "\t40.5\t", 40.5, nullptr},
+        {OperatorPrompt::Kind::Decimal, false, " 40.5", 40.5, nullptr},
+        {OperatorPrompt::Kind::Integer, true, "7 ", 7, nullptr},
+        {OperatorPrompt::Kind::Integer, true, "99", NAN, "\"How many?\": \"99\" is outside the range 0 to 50."},
+        {OperatorPrompt::Kind::Decimal, false, "4O.5", NAN,
+         "\"How many?\": \"4O.5\" is not a number in the range 0.0 to 50.0."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string("\"") + r.typed + "\"");
+        OperatorPrompt prompt(r.kind, "Enter number", "How many?");
+        const int index = prompt.AddField("", r.integer);
+        prompt.SetMin(index, 0);
+        prompt.SetMax(index, 50);
+        prompt.SetValue(index, 4);
+        std::string told;
+        Dialogs().Expect("Enter number", [&](wxDialog& d) {
+            GuiAct::TypeText(*Field(d, 0), r.typed);
+            if (r.told)
+                Dialogs().Answer("Enter number", wxID_OK, [&told](wxDialog& box) {
+                    told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                });
+            GuiAct::Press(d, wxID_OK);
+            if (r.told) {
+                EXPECT_TRUE(d.IsModal()) << "refused";
+                GuiAct::Press(d, wxID_CANCEL);
+            }
+        });
+        const OperatorPrompt::Reply reply = OperatorPromptDialog::Show(Frame(), prompt);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (r.told) {
+            EXPECT_EQ(told.substr(0, told.find('\n')), r.told);
+            EXPECT_EQ(reply.choice, Choice::Cancel);
+            continue;
+        }
+        EXPECT_EQ(reply.choice, Choice::Ok);
+        EXPECT_EQ(reply.values, std::vector<double>{r.value});
+    }
 }
 
 } // namespace

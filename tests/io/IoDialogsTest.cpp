@@ -21,6 +21,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -71,7 +72,25 @@ void Slide(wxSlider& slider, int value)
 
 class IoDialogs : public GuiTest {
 protected:
+    // A parameter table in a folder of its own and the calibration the PWM
+    // tests start from.
+    void OpenCalibration()
+    {
+        ASSERT_TRUE(m_folder.Create("dz_calib_"));
+        ASSERT_TRUE(m_parameters.Create(m_folder.Path() + "/ParameterTable.txt"));
+        GeneralSettings s;
+        s.MinS = 1000;
+        s.MaxS = 21000;
+        s.MinPwmDuty = 10;
+        s.MaxPwmDuty = 90;
+        s.MaxPwmVolt = 10;
+        m_store.PublishGeneralSettings(s);
+    }
+
     RecordingBackEnd m_backEnd;
+    TempFolder m_folder;
+    ParaFile m_parameters;
+    SettingsStore m_store;
 };
 
 } // namespace
@@ -140,21 +159,10 @@ TEST_F(IoDialogs, IoExtensionSwitchesOutputsAndShowsTheWord)
 
 TEST_F(IoDialogs, CalibrationDrivesTheOutputAndSavesTheLimits)
 {
-    TempFolder folder;
-    ASSERT_TRUE(folder.Create("dz_calib_"));
-    ParaFile parameters;
-    ASSERT_TRUE(parameters.Create(folder.Path() + "/ParameterTable.txt"));
-    SettingsStore store;
-    GeneralSettings s;
-    s.MinS = 1000;
-    s.MaxS = 21000;
-    s.MinPwmDuty = 10;
-    s.MaxPwmDuty = 90;
-    s.MaxPwmVolt = 10;
-    store.PublishGeneralSettings(s);
+    ASSERT_NO_FATAL_FAILURE(OpenCalibration());
     bool spindleMode = false;
     {
-        CalibPwmDialog dialog(Frame(), m_backEnd, store, parameters, false, [&](bool on) { spindleMode = on; });
+        CalibPwmDialog dialog(Frame(), m_backEnd, m_store, m_parameters, false, [&](bool on) { spindleMode = on; });
         EXPECT_EQ(m_backEnd.calls, std::vector<std::string>{"pwm 5 10"}) << "driven at the low end at once";
         Dialogs().Expect("PWM Output Calibration", [&](wxDialog& d) {
             auto& cal = dynamic_cast<CalibPwmDialog&>(d);
@@ -171,7 +179,7 @@ TEST_F(IoDialogs, CalibrationDrivesTheOutputAndSavesTheLimits)
             EXPECT_EQ(cal.FieldCtrl(CalibPwmDialog::MinS)->GetValue().utf8_string(), "0.0");
             EXPECT_EQ(cal.FieldCtrl(CalibPwmDialog::MaxS)->GetValue().utf8_string(), "1.0");
             Click(*cal.InvertBox(), true);
-            EXPECT_TRUE(store.Current()->general->InvertPwm) << "at once";
+            EXPECT_TRUE(m_store.Current()->general->InvertPwm) << "at once";
             SaveScreenshot(&cal, "IoDialogs_CalibPwm");
             GuiAct::Press(cal, wxID_OK);
         });
@@ -181,16 +189,50 @@ TEST_F(IoDialogs, CalibrationDrivesTheOutputAndSavesTheLimits)
     EXPECT_EQ(m_backEnd.calls.back(), "pwm 5 0");
     EXPECT_NE(std::find(m_backEnd.calls.begin(), m_backEnd.calls.end(), "out 3 off"), m_backEnd.calls.end())
         << "leaving switches the spindle off";
-    const auto saved = store.Current()->general;
+    const auto saved = m_store.Current()->general;
     EXPECT_DOUBLE_EQ(saved->MinS, 0);
     EXPECT_DOUBLE_EQ(saved->MaxS, 1);
     EXPECT_DOUBLE_EQ(saved->MaxPwmDuty, 90);
     EXPECT_TRUE(saved->InvertPwm);
     ParaFile onDisk;
     std::string value;
-    ASSERT_TRUE(onDisk.Open(folder.Path() + "/ParameterTable.txt"));
+    ASSERT_TRUE(onDisk.Open(m_folder.Path() + "/ParameterTable.txt"));
     ASSERT_TRUE(onDisk.GetValue("MaxS", value));
     EXPECT_EQ(value, "1.0");
+}
+
+// A rule that moves one limit to keep the minimum below the maximum rewrites
+// only what it moves and leaves every typed entry to Save's check: a maximum
+// voltage typed out of range earlier is still refused, naming its field.
+TEST_F(IoDialogs, ALimitRuleLeavesEveryTypedEntryToTheCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCalibration());
+    CalibPwmDialog dialog(Frame(), m_backEnd, m_store, m_parameters, false, nullptr);
+    std::string told;
+    Dialogs().Expect("PWM Output Calibration", [&](wxDialog& d) {
+        auto& cal = dynamic_cast<CalibPwmDialog&>(d);
+        const auto type = [](wxTextCtrl& field, const char* text) {
+            field.SetFocus();
+            field.Clear();
+            for (const char* k = text; *k; ++k)
+                GuiAct::Type(field, static_cast<wchar_t>(*k));
+        };
+        type(*cal.FieldCtrl(CalibPwmDialog::MaxVolt), "500");
+        type(*cal.FieldCtrl(CalibPwmDialog::MaxS), "500 ");
+        GuiAct::Enter(*cal.FieldCtrl(CalibPwmDialog::MaxS));
+        EXPECT_NE(cal.FieldCtrl(CalibPwmDialog::MinS)->GetValue(), "1000.0") << "the rule lowered min. S";
+        EXPECT_EQ(cal.FieldCtrl(CalibPwmDialog::MaxS)->GetValue(), "500 ") << "as typed";
+        EXPECT_EQ(cal.FieldCtrl(CalibPwmDialog::MaxVolt)->GetValue(), "500") << "as typed";
+        Dialogs().Answer("PWM Output Calibration", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        GuiAct::Press(cal, wxID_OK);
+        EXPECT_TRUE(d.IsModal()) << "Save refused";
+        GuiAct::Press(cal, wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(told.substr(0, told.find('\n')), "\"max. V\": \"500\" is outside the range 1.0 to 400.0.");
+    EXPECT_EQ(m_store.Current()->general->MaxPwmVolt, 10) << "nothing saved";
 }
 
 TEST_F(IoDialogs, SignalListsShowRowsAndTheModuleColumnOnDemand)

@@ -2,9 +2,11 @@
 #include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "TestSignals.h"
+#include "coordinates/Transformation.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
+#include "foundation/Matrix3.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/ErrorTable.h"
@@ -20,8 +22,12 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameFunctionButtons.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "modbus/Modbus.h"
+#include "modbus/ModbusRegister.h"
+#include "modbus/gui/ModbusDialog.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
@@ -42,6 +48,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,6 +59,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -194,6 +202,9 @@ protected:
     TempFolder m_folder;
     TestSignals m_signals;
     std::optional<std::string> m_macroDir;
+    // Outlive the window that may use them.
+    std::unique_ptr<Modbus> m_modbus;
+    ParaFile m_modbusTable;
     Dodizor2Frame* m_frame = nullptr;
 };
 
@@ -715,7 +726,7 @@ TEST_F(FrameControlsTest, NumbersTypedInTheMenusDialogsAreRefusedByTheirLabels)
         {MainMenuBar::Item::GuiSettings, "GUI-Settings", "Delay until show", "-1000", "is outside the range"},
         {MainMenuBar::Item::GuiSettings, "GUI-Settings", "Programs with more lines open read-only", "1e400",
          "is not a whole number"},
-        {MainMenuBar::Item::Hotkeys, "Hotkey Configuration", "Key code", "-5", "is outside the range"},
+        {MainMenuBar::Item::AxisCompensation, "Axis Compensation Matrix", "X -> Y", "0.5", "is outside the range"},
         {MainMenuBar::Item::CalibPwm, "PWM Output Calibration", "max. V", "4OO", "is not a number in the range"},
     };
     for (const auto& c : cases) {
@@ -748,6 +759,230 @@ TEST_F(FrameControlsTest, NumbersTypedInTheMenusDialogsAreRefusedByTheirLabels)
         EXPECT_EQ(Dialogs().Pending(), 0u);
         Dialogs().Reset();
     }
+}
+
+// One number field of a dialog the operator opens from the main window.
+struct TypedNumberField {
+    const char* title;                                   // the dialog holding the field
+    const char* label;                                   // how its refusals name it
+    const char* value;                                   // the number as typed, with blanks around it
+    double stored;                                       // what it stores
+    const char* outside;                                 // a number outside its range
+    std::function<void()> reset;                         // stores a value other than `stored`
+    std::function<double()> read;                        // the value stored
+    std::function<void(ModalDialogScript::Action)> open; // opens it, the action runs inside
+};
+
+// A number typed with blanks or tabs around it is stored as exactly that
+// number, in every dialog with number fields; a text that is no number, a
+// lone sign, a field emptied and a number outside the range are refused at
+// OK by the field's label with its range, and nothing is stored.
+TEST_F(FrameControlsTest, ANumberTypedWithBlanksAroundItIsStoredExactlyAndEveryOtherTextRefused)
+{
+    struct TablesInFolder {
+        explicit TablesInFolder(const std::string& folder)
+        {
+            ok = ParameterTableFile.Create(folder + "/ParameterTable.txt") &&
+                 ToolTableFile.Create(folder + "/ToolTable.txt") &&
+                 GuiSettingsFile.Create(folder + "/GuiSettings.txt") &&
+                 VariableTableFile.Create(folder + "/VariableTable.txt");
+        }
+        ~TablesInFolder()
+        {
+            for (ParaFile* file : {&ParameterTableFile, &ToolTableFile, &GuiSettingsFile, &VariableTableFile})
+                file->Close();
+        }
+        bool ok = false;
+    } tables(m_folder.Path());
+    ASSERT_TRUE(tables.ok);
+    ASSERT_TRUE(m_modbusTable.Create(m_folder.Path() + "/ModbusTable.txt"));
+    m_modbus = std::make_unique<Modbus>(m_clock);
+    ASSERT_TRUE(m_modbus->AddRegister(1, "Drive", 16, "status", 200, false, false));
+    ASSERT_TRUE(m_modbus->SaveTable(m_modbusTable));
+    m_frame->BindModbus(*m_modbus, m_modbusTable);
+
+    const auto tool = [] {
+        ToolRecord t;
+        const std::vector<ToolRecord> tools = TheToolTable().GetTools();
+        return tools.size() == 1 ? tools[0] : t;
+    };
+    const auto resetTool = [](const std::function<void(ToolRecord&)>& change) {
+        ToolRecord t = MakeTool(3, 0, "Mill 3");
+        t.len1 = 10;
+        t.defaultF = 1000;
+        t.defaultS = 1000;
+        change(t);
+        TheToolTable().Clear();
+        TheToolTable().AddTool(t);
+        ASSERT_TRUE(TheToolTable().Save(ToolTableFile));
+    };
+    // Length 1 as the table holds it, when the file holds the same.
+    const std::string toolFile = m_folder.Path() + "/ToolTable.txt";
+    const auto writtenLength = [&tool, &toolFile] {
+        std::ifstream in(toolFile);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        const size_t at = text.find("\nlen1_00=");
+        const double written = at == std::string::npos ? -1 : std::strtod(text.c_str() + at + 9, nullptr);
+        return written == tool().len1 ? written : -1;
+    };
+    const auto general = [this](const std::function<void(GeneralSettings&)>& change) {
+        Context().Settings().EditGeneralSettings([&change](GeneralSettings& g) {
+            g.MinS = 0;
+            g.MaxS = 24000;
+            g.DefaultRotDia = 30; // the trajectory settings take no drum of 0
+            change(g);
+        });
+    };
+    const auto menu = [this](MainMenuBar::Item item, const char* title) {
+        return [this, item, title](ModalDialogScript::Action act) {
+            Dialogs().Expect(title, std::move(act));
+            wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(item));
+            m_frame->ProcessWindowEvent(pick);
+        };
+    };
+    const auto toolData = [this](ModalDialogScript::Action act) {
+        Dialogs().Expect("Tool List", EditTheOnlyTool);
+        Dialogs().Expect("Tool Data", std::move(act));
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Tools));
+        m_frame->ProcessWindowEvent(pick);
+    };
+    const auto trajectory = [this](ModalDialogScript::Action act) {
+        Dialogs().Expect("Trajectory Settings", std::move(act));
+        ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON1"));
+    };
+    // A double-click on the tool in the trajectory settings, which then take it.
+    const auto toolSettings = [this](ModalDialogScript::Action act) {
+        Dialogs().Expect("Trajectory Settings", [](wxDialog& d) {
+            auto* list = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("ID_CHECKLISTBOX1", &d));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 1u);
+            list->SetSelection(0);
+            wxCommandEvent twice(wxEVT_LISTBOX_DCLICK, list->GetId());
+            twice.SetEventObject(list);
+            twice.SetInt(0);
+            list->ProcessWindowEvent(twice);
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Expect("Tool Settings", std::move(act));
+        ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON1"));
+    };
+    // Edit on the only register in the Modbus configuration, which then takes it.
+    const auto registerDialog = [this](ModalDialogScript::Action act) {
+        Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) {
+            auto& modbus = dynamic_cast<ModbusDialog&>(d);
+            modbus.SelectRegisterRow(0);
+            Click(*modbus.RegisterButton(0));
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Expect("Edit MODBUS Register", std::move(act));
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Modbus));
+        m_frame->ProcessWindowEvent(pick);
+    };
+    const auto firstRegister = [this] {
+        const ModbusRegister* r = m_modbus->GetNextRegister(nullptr);
+        return r ? static_cast<double>(r->GetRegisterNumber()) : -1.0;
+    };
+    const auto resetRegister = [this](bool hex) {
+        while (const ModbusRegister* r = m_modbus->GetNextRegister(nullptr))
+            m_modbus->RemoveRegisterByKey(r->GetKey());
+        m_modbus->AddRegister(1, "Drive", 16, "status", 200, false, false);
+        m_modbus->SetDisplayHex(hex);
+        ASSERT_TRUE(m_modbus->SaveTable(m_modbusTable)); // what a cancel goes back to
+    };
+
+    const TypedNumberField fields[] = {
+        {"Tool Data", "Length 1", "41.5", 41.5, "10000", [&] { resetTool([](ToolRecord&) {}); }, writtenLength,
+         toolData},
+        {"Tool Data", "Number", "5", 5, "0", [&] { resetTool([](ToolRecord&) {}); },
+         [&] { return static_cast<double>(tool().numT); }, toolData},
+        {"Tool Settings", "Feed rate F", "40.5", 40.5, "20000",
+         [&] {
+             general([](GeneralSettings&) {});
+             resetTool([](ToolRecord&) {});
+         },
+         [&] { return tool().defaultF; }, toolSettings},
+        {"Trajectory Settings", "globally replace feed rate F by", "40.5", 40.5, "20000",
+         [&] { general([](GeneralSettings& g) { g.ReplaceFby = 1000; }); },
+         [] { return TheGeneralSettings()->ReplaceFby; }, trajectory},
+        {"Trajectory Settings", "globally replace speed/power S by", "40.5", 40.5, "30000",
+         [&] { general([](GeneralSettings& g) { g.ReplaceSby = 1000; }); },
+         [] { return TheGeneralSettings()->ReplaceSby; }, trajectory},
+        {"Workpiece Offsets", "X", "40.5", 40.5, "99999999999",
+         [this] { Context().Settings().EditAxisParameters([](AxisParameters& a) { a.WorkOffset[0][0] = 0; }); },
+         [] { return TheAxisParameters()->WorkOffset[0][0]; }, menu(MainMenuBar::Item::Offsets, "Workpiece Offsets")},
+        {"Axis Compensation Matrix", "X -> X", "1.005", 1.005, "1.5",
+         [] { TheAxisParameters()->GetCompensationNode()->SetMatrix(Matrix3()); },
+         [] { return TheAxisParameters()->GetCompensationNode()->GetMatrix()[0].x; },
+         menu(MainMenuBar::Item::AxisCompensation, "Axis Compensation Matrix")},
+        {"GUI-Settings", "Delay until show", "500", 500, "-1000", [] { TheGuiParameters().toolTipDelay = 1000; },
+         [] { return static_cast<double>(TheGuiParameters().toolTipDelay); },
+         menu(MainMenuBar::Item::GuiSettings, "GUI-Settings")},
+        {"PWM Output Calibration", "max. S", "20000", 20000, "100001",
+         [&] { general([](GeneralSettings& g) { g.MaxS = 24000; }); }, [] { return TheGeneralSettings()->MaxS; },
+         menu(MainMenuBar::Item::CalibPwm, "PWM Output Calibration")},
+        {"MODBUS Configuration", "Timeout", "500", 500, "5",
+         [this] {
+             m_modbus->SetTimeout(100);
+             ASSERT_TRUE(m_modbus->SaveTable(m_modbusTable));
+         },
+         [this] { return static_cast<double>(m_modbus->GetTimeout()); },
+         menu(MainMenuBar::Item::Modbus, "MODBUS Configuration")},
+        {"Edit MODBUS Register", "Register number", "+5", 5, "65536", [&] { resetRegister(false); }, firstRegister,
+         registerDialog},
+        {"Edit MODBUS Register", "Register number", "0x1A", 26, "10000", [&] { resetRegister(true); }, firstRegister,
+         registerDialog},
+    };
+    for (const TypedNumberField& f : fields) {
+        SCOPED_TRACE(std::string(f.title) + ": " + f.label);
+        const std::string v = f.value;
+        for (const std::string& typed : {v, " " + v, v + " ", "\t" + v + "\t"}) {
+            SCOPED_TRACE("\"" + typed + "\"");
+            f.reset();
+            ASSERT_NE(f.read(), f.stored);
+            bool taken = false;
+            f.open([&](wxDialog& d) {
+                wxTextCtrl* field = NumberFieldLabelled(&d, f.label);
+                ASSERT_NE(field, nullptr);
+                GuiAct::TypeText(*field, typed);
+                GuiAct::Press(d, wxID_OK);
+                taken = !d.IsModal();
+                if (!taken)
+                    GuiAct::Press(d, wxID_CANCEL);
+            });
+            RunToEnd();
+            EXPECT_EQ(Dialogs().Pending(), 0u) << (Dialogs().Seen().empty() ? "" : Dialogs().Seen().back());
+            Dialogs().Reset();
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(f.read(), f.stored);
+        }
+        for (const std::string& typed :
+             {std::string("4O.5"), std::string("+"), std::string(), std::string(f.outside)}) {
+            SCOPED_TRACE("\"" + typed + "\"");
+            f.reset();
+            const double before = f.read();
+            std::string told;
+            f.open([&](wxDialog& d) {
+                wxTextCtrl* field = NumberFieldLabelled(&d, f.label);
+                ASSERT_NE(field, nullptr);
+                GuiAct::TypeText(*field, typed);
+                Dialogs().Answer(f.title, wxID_OK, [&told](wxDialog& box) {
+                    auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+                    told = message ? message->GetMessage().utf8_string() : std::string();
+                });
+                GuiAct::Press(d, wxID_OK);
+                EXPECT_TRUE(d.IsModal()) << "OK refused";
+                EXPECT_EQ(field->GetValue().utf8_string(), typed) << "kept as typed";
+                GuiAct::Press(d, wxID_CANCEL);
+            });
+            RunToEnd();
+            EXPECT_EQ(Dialogs().Pending(), 0u) << (Dialogs().Seen().empty() ? "" : Dialogs().Seen().back());
+            Dialogs().Reset();
+            EXPECT_EQ(told.rfind("\"" + std::string(f.label) + "\": ", 0), 0u) << told;
+            EXPECT_NE(told.find(" the range "), std::string::npos) << told;
+            EXPECT_EQ(f.read(), before) << "nothing stored";
+        }
+    }
+    TheToolTable().Clear();
 }
 
 // Limits switched off for jogging on the Jog/Setup page hold again once a

@@ -13,8 +13,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -189,4 +193,43 @@ TEST_F(IoAssignDialogTest, PickModbusRegister)
     });
     EXPECT_FALSE(IoAssignDialog::PickModbusRegister(Frame(), m_mapping, m_modbus, reg));
     EXPECT_EQ(reg, speed) << "cancel leaves it";
+}
+
+// The signal number and an analogue range typed with blanks around them are
+// the numbers the dialog hands back, exactly.
+TEST_F(IoAssignDialogTest, NumbersTypedWithBlanksAroundThemAreTakenExactly)
+{
+    IoAssignDialog dialog(Frame(), Services(false));
+    int number = 100;
+    IoPin pin;
+    std::string name = "level";
+    bool invert = false;
+    Dialogs().Expect("Add new input signal", [](wxDialog& d) {
+        auto& io = dynamic_cast<IoAssignDialog&>(d);
+        GuiAct::TypeText(*io.NumberField(), "150 ");
+        io.TypeChoice()->SetSelection(1);
+        wxCommandEvent range(wxEVT_CHOICE, io.TypeChoice()->GetId());
+        range.SetEventObject(io.TypeChoice());
+        range.SetInt(1);
+        io.TypeChoice()->ProcessWindowEvent(range);
+        const std::pair<const char*, const char*> typed[] = {
+            {"ID_TEXTCTRL3", " -2.5"}, {"ID_TEXTCTRL4", "40.5 "}, {"ID_TEXTCTRL6", "\t3\t"}, {"ID_TEXTCTRL5", "4000 "}};
+        for (const auto& [field, text] : typed) {
+            auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field, &d));
+            ASSERT_NE(entry, nullptr) << field;
+            ASSERT_TRUE(entry->IsEnabled()) << field;
+            GuiAct::TypeText(*entry, text);
+        }
+        io.ChooseSource(0);
+        GuiAct::Press(io, wxID_OK);
+    });
+    ASSERT_TRUE(dialog.EditInput(true, number, pin, name, invert));
+    EXPECT_EQ(number, 150);
+    double valueMin = 0, valueMax = 0;
+    int regMin = 0, regMax = 0;
+    dialog.GetRange(valueMin, valueMax, regMin, regMax);
+    EXPECT_EQ(valueMin, -2.5);
+    EXPECT_EQ(valueMax, 40.5);
+    EXPECT_EQ(regMin, 3);
+    EXPECT_EQ(regMax, 4000);
 }

@@ -43,67 +43,7 @@ TEST_F(ModbusRegisterFieldsTest, ShowsAddressAndNumberInTheDisplayBase)
         EXPECT_EQ(fields.number, c.shownNumber);
         EXPECT_EQ(fields.interval, "1500");
         EXPECT_TRUE(fields.write);
-
-        ModbusRegisterForm back;
-        ASSERT_TRUE(fields.ToForm(m_modbus, back));
-        EXPECT_EQ(back.deviceAddress, c.address);
-        EXPECT_EQ(back.number, c.number);
-        EXPECT_EQ(back.interval, 1500);
-        EXPECT_TRUE(back.write);
-        EXPECT_FALSE(back.is32);
-    }
-}
-
-TEST_F(ModbusRegisterFieldsTest, RefusesAddressesAndNumbersOutOfRange)
-{
-    struct Case {
-        bool hex;
-        const char* address;
-        const char* number;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {false, "1", "0", true},      {false, "255", "65535", true}, {true, "FF", "FFFF", true},
-        {false, "0", "5", false},     {false, "256", "5", false},    {false, "", "5", false},
-        {false, "12x", "5", false},   {false, "-1", "5", false},     {true, "100", "5", false},
-        {false, "5", "65536", false}, {true, "5", "10000", false},   {false, "5", "-1", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.address) + " / " + c.number);
-        m_modbus.SetDisplayHex(c.hex);
-        ModbusRegisterFields fields;
-        fields.deviceAddress = c.address;
-        fields.number = c.number;
-        fields.interval = "100";
-        ModbusRegisterForm form;
-        form.deviceAddress = 42;
-        EXPECT_EQ(fields.ToForm(m_modbus, form), c.accepted);
-        if (!c.accepted) {
-            EXPECT_EQ(form.deviceAddress, 42) << "a refused OK leaves the values alone";
-        }
-    }
-}
-
-TEST_F(ModbusRegisterFieldsTest, IntervalIsClampedAndNoNumberIsZero)
-{
-    struct Case {
-        const char* text;
-        int interval;
-    };
-    const Case cases[] = {
-        {"200", 200},
-        {"", 0},
-        {"abc", 0},
-        {"-5", 0},
-        {"86400000", Modbus::kMaxInterval},
-        {"86400001", Modbus::kMaxInterval},
-        {"2147483648", Modbus::kMaxInterval},
-        {"99999999999999999999999", Modbus::kMaxInterval},
-        {" 300 ", 300},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ModbusRegisterFields::ParseInterval(c.text), c.interval);
+        EXPECT_FALSE(fields.is32);
     }
 }
 

@@ -25,19 +25,19 @@ TEST(TrajectorySettingsTest, FieldsGoBackIntoTheRecordsOnOk)
     g.DefaultRotDia = 40;
     a.DrumEngraving = true;
     TS::Fields f = TS::Read(g, a);
-    EXPECT_EQ(f.tolerance, "0.05");
-    EXPECT_EQ(f.feed, "1500.0");
-    EXPECT_EQ(f.diameter, "40.0");
+    EXPECT_EQ(f.tolerance, 0.05);
+    EXPECT_EQ(f.feed, 1500.0);
+    EXPECT_EQ(f.diameter, 40.0);
     EXPECT_TRUE(f.defaultCv && f.replaceS && f.permanent && f.drum);
     EXPECT_FALSE(f.replaceF);
 
-    f.tolerance = "0.1";
+    f.tolerance = 0.1;
     f.replaceF = true;
-    f.feed = "800";
-    f.speed = "9000.5";
+    f.feed = 800;
+    f.speed = 9000.5;
     f.permanent = false;
     f.drum = false;
-    f.diameter = "20";
+    f.diameter = 20;
     GeneralSettings g2;
     AxisParameters a2;
     a2.DrumEngraving = true;
@@ -55,23 +55,23 @@ TEST(TrajectorySettingsTest, FieldsGoBackIntoTheRecordsOnOk)
 
 TEST(TrajectorySettingsTest, AnEntryThatIsNoNumberIsNamedAndAZeroDrumRefused)
 {
-    TS::Fields good{false, "0.01", false, "1000", false, "0", false, false, "50"};
+    TS::Fields good{false, 0.01, false, 1000, false, 0, false, false, 50};
     EXPECT_EQ(TS::FirstBadField(good), "");
     struct Row {
-        std::string TS::Fields::*field;
-        const char* text;
+        TS::Entry TS::Fields::*field;
+        TS::Entry value;
         const char* name;
     };
-    const Row rows[] = {{&TS::Fields::tolerance, "abc", "CV mode corner tolerance"},
-                        {&TS::Fields::feed, "", "globally replace feed rate F by"},
-                        {&TS::Fields::speed, "12a", "globally replace speed/power S by"},
-                        {&TS::Fields::diameter, "x", "Drum diameter"},
-                        {&TS::Fields::diameter, "0", "Drum diameter"},
-                        {&TS::Fields::diameter, "-3", "Drum diameter"}};
+    const Row rows[] = {{&TS::Fields::tolerance, std::nullopt, "CV mode corner tolerance"},
+                        {&TS::Fields::feed, std::nullopt, "globally replace feed rate F by"},
+                        {&TS::Fields::speed, std::nullopt, "globally replace speed/power S by"},
+                        {&TS::Fields::diameter, std::nullopt, "Drum diameter"},
+                        {&TS::Fields::diameter, 0, "Drum diameter"},
+                        {&TS::Fields::diameter, -3, "Drum diameter"}};
     for (const Row& r : rows) {
         TS::Fields f = good;
-        f.*r.field = r.text;
-        EXPECT_EQ(TS::FirstBadField(f), r.name) << r.text;
+        f.*r.field = r.value;
+        EXPECT_EQ(TS::FirstBadField(f), r.name) << r.value.value_or(-1);
     }
 }
 
@@ -91,24 +91,24 @@ TEST(TrajectorySettingsTest, DrumEntriesFollowTheTypedOne)
 {
     struct Row {
         TS::DrumEntry entry;
-        const char* text;
+        double value;
         const char* diameter;
         const char* radius;
         const char* circumference;
     };
-    const Row rows[] = {{TS::DrumEntry::Radius, "10", "20.0", "10", "62.831853072"},
-                        {TS::DrumEntry::Diameter, "20", "20", "10.0", "62.831853072"},
-                        {TS::DrumEntry::Circumference, "100", "31.830988618", "15.915494309", "100"},
-                        {TS::DrumEntry::Radius, "2.5", "5.0", "2.5", "15.707963268"}};
+    const Row rows[] = {{TS::DrumEntry::Radius, 10, "20.0", "10.0", "62.831853072"},
+                        {TS::DrumEntry::Diameter, 20, "20.0", "10.0", "62.831853072"},
+                        {TS::DrumEntry::Circumference, 100, "31.830988618", "15.915494309", "100.0"},
+                        {TS::DrumEntry::Radius, 2.5, "5.0", "2.5", "15.707963268"}};
     for (const Row& r : rows) {
-        auto d = TS::ConvertDrum(r.entry, r.text);
-        ASSERT_TRUE(d) << r.text;
-        EXPECT_EQ(d->diameter, r.diameter) << r.text;
-        EXPECT_EQ(d->radius, r.radius) << r.text;
-        EXPECT_EQ(d->circumference, r.circumference) << r.text;
+        auto d = TS::ConvertDrum(r.entry, r.value);
+        ASSERT_TRUE(d) << r.value;
+        EXPECT_EQ(d->diameter, r.diameter) << r.value;
+        EXPECT_EQ(d->radius, r.radius) << r.value;
+        EXPECT_EQ(d->circumference, r.circumference) << r.value;
     }
-    for (const char* bad : {"", "abc", "0", "-4"})
-        EXPECT_FALSE(TS::ConvertDrum(TS::DrumEntry::Circumference, bad)) << bad;
+    for (const TS::Entry bad : {TS::Entry(), TS::Entry(0.0), TS::Entry(-4.0)})
+        EXPECT_FALSE(TS::ConvertDrum(TS::DrumEntry::Circumference, bad)) << bad.value_or(-1);
 }
 
 TEST(TrajectorySettingsTest, DrumAxisNoteNamesTheMappedAxis)

@@ -46,6 +46,22 @@ TEST_F(StepCalculatorDialog, TypingADistanceRecalculates)
     d->Destroy();
 }
 
+// A distance typed with blanks around it is that distance.
+TEST_F(StepCalculatorDialog, ADistanceTypedWithBlanksAroundItCounts)
+{
+    auto* d = new StepCalcDlg(Frame(), wxID_ANY);
+    d->SetResolution("400");
+    d->Show();
+    for (const char* typed : {" 99.5", "99.5 ", " 99.5 "}) {
+        wxTextCtrl& measured = *d->MeasuredDistance();
+        measured.Clear();
+        for (const char* k = typed; *k; ++k)
+            GuiAct::Type(measured, static_cast<wchar_t>(*k));
+        EXPECT_EQ(d->GetNewResolution(), "402.010050251") << '"' << typed << '"';
+    }
+    d->Destroy();
+}
+
 TEST_F(StepCalculatorDialog, AnOverflowCannotBeSaved)
 {
     auto* d = new StepCalcDlg(Frame(), wxID_ANY);

@@ -2,6 +2,7 @@
 // automatic name follows the fields, and what OK hands back.
 
 #include "tools/gui/ToolDialog.h"
+#include "tools/ToolFieldTexts.h"
 #include "tools/ToolTypeImageIndex.h"
 #include "tools/gui/ToolTypeIcons.h"
 
@@ -10,8 +11,11 @@
 
 #include <wx/choice.h>
 #include <wx/imaglist.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -92,7 +96,10 @@ TEST_F(ToolDialogTest, OpensAutomaticOnlyForAnEmptyOrExactName)
     }
 }
 
-TEST_F(ToolDialogTest, OkReturnsTheEditedToolClampedAndMapped)
+// OK refuses a number outside its field's range, naming the field, and
+// leaves it as typed; corrected, OK hands back the edited tool with its
+// choices mapped.
+TEST_F(ToolDialogTest, OkRefusesANumberOutsideItsRangeAndReturnsTheEditedToolMapped)
 {
     SetMachine(5);
     ToolRecord stored = Tool(3, 1, "Steel", 25);
@@ -100,21 +107,81 @@ TEST_F(ToolDialogTest, OkReturnsTheEditedToolClampedAndMapped)
     stored.altSpindle = 1; // names no item of the choice
     ToolDialog dialog(Frame(), stored);
     EXPECT_EQ(Find<wxChoice>(dialog, "spindle")->GetSelection(), wxNOT_FOUND);
-    Type(dialog, "toolField7", "Steel 2mm");
-    Type(dialog, "toolField1", "2");
-    Type(dialog, "toolField4", "45");
-    Type(dialog, "toolNumber", "0"); // OK while the field still has the focus
-    Find<wxChoice>(dialog, "orientation")->SetSelection(2);
-    EXPECT_TRUE(dialog.TransferDataFromWindow());
+    std::string told;
+    Dialogs().Expect("Material properties", [&told](wxDialog& d) {
+        Type(d, "toolField7", "Steel 2mm");
+        Type(d, "toolField1", "2");
+        Type(d, "toolField4", "45");
+        auto* number = Find<wxTextCtrl>(d, "toolNumber");
+        const auto typeNumber = [number](const char* text) {
+            number->SetFocus();
+            number->Clear();
+            for (const char* k = text; *k; ++k)
+                GuiAct::Type(*number, static_cast<wchar_t>(*k));
+        };
+        typeNumber("0");
+        Dialogs().Answer("Material properties", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        GuiAct::Press(d, wxID_OK); // while the field still has the focus
+        EXPECT_TRUE(d.IsModal()) << "refused, not clamped to 1";
+        EXPECT_EQ(number->GetValue(), "0") << "kept as typed";
+        typeNumber("7 ");
+        Find<wxChoice>(d, "orientation")->SetSelection(2);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(told.substr(0, told.find('\n')), "\"Number\": \"0\" is outside the range 1 to 999999999.");
     ToolRecord out;
     dialog.GetTool(out);
-    EXPECT_EQ(out.numT, 1);
+    EXPECT_EQ(out.numT, 7);
     EXPECT_EQ(out.type, 0);
     EXPECT_EQ(out.maxRpm, 0);
     EXPECT_EQ(out.material, "Steel 2mm");
     EXPECT_EQ(out.altSpindle, 1);
     EXPECT_EQ(out.orientation.x, -1);
     EXPECT_EQ(dialog.DescribeTool(), "Steel 2mm H=2.0 45.000000A");
+}
+
+// Every tool type is in view across the list's width, reached by scrolling
+// down, and chosen by a click on it: the automatic name takes its name.
+TEST_F(ToolDialogTest, EveryToolTypeCanBeSeenAndChosenByAClick)
+{
+    SetMachine(0);
+    ToolDialog dialog(Frame(), Tool(1, 0, "", 1));
+    dialog.Show();
+    FlushGui(&dialog);
+    auto* types = Find<wxListCtrl>(dialog, "typeList");
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->GetItemCount(), ToolFieldTexts::NumTypes);
+    // Across, every row lies inside the list as it opens: nothing is cut at
+    // a side no scroll bar reaches.
+    const wxRect client(types->GetClientSize());
+    for (int type = 0; type < ToolFieldTexts::NumTypes; ++type) {
+        wxRect row;
+        ASSERT_TRUE(types->GetItemRect(type, row));
+        EXPECT_TRUE(row.x >= 0 && row.GetRight() < client.width)
+            << "type " << type << " across " << row.x << " to " << row.GetRight() << " of " << client.width;
+    }
+    wxUIActionSimulator mouse;
+    for (int type = ToolFieldTexts::NumTypes - 1; type >= 0; --type) {
+        SCOPED_TRACE(type);
+        types->EnsureVisible(type); // as the scroll bar does
+        FlushGui(&dialog);
+        wxRect row;
+        ASSERT_TRUE(types->GetItemRect(type, row));
+        EXPECT_TRUE(client.Contains(row.GetTopLeft()) && client.Contains(row.GetBottomRight()))
+            << "row at " << row.x << "," << row.y << " " << row.width << "x" << row.height << " in " << client.width
+            << "x" << client.height;
+        mouse.MouseMove(
+            types->ClientToScreen(wxPoint(row.x + std::min(row.width, client.width) / 2, row.y + row.height / 2)));
+        mouse.MouseClick();
+        EXPECT_TRUE(FlushGuiUntil(
+            [&] { return types->GetItemState(type, wxLIST_STATE_SELECTED) == wxLIST_STATE_SELECTED; }, &dialog));
+        const std::string name = TextOf(dialog, "toolName");
+        EXPECT_EQ(name.rfind(ToolFieldTexts::TypeName(type) + " D=", 0), 0u) << name;
+    }
+    dialog.Hide();
 }
 
 } // namespace

@@ -56,19 +56,19 @@ TEST_F(ToolOverrideFormTest, UnknownToolLeavesTheDialogAsBuilt)
 
 TEST(ToolOverrideFormCheck, RefusesFieldsOutsideTheirRange)
 {
+    const std::optional<double> none;
     const struct {
-        const char* feed;
-        const char* speed;
+        std::optional<double> feed;
+        std::optional<double> speed;
         bool ok;
-    } cases[] = {{"1", "100", true},    {"10000", "24000", true}, {"", "100", false},  {"0", "100", false},
-                 {"0.5", "100", false}, {"10001", "100", false},  {"x", "100", false}, {"100", "", false},
-                 {"100", "99", false},  {"100", "24001", false},  {"100", "100", true}};
+    } cases[] = {{1, 100, true},      {10000, 24000, true}, {none, 100, false}, {0, 100, false},     {0.5, 100, false},
+                 {10001, 100, false}, {100, none, false},   {100, 99, false},   {100, 24001, false}, {100, 100, true}};
     for (const auto& c : cases) {
         const std::string message = ToolOverrideForm::Check(c.feed, c.speed, 100, 24000);
-        EXPECT_EQ(message.empty(), c.ok) << c.feed << " / " << c.speed << ": " << message;
+        EXPECT_EQ(message.empty(), c.ok) << c.feed.value_or(-1) << " / " << c.speed.value_or(-1) << ": " << message;
     }
-    EXPECT_EQ(ToolOverrideForm::Check("0", "100", 100, 24000), "Feed rate must lie between 1.0 and 10000.0");
-    EXPECT_EQ(ToolOverrideForm::Check("5", "0", 100, 24000), "Speed must lie between 100.0 and 24000.0");
+    EXPECT_EQ(ToolOverrideForm::Check(0, 100, 100, 24000), "Feed rate must lie between 1.0 and 10000.0");
+    EXPECT_EQ(ToolOverrideForm::Check(5, 0, 100, 24000), "Speed must lie between 100.0 and 24000.0");
 }
 
 } // namespace

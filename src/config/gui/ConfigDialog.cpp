@@ -45,9 +45,10 @@ wxString Number(double value)
     return wxString::FromUTF8(Utils::FormatNumber(value, 9, true));
 }
 
+// As the checks before Save read it; no number reads as 0, which they refuse.
 double ReadNumber(const wxTextCtrl* field)
 {
-    return Utils::TextToDouble(field->GetValue().utf8_string());
+    return ConfigLimits::Read(field->GetValue().utf8_string()).value_or(0);
 }
 
 // The refusal of a value that another one bounds.
@@ -1234,8 +1235,9 @@ void ConfigDialog::BuildJog()
         wxTextEntryDialog entry(this, message, caption, "");
         if (entry.ShowModal() != wxID_OK)
             return false;
-        std::string text = entry.GetValue().utf8_string();
-        return Utils::ParseDouble(text, &value);
+        const std::optional<double> read = ConfigLimits::Read(entry.GetValue().utf8_string());
+        value = read.value_or(value);
+        return read.has_value();
     };
     // A full table is refused before anything is asked: no entry is dropped
     // to make room.

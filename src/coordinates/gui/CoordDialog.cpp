@@ -7,12 +7,15 @@
 #include "parameters/AxisNames.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 CoordDialog::CoordDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Enter Coordinate"), wxDefaultPosition, wxDefaultSize,
@@ -25,17 +28,36 @@ CoordDialog::CoordDialog(wxWindow* parent)
     m_value->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     SetFloatValidator(m_value, -999999999.999, 999999999.999, nullptr);
     m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-        if (!Validate())
+        // Enter confirms the text shown, typed or taken from the read-out: the check reads it either way.
+        m_value->MarkDirty();
+        if (!Validate() || NumberValidator::ReadField(m_value, &m_confirmed) != NumberFieldRules::Reading::Number)
             return; // told, naming the axis; the dialog stays open
-        m_confirmed = m_value->GetValue();
         EndModal(wxID_OK);
+    });
+    // No Cancel button to stand for Esc.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE && IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            key.Skip();
     });
     top->Add(m_value, wxSizerFlags(1).Expand().Border(wxALL, 5));
     m_relative = new wxCheckBox(this, wxID_ANY, _("relative"));
     top->Add(m_relative, wxSizerFlags().Center().Border(wxALL, 5));
-    SetMinSize(wxSize(200, -1));
     SetSizerAndFit(top);
-    SetEscapeId(wxID_CANCEL);
+    const wxSize size(std::max({200, GetSize().x, TitleWidth()}), GetSize().y);
+    SetMinSize(size);
+    SetSize(size);
+}
+
+int CoordDialog::TitleWidth() const
+{
+    // Window managers draw titles bold and bigger than the dialog's text,
+    // beside an icon and the close box.
+    const wxFont title = GetFont().Bold().Scaled(1.2f);
+    int width = 0;
+    GetTextExtent(GetTitle(), &width, nullptr, nullptr, nullptr, &title);
+    return width + 2 * FromDIP(60);
 }
 
 bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int channel, WorkOffsetTarget& machine,
@@ -56,16 +78,12 @@ bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int chann
     const bool inchLinear = settings->general->DisplayInch && !AxisMapping::IsRotaryName(axisName);
     SetFloatValidator(dialog.m_value, -999999999.999, 999999999.999, nullptr,
                       axisName > 0 && axisName < NumAxisNames ? wxString(AxisNames[axisName]) : wxString());
-    for (;;) {
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        const auto offset =
-            CoordinateEntry::NewOffset(machine.CurrentTransformation(), machine.MachinePosition(), channel,
-                                       dialog.m_confirmed.utf8_string(), dialog.m_relative->GetValue(), inchLinear);
-        if (offset) {
-            machine.ChangeOffsetTo(*offset);
-            return true;
-        }
-        wxMessageBox(_("Please enter a number."), dialog.GetTitle(), wxOK | wxICON_WARNING, &dialog);
-    }
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const auto offset = CoordinateEntry::NewOffset(machine.CurrentTransformation(), machine.MachinePosition(), channel,
+                                                   dialog.m_confirmed, dialog.m_relative->GetValue(), inchLinear);
+    if (!offset)
+        return false;
+    machine.ChangeOffsetTo(*offset);
+    return true;
 }

@@ -22,17 +22,18 @@ public:
     // over `field` with its text when the right is held (`hasRight` reports
     // a refusal itself), no program runs and G53 is not current; on Enter
     // the machine gets the offset that makes the axis read the value. A
-    // text that is no number is refused and the dialog shown again. True
-    // when the offset was changed.
+    // text that is no number is refused, naming the axis, and the dialog
+    // stays open; Esc and the close box cancel. True when the offset was
+    // changed.
     static bool EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int channel, WorkOffsetTarget& machine,
                                 const std::function<bool(int right)>& hasRight);
 
 private:
+    // The minimum width that shows the whole title.
+    int TitleWidth() const;
+
     wxTextCtrl* m_value = nullptr;
-    // The text as it was when Enter confirmed it. Hiding the dialog takes
-    // the focus from the field, and the field's validator then rewrites a
-    // text it cannot read as a clamped number, possibly before ShowModal
-    // returns; what the operator confirmed is what counts.
-    wxString m_confirmed;
+    // The value the check read when Enter confirmed it.
+    double m_confirmed = 0;
     wxCheckBox* m_relative = nullptr;
 };

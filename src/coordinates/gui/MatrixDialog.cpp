@@ -5,6 +5,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
 
@@ -60,6 +61,7 @@ MatrixDialog::MatrixDialog(wxWindow* parent) : BaseDialog(parent, wxID_ANY, _("A
 
 void MatrixDialog::SetMatrix(const Matrix3& m)
 {
+    m_shown = m;
     for (int k = 0; k < 9; ++k)
         Field(k)->ChangeValue(wxString::FromUTF8(Utils::FormatNumber(m.GetEntry(k), 9, true)));
 }
@@ -68,7 +70,7 @@ Matrix3 MatrixDialog::GetMatrix() const
 {
     Matrix3 m;
     for (int k = 0; k < 9; ++k)
-        m.SetEntry(k, Utils::TextToDouble(Field(k)->GetValue().utf8_string()));
+        m.SetEntry(k, NumberValidator::ValueOf(Field(k), m_shown.GetEntry(k)));
     return m;
 }
 

@@ -18,7 +18,8 @@ public:
     explicit MatrixDialog(wxWindow* parent);
 
     void SetMatrix(const Matrix3& m);
-    // Entry k from field k; a text that is no number gives 0.
+    // Entry k as field k's check reads it; an entry it would refuse keeps
+    // the value SetMatrix showed.
     Matrix3 GetMatrix() const;
 
     // The opener's part around the dialog: filled from the compensation
@@ -31,5 +32,6 @@ public:
 
 private:
     std::array<wxTextCtrl*, 9> m_fields{};
+    Matrix3 m_shown;
     wxButton* m_reset = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -116,17 +117,13 @@ void OffsetDialog::ShowEntry()
     m_use->Enable(m_editor.CanUse());
 }
 
-bool OffsetDialog::StoreEntry()
+void OffsetDialog::StoreEntry()
 {
-    WorkOffsetEditor::Fields texts;
+    // Every field holds what its check accepted, or what ShowEntry put there.
+    AxisVector values = m_editor.GetEntry(m_editor.GetSelected());
     for (int c = 0; c < WorkOffsetEditor::NumFields; ++c)
-        texts[static_cast<std::size_t>(c)] = Field(c)->GetValue().utf8_string();
-    int bad = -1;
-    if (m_editor.StoreFields(texts, m_comment->GetValue().utf8_string(), bad))
-        return true;
-    wxMessageBox(_("Please enter a number."), GetTitle(), wxOK | wxICON_WARNING, this);
-    Field(bad)->SetFocus();
-    return false;
+        values[c] = NumberValidator::ValueOf(Field(c), values[c]);
+    m_editor.StoreFields(values, m_comment->GetValue().utf8_string());
 }
 
 void OffsetDialog::SelectEntry(int entry)
@@ -134,10 +131,11 @@ void OffsetDialog::SelectEntry(int entry)
     if (entry < 0 || entry == m_editor.GetSelected())
         return;
     // The entry left is checked as OK checks it: a refused field keeps it shown.
-    if (!Validate() || !StoreEntry()) {
+    if (!Validate()) {
         m_list->SetSelection(m_editor.GetSelected());
         return;
     }
+    StoreEntry();
     m_editor.Select(entry);
     m_list->SetSelection(entry);
     ShowEntry();
@@ -164,7 +162,8 @@ void OffsetDialog::PressCurrentOffset()
 bool OffsetDialog::TransferDataFromWindow()
 {
     // OK has refused every field that is no number or out of its range.
-    return StoreEntry() && BaseDialog::TransferDataFromWindow();
+    StoreEntry();
+    return BaseDialog::TransferDataFromWindow();
 }
 
 bool OffsetDialog::ApplyChanges(ParaFile& table)

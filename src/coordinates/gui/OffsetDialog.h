@@ -38,7 +38,7 @@ public:
 
 private:
     void ShowEntry();
-    bool StoreEntry();
+    void StoreEntry();
     void RefreshItems();
 
     SettingsStore& m_store;

@@ -6,7 +6,6 @@
 #include "hotkeys/HardwareSignals.h"
 
 #include "hotkeys/HotkeyPrompt.h"
-#include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
@@ -122,8 +121,8 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     m_teach = new wxToggleButton(page, wxID_ANY, _("Teach"));
     grid->Add(m_teach, wxSizerFlags().Border(wxALL, 5));
     grid->Add(new wxStaticText(page, wxID_ANY, _("Key code")), wxSizerFlags().CenterVertical());
-    m_keyCode = new myTextCtrl(page, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
-    SetIntValidator(m_keyCode, 0, 65535, nullptr);
+    // Shows the taught key; a binding is made by Teach, never from typed text.
+    m_keyCode = new myTextCtrl(page, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT | wxTE_READONLY);
     grid->Add(m_keyCode);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Character")), wxSizerFlags().CenterVertical());
     m_character = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_CENTRE);
@@ -148,8 +147,7 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
                               "ID_BUTTON1");
     grid->Add(pick);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Signal no.")), wxSizerFlags().CenterVertical());
-    m_signalNo = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
-    SetIntValidator(m_signalNo, 0, 999, nullptr);
+    m_signalNo = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT | wxTE_READONLY);
     grid->Add(m_signalNo);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Signal Name")), wxSizerFlags().CenterVertical());
     m_signalName = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);

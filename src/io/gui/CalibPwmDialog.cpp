@@ -6,6 +6,7 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsSnapshot.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/artprov.h>
@@ -190,21 +191,30 @@ double CalibPwmDialog::Fraction() const
 
 void CalibPwmDialog::ReadFields()
 {
-    auto read = [this](Field f) { return Utils::TextToDouble(m_fields[f]->GetValue().utf8_string()); };
-    m_cal.minS = read(MinS);
-    m_cal.maxS = read(MaxS);
-    m_cal.minPwm = read(MinPwm);
-    m_cal.maxPwm = read(MaxPwm);
-    m_cal.maxVolt = read(MaxVolt);
+    // An entry the check would refuse leaves the value before it in use.
+    for (Field f : {MinS, MaxS, MinPwm, MaxPwm, MaxVolt})
+        *Value(m_cal, f) = NumberValidator::ValueOf(m_fields[f], *Value(m_cal, f));
 }
 
-void CalibPwmDialog::ShowFields()
+double* CalibPwmDialog::Value(PwmCalibration& cal, Field f)
 {
-    m_fields[MinS]->ChangeValue(Number(m_cal.minS));
-    m_fields[MaxS]->ChangeValue(Number(m_cal.maxS));
-    m_fields[MinPwm]->ChangeValue(Number(m_cal.minPwm));
-    m_fields[MaxPwm]->ChangeValue(Number(m_cal.maxPwm));
-    m_fields[MaxVolt]->ChangeValue(Number(m_cal.maxVolt));
+    double* const values[FieldCount] = {&cal.minS, &cal.minPwm, &cal.maxS, &cal.maxPwm, &cal.maxVolt};
+    return values[f];
+}
+
+void CalibPwmDialog::ShowFields(PwmCalibration* before)
+{
+    // Only the values a rule changed are rewritten, and a field the operator
+    // typed into stays marked so: Save still checks every entry.
+    for (Field f : {MinS, MaxS, MinPwm, MaxPwm, MaxVolt}) {
+        if (before && *Value(*before, f) == *Value(m_cal, f))
+            continue;
+        wxTextCtrl* field = m_fields[f];
+        const bool typed = field->IsModified();
+        field->ChangeValue(Number(*Value(m_cal, f)));
+        if (typed)
+            field->MarkDirty();
+    }
 }
 
 void CalibPwmDialog::UpdateOutput()
@@ -220,15 +230,17 @@ void CalibPwmDialog::UpdateOutput()
 void CalibPwmDialog::LowerMinimums()
 {
     ReadFields();
+    PwmCalibration before = m_cal;
     if (m_cal.LowerMinimums())
-        ShowFields();
+        ShowFields(&before);
 }
 
 void CalibPwmDialog::RaiseMaximums()
 {
     ReadFields();
+    PwmCalibration before = m_cal;
     if (m_cal.RaiseMaximums())
-        ShowFields();
+        ShowFields(&before);
 }
 
 void CalibPwmDialog::Step(wxSlider* slider, int delta)

@@ -47,7 +47,9 @@ public:
 
 private:
     void ReadFields();
-    void ShowFields();
+    // Every field, or those whose value differs from `before`.
+    void ShowFields(PwmCalibration* before = nullptr);
+    static double* Value(PwmCalibration& cal, Field f);
     void UpdateOutput();
     void LowerMinimums();
     void RaiseMaximums();

@@ -1,8 +1,8 @@
 #include "modbus/gui/DeviceDialog.h"
 
 #include "modbus/Modbus.h"
-#include "modbus/ModbusRegisterFields.h"
 #include "modbus/gui/FinishFormDialog.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -47,14 +47,10 @@ void DeviceDialog::SetValues(int address, const std::string& name)
 
 bool DeviceDialog::GetValues(int& address, std::string& name) const
 {
-    // The register form's checks are the device's too; its number is left valid.
-    ModbusRegisterFields fields;
-    fields.deviceAddress = m_address->GetValue().utf8_string();
-    fields.number = m_modbus.FormatNumber(0, 4);
-    ModbusRegisterForm form;
-    if (!fields.ToForm(m_modbus, form))
+    double value = 0;
+    if (!NumberValidator::ReadNumber(m_address, &value))
         return false;
-    address = form.deviceAddress;
+    address = static_cast<int>(value);
     name = m_name->GetValue().utf8_string();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "modbus/Modbus.h"
 #include "modbus/ModbusDevice.h"
 #include "modbus/ModbusRegister.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/button.h>
@@ -165,8 +166,7 @@ IoAssignDialog::~IoAssignDialog()
 
 int IoAssignDialog::NumberInField() const
 {
-    long n = 0;
-    return m_number->GetValue().ToLong(&n) ? static_cast<int>(n) : 0;
+    return static_cast<int>(NumberValidator::ValueOf(m_number, 0));
 }
 
 IoModuleBase* IoAssignDialog::SelectedModule() const
@@ -394,11 +394,10 @@ void IoAssignDialog::GetRange(double& valueMin, double& valueMax, int& regMin, i
 
 void IoAssignDialog::ReadRanges()
 {
-    long from = 0, to = 0;
-    m_valueMin = Utils::TextToDouble(m_valueFrom->GetValue().utf8_string());
-    m_valueMax = Utils::TextToDouble(m_valueTo->GetValue().utf8_string());
-    m_regMin = m_regFrom->GetValue().ToLong(&from) ? static_cast<int>(from) : 0;
-    m_regMax = m_regTo->GetValue().ToLong(&to) ? static_cast<int>(to) : 0;
+    m_valueMin = NumberValidator::ValueOf(m_valueFrom, m_valueMin);
+    m_valueMax = NumberValidator::ValueOf(m_valueTo, m_valueMax);
+    m_regMin = static_cast<int>(NumberValidator::ValueOf(m_regFrom, m_regMin));
+    m_regMax = static_cast<int>(NumberValidator::ValueOf(m_regTo, m_regMax));
 }
 
 bool IoAssignDialog::EditInput(bool isNew, int& number, IoPin& pin, std::string& name, bool& invert)

@@ -9,6 +9,7 @@
 #include "modbus/gui/DeviceDialog.h"
 #include "modbus/gui/RegisterDialog.h"
 #include "parameters/ParaFile.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -141,10 +142,7 @@ bool ModbusDialog::Edit(wxWindow* parent, Modbus& modbus, ParaFile& table, const
 bool ModbusDialog::ApplySettings()
 {
     m_modbus.SetBaudrate(ModbusEditor::BaudFromIndex(m_baud->GetSelection()));
-    int32_t timeout = 0;
-    if (!Utils::ParseInt(m_timeout->GetValue().utf8_string(), &timeout))
-        timeout = 0;
-    m_modbus.SetTimeout(timeout);
+    m_modbus.SetTimeout(static_cast<int>(NumberValidator::ValueOf(m_timeout, m_modbus.GetTimeout())));
     m_modbus.SetDisplayHex(m_hex->GetValue());
     return m_modbus.SaveTable(m_table);
 }

@@ -3,6 +3,7 @@
 #include "modbus/Modbus.h"
 #include "modbus/ModbusRegisterFields.h"
 #include "modbus/gui/FinishFormDialog.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -66,15 +67,18 @@ void RegisterDialog::SetValues(const ModbusRegisterForm& values)
 
 bool RegisterDialog::GetValues(ModbusRegisterForm& values) const
 {
-    ModbusRegisterFields fields;
-    fields.deviceName = m_deviceName->GetValue().utf8_string();
-    fields.deviceAddress = m_address->GetValue().utf8_string();
-    fields.registerName = m_registerName->GetValue().utf8_string();
-    fields.number = m_number->GetValue().utf8_string();
-    fields.interval = m_interval->GetValue().utf8_string();
-    fields.write = m_access->GetSelection() != 0;
-    fields.is32 = m_size->GetSelection() != 0;
-    return fields.ToForm(m_modbus, values);
+    double address = 0, number = 0, interval = 0;
+    if (!NumberValidator::ReadNumber(m_address, &address) || !NumberValidator::ReadNumber(m_number, &number) ||
+        !NumberValidator::ReadNumber(m_interval, &interval))
+        return false;
+    values.deviceName = m_deviceName->GetValue().utf8_string();
+    values.deviceAddress = static_cast<int>(address);
+    values.registerName = m_registerName->GetValue().utf8_string();
+    values.number = static_cast<int>(number);
+    values.interval = static_cast<int>(interval);
+    values.write = m_access->GetSelection() != 0;
+    values.is32 = m_size->GetSelection() != 0;
+    return true;
 }
 
 bool RegisterDialog::TransferDataFromWindow()

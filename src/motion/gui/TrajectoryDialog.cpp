@@ -6,6 +6,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "tools/gui/ToolOvrFSDialog.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -30,11 +31,11 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* id)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, id);
 }
 
-wxTextCtrl* Entry(wxWindow* parent, const char* id, double min, double max)
+wxTextCtrl* Entry(wxWindow* parent, const char* id, double min, double max, const wxString& label = wxString())
 {
     auto* entry = new myTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                  wxDefaultValidator, id);
-    SetFloatValidator(entry, min, max, nullptr);
+    SetFloatValidator(entry, min, max, nullptr, label);
     return entry;
 }
 
@@ -43,9 +44,18 @@ wxCheckBox* Check(wxWindow* parent, const wxString& text, const char* id)
     return new wxCheckBox(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, id);
 }
 
-std::string Text(const wxTextCtrl* entry)
+// The value the field's check reads; none for a text that is no number.
+TrajectorySettings::Entry Read(wxTextCtrl* entry)
 {
-    return entry->GetValue().utf8_string();
+    double v = 0;
+    if (NumberValidator::ReadField(entry, &v) == NumberFieldRules::Reading::NotANumber)
+        return std::nullopt;
+    return v;
+}
+
+wxString Shown(TrajectorySettings::Entry value)
+{
+    return value ? wxString::FromUTF8(TrajectorySettings::Show(*value)) : wxString();
 }
 
 } // namespace
@@ -85,7 +95,7 @@ TrajectoryDialog::TrajectoryDialog(wxWindow* parent, ParaFile& parameterFile, To
     SetSizerAndFit(outer);
 
     const double maxS = TheGeneralSettings()->MaxS;
-    SetFloatValidator(m_speed, 0, maxS, nullptr);
+    SetFloatValidator(m_speed, 0, maxS, nullptr, m_replaceS->GetLabelText());
     FillTools();
     m_needsRebuild = false;
     ApplyRights(rights);
@@ -115,12 +125,13 @@ void TrajectoryDialog::BuildTrajectoryPage(wxWindow* page)
     grid->Add(Label(page, _("mm"), "ID_STATICTEXT2"), cell);
     m_replaceF = Check(page, _("globally replace feed rate F by"), "ID_CHECKBOX2");
     grid->Add(m_replaceF, cell);
-    m_feed = Entry(page, "ID_TEXTCTRL2", TS::MinFeed, TS::MaxFeed);
+    // The check box beside the entry names it.
+    m_feed = Entry(page, "ID_TEXTCTRL2", TS::MinFeed, TS::MaxFeed, m_replaceF->GetLabelText());
     grid->Add(m_feed, cell);
     grid->AddSpacer(0);
     m_replaceS = Check(page, _("globally replace speed/power S by"), "ID_CHECKBOX3");
     grid->Add(m_replaceS, cell);
-    m_speed = Entry(page, "ID_TEXTCTRL3", 0, 0);
+    m_speed = Entry(page, "ID_TEXTCTRL3", 0, 0, m_replaceS->GetLabelText());
     grid->Add(m_speed, cell);
     grid->AddSpacer(0);
     grid->Add(Label(page, _("replace F/S"), "ID_STATICTEXT3"), cell);
@@ -187,10 +198,10 @@ int TrajectoryDialog::ShowModal()
     const auto general = TheGeneralSettings();
     const auto axes = TheAxisParameters();
     const TS::Fields f = TS::Read(*general, *axes);
-    m_tolerance->ChangeValue(wxString::FromUTF8(f.tolerance));
+    m_tolerance->ChangeValue(Shown(f.tolerance));
     m_cv->SetValue(f.defaultCv);
-    m_feed->ChangeValue(wxString::FromUTF8(f.feed));
-    m_speed->ChangeValue(wxString::FromUTF8(f.speed));
+    m_feed->ChangeValue(Shown(f.feed));
+    m_speed->ChangeValue(Shown(f.speed));
     m_replaceF->SetValue(f.replaceF);
     m_replaceS->SetValue(f.replaceS);
     m_permanent->SetSelection(f.permanent ? 0 : 1);
@@ -198,7 +209,7 @@ int TrajectoryDialog::ShowModal()
     m_notebook->SetSelection(f.drum ? 1 : 0);
     UpdateDrumAxisNote();
     // Sent as typed, so radius and circumference follow.
-    m_diameter->SetValue(wxString::FromUTF8(f.diameter));
+    m_diameter->SetValue(Shown(f.diameter));
     m_needsRebuild = false;
 
     const int result = BaseDialog::ShowModal();
@@ -240,20 +251,20 @@ TrajectorySettings::Fields TrajectoryDialog::FieldsFromControls() const
 {
     TS::Fields f;
     f.defaultCv = m_cv->GetValue();
-    f.tolerance = Text(m_tolerance);
+    f.tolerance = Read(m_tolerance);
     f.replaceF = m_replaceF->GetValue();
-    f.feed = Text(m_feed);
+    f.feed = Read(m_feed);
     f.replaceS = m_replaceS->GetValue();
-    f.speed = Text(m_speed);
+    f.speed = Read(m_speed);
     f.permanent = m_permanent->GetSelection() == 0;
     f.drum = m_drum->GetValue();
-    f.diameter = Text(m_diameter);
+    f.diameter = Read(m_diameter);
     return f;
 }
 
 void TrajectoryDialog::OnDrumText(TrajectorySettings::DrumEntry entry)
 {
-    if (const auto drum = TS::ConvertDrum(entry, Text(entry == TS::DrumEntry::Diameter ? m_diameter
+    if (const auto drum = TS::ConvertDrum(entry, Read(entry == TS::DrumEntry::Diameter ? m_diameter
                                                       : entry == TS::DrumEntry::Radius ? m_radius
                                                                                        : m_circumference))) {
         if (entry != TS::DrumEntry::Diameter)

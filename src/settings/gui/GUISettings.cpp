@@ -3,6 +3,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "settings/EditorProgram.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/RichTextDisplay.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -280,11 +281,11 @@ void GUISettings::ShowValues()
     m_toolPathSlider->SetValue(form.toolPathSlider);
     m_toolTips->SetValue(form.toolTips);
     for (int k = 0; k < 3; ++k)
-        m_delays[k]->ChangeValue(form.delays[k]);
+        m_delays[k]->ChangeValue(wxString::Format("%d", form.delays[k]));
     m_powerButton->SetValue(form.powerButton);
     m_externalEditor->SetValue(form.externalEditor);
     m_editorPath->ChangeValue(wxString::FromUTF8(form.editorPath));
-    m_editLimit->ChangeValue(form.editLimit);
+    m_editLimit->ChangeValue(wxString::Format("%d", form.editLimit));
     m_updateServer->ChangeValue(wxString::FromUTF8(form.updateServer));
     m_updateCaFile->ChangeValue(wxString::FromUTF8(form.updateCaFile));
     m_supportServer->ChangeValue(wxString::FromUTF8(form.supportServer));
@@ -305,7 +306,8 @@ void GUISettings::ShowStyleRows()
 
 GuiSettingsForm GUISettings::ReadForm() const
 {
-    GuiSettingsForm form;
+    // The numbers as their checks read them; the record's where a field holds none.
+    GuiSettingsForm form = GuiSettingsForm::FromRecord(m_record);
     form.optFlag = m_optFlag->GetValue();
     form.autoOpt = m_autoOpt->GetValue();
     form.optSlider = m_optSlider->GetValue();
@@ -315,11 +317,11 @@ GuiSettingsForm GUISettings::ReadForm() const
     form.toolPathSlider = m_toolPathSlider->GetValue();
     form.toolTips = m_toolTips->GetValue();
     for (int k = 0; k < 3; ++k)
-        form.delays[k] = m_delays[k]->GetValue().ToStdString();
+        form.delays[k] = static_cast<int>(NumberValidator::ValueOf(m_delays[k], form.delays[k]));
     form.powerButton = m_powerButton->GetValue();
     form.externalEditor = m_externalEditor->GetValue();
     form.editorPath = m_editorPath->GetValue().utf8_string();
-    form.editLimit = m_editLimit->GetValue().ToStdString();
+    form.editLimit = static_cast<int>(NumberValidator::ValueOf(m_editLimit, form.editLimit));
     form.updateServer = m_updateServer->GetValue().utf8_string();
     form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
     form.supportServer = m_supportServer->GetValue().utf8_string();

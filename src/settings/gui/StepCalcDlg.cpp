@@ -1,6 +1,7 @@
 #include "settings/gui/StepCalcDlg.h"
 
 #include "settings/StepCalculator.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -8,6 +9,8 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <limits>
 
 StepCalcDlg::StepCalcDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : BaseDialog(parent, id, _("Simple Step Calculator"), WindowSlot, pos, size)
@@ -53,6 +56,9 @@ StepCalcDlg::StepCalcDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
     m_commandedDistance->Bind(wxEVT_TEXT, &StepCalcDlg::OnDistanceChanged, this);
     m_measuredDistance->Bind(wxEVT_TEXT, &StepCalcDlg::OnDistanceChanged, this);
+    // The caller's text, read as a number field reads it.
+    SetFloatValidator(m_oldResolution, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                      nullptr);
     SetFloatValidator(m_commandedDistance, 0, 1000000, nullptr);
     SetFloatValidator(m_measuredDistance, 0, 1000000, nullptr);
 }
@@ -71,9 +77,10 @@ wxString StepCalcDlg::GetNewResolution() const
 
 void StepCalcDlg::OnDistanceChanged(wxCommandEvent&)
 {
-    m_newResolution->ChangeValue(StepCalculator::NewResolution(m_oldResolution->GetValue().ToStdString(),
-                                                               m_commandedDistance->GetValue().ToStdString(),
-                                                               m_measuredDistance->GetValue().ToStdString()));
+    // A field holding no number counts as 0: the old resolution stays.
+    m_newResolution->ChangeValue(StepCalculator::NewResolution(NumberValidator::ValueOf(m_oldResolution, 0),
+                                                               NumberValidator::ValueOf(m_commandedDistance, 0),
+                                                               NumberValidator::ValueOf(m_measuredDistance, 0)));
     UpdateSave();
 }
 

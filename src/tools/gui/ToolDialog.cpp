@@ -2,9 +2,11 @@
 
 #include "parameters/GeneralSettings.h"
 #include "tools/ToolFieldTexts.h"
+#include "tools/ToolListRow.h"
 #include "tools/gui/ToolColourPicker.h"
 #include "tools/gui/ToolTypeIcons.h"
 #include "tools/gui/ToolTypeList.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -18,6 +20,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,8 +88,10 @@ void ToolDialog::BuildControls()
                                   panel->ConvertDialogToPixels(wxSize(100, 150)));
     m_images.reset(CreateToolTypeImageList());
     m_typeList->SetImageList(m_images.get(), wxIMAGE_LIST_SMALL);
-    m_typeList->SetMinSize(panel->ConvertDialogToPixels(wxSize(100, 110)));
-    m_typeList->SetMaxSize(wxSize(panel->ConvertDialogToPixels(wxSize(200, 0)).x, -1));
+    const wxSize least = panel->ConvertDialogToPixels(wxSize(100, 110));
+    m_typeList->SetMinSize(wxSize(std::max(least.x, m_typeList->GetMinSize().x), least.y));
+    m_typeList->SetMaxSize(
+        wxSize(std::max(m_typeList->GetMinSize().x, panel->ConvertDialogToPixels(wxSize(200, 0)).x), -1));
     typeBox->Add(m_typeList, wxSizerFlags(1).Expand().Border(wxALL, 5));
     left->Add(typeBox, wxSizerFlags(1).Expand().Border(wxALL, 5));
     auto* ident = new wxFlexGridSizer(2, 5, 5);
@@ -261,7 +267,11 @@ void ToolDialog::UpdateAutoName()
 
 void ToolDialog::OnFieldText(int field)
 {
-    m_form.FieldChanged(field, Text(m_fields[field]));
+    if (m_form.IsTextField(field))
+        m_form.MaterialChanged(Text(m_fields[field]));
+    else
+        m_form.FieldChanged(field,
+                            NumberValidator::ValueOf(m_fields[field], ToolListRow::FieldValue(m_form.Copy(), field)));
     UpdateAutoName();
 }
 
@@ -293,21 +303,31 @@ ToolDataForm::Texts ToolDialog::ReadTexts() const
 {
     ToolDataForm::Texts t;
     t.name = Text(m_name);
-    t.number = Text(m_number);
-    t.place = Text(m_place);
     for (int f = 0; f < ToolDataForm::NumFields; ++f)
-        t.fields[f] = Text(m_fields[f]);
-    for (int i = 0; i < ToolDataForm::NumOffsets; ++i)
-        t.offsets[i] = Text(m_offsets[i]);
-    for (int i = 0; i < ToolDataForm::NumCuttingParams; ++i)
-        t.cutting[i] = Text(m_cutting[i]);
+        if (m_form.IsTextField(f))
+            t.fields[f] = Text(m_fields[f]);
     t.altZaxis = m_altZ->GetSelection();
     t.altSpindle = m_spindle->GetSelection();
     t.toolOrient = m_orientation->GetSelection();
     return t;
 }
 
+ToolDataForm::Numbers ToolDialog::ReadNumbers() const
+{
+    ToolDataForm::Numbers n = m_form.Values();
+    n.number = NumberValidator::ValueOf(m_number, n.number);
+    n.place = NumberValidator::ValueOf(m_place, n.place);
+    for (int f = 0; f < ToolDataForm::NumFields; ++f)
+        if (!m_form.IsTextField(f))
+            n.fields[f] = NumberValidator::ValueOf(m_fields[f], n.fields[f]);
+    for (int i = 0; i < ToolDataForm::NumOffsets; ++i)
+        n.offsets[i] = NumberValidator::ValueOf(m_offsets[i], n.offsets[i]);
+    for (int i = 0; i < ToolDataForm::NumCuttingParams; ++i)
+        n.cutting[i] = NumberValidator::ValueOf(m_cutting[i], n.cutting[i]);
+    return n;
+}
+
 void ToolDialog::GetTool(ToolRecord& out) const
 {
-    out = m_form.ReadBack(ReadTexts());
+    out = m_form.ReadBack(ReadTexts(), ReadNumbers());
 }

@@ -34,6 +34,7 @@ private:
     void Fill();
     void UpdateAutoName();
     ToolDataForm::Texts ReadTexts() const;
+    ToolDataForm::Numbers ReadNumbers() const;
     wxTextCtrl* NumberField(wxWindow* parent, const wxString& name);
 
     void OnFieldText(int field);

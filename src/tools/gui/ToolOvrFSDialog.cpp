@@ -3,6 +3,7 @@
 #include "foundation/NumberText.h"
 #include "parameters/GeneralSettings.h"
 #include "tools/ToolOverrideForm.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -69,9 +70,13 @@ bool ToolOvrFSDialog::TransferDataFromWindow()
 {
     // OK has refused a field out of its range; the pair is checked as well.
     const auto settings = TheGeneralSettings();
+    const auto read = [](wxTextCtrl* field) {
+        double v = 0;
+        return NumberValidator::ReadField(field, &v) == NumberFieldRules::Reading::NotANumber ? std::nullopt
+                                                                                              : std::optional(v);
+    };
     const std::string problem =
-        ToolOverrideForm::Check(m_feedValue->GetValue().ToStdString(wxConvUTF8),
-                                m_speedValue->GetValue().ToStdString(wxConvUTF8), settings->MinS, settings->MaxS);
+        ToolOverrideForm::Check(read(m_feedValue), read(m_speedValue), settings->MinS, settings->MaxS);
     if (!problem.empty()) {
         wxMessageBox(wxString::FromUTF8(problem), GetTitle(), wxOK | wxICON_WARNING | wxCENTRE, this);
         return false;
@@ -91,10 +96,10 @@ bool ToolOvrFSDialog::GetOverrideS() const
 
 double ToolOvrFSDialog::GetFeed() const
 {
-    return Utils::TextToDouble(m_feedValue->GetValue().ToStdString(wxConvUTF8));
+    return NumberValidator::ValueOf(m_feedValue, 0);
 }
 
 double ToolOvrFSDialog::GetSpeed() const
 {
-    return Utils::TextToDouble(m_speedValue->GetValue().ToStdString(wxConvUTF8));
+    return NumberValidator::ValueOf(m_speedValue, 0);
 }

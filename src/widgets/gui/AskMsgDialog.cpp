@@ -1,6 +1,7 @@
 #include "widgets/gui/AskMsgDialog.h"
 
 #include "foundation/NumberText.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -69,11 +70,15 @@ void AskMsgDialog::AddField(AskMsgField& field, int index, bool isLast)
                                  wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_grid->Add(value, wxSizerFlags().Expand().Border(wxALL, 5));
     field.control = value;
+    // A field without a label of its own is named by the prompt's text.
+    wxString name;
+    if (field.label.empty())
+        name = m_message->GetLabelText().Strip(wxString::both);
     if (field.wholeNumber)
         SetIntValidator(value, static_cast<int32_t>(std::max<double>(field.minimum, INT_MIN)),
-                        static_cast<int32_t>(std::min<double>(field.maximum, INT_MAX)), nullptr);
+                        static_cast<int32_t>(std::min<double>(field.maximum, INT_MAX)), nullptr, name);
     else
-        SetFloatValidator(value, field.minimum, field.maximum, nullptr);
+        SetFloatValidator(value, field.minimum, field.maximum, nullptr, name);
     BindEnterKey(index, isLast);
 }
 
@@ -88,8 +93,7 @@ void AskMsgDialog::ReadBack(AskMsgField& field)
 {
     if (!field.control)
         return;
-    const std::string text = field.control->GetValue().utf8_string();
-    field.value = field.wholeNumber ? Utils::TextToInt(text) : Utils::TextToDouble(text);
+    field.value = NumberValidator::ValueOf(field.control, field.value);
 }
 
 void AskMsgDialog::OnFieldEnter(wxCommandEvent& event)

@@ -135,6 +135,16 @@ NumberFieldRules::Reading NumberValidator::ReadField(wxTextCtrl* field, double* 
     return validator ? validator->Read(value) : NumberFieldRules::Reading::NotANumber;
 }
 
+double NumberValidator::ValueOf(wxTextCtrl* field, double otherwise)
+{
+    double v = 0;
+    const NumberFieldRules::Reading reading = ReadField(field, &v);
+    if (reading == NumberFieldRules::Reading::Number ||
+        (reading == NumberFieldRules::Reading::OutOfRange && !field->IsModified()))
+        return v;
+    return otherwise;
+}
+
 bool NumberValidator::Validate(wxWindow* parent)
 {
     const wxString refusal = Refusal();

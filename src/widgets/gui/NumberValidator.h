@@ -37,6 +37,15 @@ public:
     NumberFieldRules::Reading Read(double* value) const;
     // Read of the number validator a field carries; NotANumber without one.
     static NumberFieldRules::Reading ReadField(wxTextCtrl* field, double* value);
+    // The value ReadField reads when the field holds a number within its range,
+    // or any number the dialog put there and the operator left alone; else
+    // `otherwise` (an entry the check refuses at OK).
+    static double ValueOf(wxTextCtrl* field, double otherwise);
+    // True, *value set, when ReadField reads a number within the range.
+    static bool ReadNumber(wxTextCtrl* field, double* value)
+    {
+        return ReadField(field, value) == NumberFieldRules::Reading::Number;
+    }
     // Tells the refusal, focusing the field (and showing its notebook page).
     bool Validate(wxWindow* parent) override;
     bool TransferToWindow() override;

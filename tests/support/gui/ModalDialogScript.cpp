@@ -159,6 +159,30 @@ bool Type(wxWindow& field, wchar_t ch)
     return passed;
 }
 
+void TypeText(wxWindow& field, const std::string& text)
+{
+    auto* entry = dynamic_cast<wxTextCtrl*>(&field);
+    if (!entry) {
+        ADD_FAILURE() << "not a text field: " << field.GetName().utf8_string();
+        return;
+    }
+    entry->SetFocus();
+    entry->Clear();
+    for (const char k : text) {
+        if (k == '\t') {
+            entry->WriteText("\t");
+            entry->MarkDirty();
+        } else {
+            Type(*entry, static_cast<wchar_t>(static_cast<unsigned char>(k)));
+        }
+    }
+    if (text.empty()) {
+        Type(*entry, '4');
+        entry->Remove(0, entry->GetLastPosition());
+        entry->MarkDirty();
+    }
+}
+
 ModalDialogScript::Action PickFile(const std::string& path)
 {
     return [path](wxDialog& d) {

@@ -64,6 +64,11 @@ void LoseFocus(wxWindow& field);
 // One typed character through the window's character handling (validator
 // first); true when the character went into the text (was not swallowed).
 bool Type(wxWindow& field, wchar_t ch);
+// Replaces the text of a text field with `text` as the operator enters it:
+// the field takes the focus and is emptied, then every character is typed
+// (Type), a tab pasted (the tab key would leave the field). An empty text
+// leaves the field empty after a key typed and taken back.
+void TypeText(wxWindow& field, const std::string& text);
 // A file dialog's answer (with wxID_OK): the path, checked to be taken.
 ModalDialogScript::Action PickFile(const std::string& path);
 // A folder chooser's action (Expect): goes to the folder and presses Select.
