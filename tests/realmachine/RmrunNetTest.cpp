@@ -349,13 +349,17 @@ TEST_F(RmrunNet, NoModuleAnsweringEndsWithCodeThree)
 TEST_F(RmrunNet, AnEmergencyStopWiredOnTheControllerStopsTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(Estop(true));
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
     std::vector<std::string> lines;
-    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines), 1);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
-              std::string::npos)
-        << lines.back();
-    EXPECT_NE(lines.back().find("\"moves\":0,"), std::string::npos) << lines.back();
+    for (std::string line; rmrun.ReadLine(line, 30000);)
+        lines.push_back(line);
+    EXPECT_EQ(rmrun.Stop(), 1);
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"moves\":0,"), std::string::npos) << summary;
+    EXPECT_EQ(ToldOnErrorOutput(lines, "emergency stop"), 1) << "the operator reads why: " << summary;
 }
 
 namespace {
