@@ -243,7 +243,7 @@ public:
     {}
 
     // The writer's step k: now and then it waits for both readers.
-    void Paced(int k) { m_readers.Paced(k, 1000); }
+    void Paced(int k) { m_readers.Paced(k, 5000); }
     void Stop() { m_readers.Stop(); }
 
     std::atomic<int> torn{0}, backwards{0};
