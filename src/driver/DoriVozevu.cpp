@@ -294,6 +294,15 @@ uint32_t DoriVozevu::LinkImplausible(uint32_t handle, const char** why)
     return n;
 }
 
+std::string DoriVozevu::LinkGiveUpReason(uint32_t handle)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    std::string why = module != nullptr ? module->GiveUpReason() : std::string();
+    m_layer->Unlock();
+    return why;
+}
+
 int DoriVozevu::FramesOutstanding(uint32_t handle)
 {
     m_layer->ReadLock();

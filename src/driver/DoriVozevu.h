@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class KestInternal;
 struct LinkRecord;
@@ -59,6 +60,8 @@ public:
     int FramesOutstanding(uint32_t handle);
     // See NetworkBuffer::Implausible; 0 for an unknown module.
     uint32_t LinkImplausible(uint32_t handle, const char** why);
+    // See NetworkBuffer::GiveUpReason; empty for an unknown module.
+    std::string LinkGiveUpReason(uint32_t handle);
     // See NetworkBuffer::LimitWaits: the module's callers wait no longer
     // than its queue lasts plus marginMicros for an acknowledgement.
     bool LimitLinkWaits(uint32_t handle, int marginMicros);

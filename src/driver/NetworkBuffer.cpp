@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 using namespace LinkFrame;
@@ -422,6 +424,7 @@ bool NetworkBuffer::SendPacket(uint16_t sn)
         if (b->sendCount >= kMaxSendings) {
             // The module keeps reporting this frame missing: give the link up.
             LinkLog(LINK_ERROR, "SendPacket sn=%04X sent %d times, connection lost", sn, b->sendCount);
+            GiveUpBecause("the module reported frame %04X missing %d times", sn, b->sendCount);
             LinkCounters::Increment(CNT_CONN_LOST);
             SetModStatLocked(STAT_BROKEN);
             return false;
@@ -518,6 +521,7 @@ void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
         LinkLog(LINK_WARN, "Refused module frame sn=%04X: %s", sn, why);
         if (++m_refusedInRow >= kMaxRefusedInRow) {
             LinkLog(LINK_ERROR, "Module frames refused %d times in a row, connection lost", m_refusedInRow);
+            GiveUpBecause("%d module frames in a row were refused (%s)", m_refusedInRow, why);
             LinkCounters::Increment(CNT_CONN_LOST);
             SetModStatLocked(STAT_BROKEN);
         }
@@ -563,6 +567,9 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
         const bool dropped = static_cast<int16_t>(static_cast<uint16_t>(sn - m_oldestSn)) < 0;
         if (sent && dropped && (ab & (0x80u >> k)) == 0) {
             LinkLog(LINK_ERROR, "Module misses frame %04X acknowledged before, connection lost", sn);
+            GiveUpBecause("the module misses frame %04X, which an earlier answer acknowledged: it can never be "
+                          "sent again",
+                          sn);
             LinkCounters::Increment(CNT_CONN_LOST);
             ++m_stats.lostAcknowledged;
             SetModStatLocked(STAT_BROKEN);
@@ -858,6 +865,7 @@ void NetworkBuffer::SetModStatLocked(int state)
             m_idleTimer->Start(kIdleMicros);
         break;
     case STAT_RESCOM:
+        m_giveUpReason.clear(); // a new session; a broken one keeps its reason for its callers
         ResetChannelLocked();
         break;
     case STAT_BROKEN:
@@ -1033,6 +1041,23 @@ uint32_t NetworkBuffer::Implausible(const char** why)
     if (why != nullptr)
         *why = m_implausible;
     return m_stats.jumps + m_stats.unsentAcks;
+}
+
+std::string NetworkBuffer::GiveUpReason()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_giveUpReason;
+}
+
+void NetworkBuffer::GiveUpBecause(const char* fmt, ...)
+{
+    char text[200];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    if (m_giveUpReason.empty()) // the first fault is the cause
+        m_giveUpReason = text;
 }
 
 NetworkBuffer::Stats NetworkBuffer::GetStats()

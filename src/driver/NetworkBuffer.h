@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class InterfaceInfo;
 class JobList;
@@ -127,6 +128,10 @@ public:
     // mend (axis counts faster than the axes can move, an acknowledgement of
     // a frame never sent): how many came so far, and what the last one was.
     uint32_t Implausible(const char** why);
+    // Why the channel gave the link up after the module answered in a way
+    // it cannot mend (a frame it misses that was acknowledged before, frames
+    // refused or repeated too often); empty for silence or a caller's give-up.
+    std::string GiveUpReason();
     // Counts the module as heard from now (its identification reply).
     void TouchReceive();
 
@@ -180,6 +185,8 @@ protected:
     void EventNoAck();
     void EventHalt();
     void SetModStatLocked(int state);
+    // Keeps the first reason the channel gave the link up for (under m_lock).
+    void GiveUpBecause(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void ResetChannelLocked();
     // Disarms the timers without waiting for a running callback (lock held).
     void DisarmTimers();
@@ -234,6 +241,7 @@ protected:
     uint64_t m_sentAt[256] = {};    // when each 8-bit frame number was last given out
     int m_refusedInRow = 0;
     const char* m_implausible = nullptr; // what the last implausible module frame showed
+    std::string m_giveUpReason;          // GiveUpReason, until the module answers a new scan
     int32_t m_parValues[8] = {};
     std::atomic<uint64_t> m_parReplies{0};
     uint8_t m_modbus[256] = {};

@@ -38,13 +38,14 @@ bool ParserProgramRunner::Execute(GCodeParser& parser)
         parser.ExecuteProgram("%");
     } catch (const Error_t& e) {
         // A machine error raised outside the interpreter (the link lost while
-        // streaming): the run still ends with its code and text.
+        // streaming, an emergency stop met as the run starts): the run still
+        // ends with its code and text.
         m_current = nullptr;
         Finish(parser);
-        if (m_errorCode == 0) {
+        if (m_errorCode == 0)
             m_errorCode = e.GetCode();
+        if (m_messageText.empty())
             m_messageText = e.GetText();
-        }
         return false;
     }
     m_current = nullptr;

@@ -552,6 +552,10 @@ bool ParaFile::WriteAtomically(const std::string& text)
 
 bool ParaFile::Write()
 {
+    if (m_inMemory) {
+        m_modified = false;
+        return true;
+    }
     if (m_keepOnDisk) {
         LogMessage(UserLog | LogError, "Parameter file %s kept as it was read: not written", m_path.c_str());
         return false;

@@ -38,6 +38,9 @@ public:
     const std::string& LoadProblem() const { return m_loadProblem; }
     // Refuses every Write from now on: the file on disk stays as it was read.
     void KeepOnDisk() { m_keepOnDisk = true; }
+    // For a run that stores nothing: the file is bound to no file on disk,
+    // its changes hold in memory and Write stores nothing (and succeeds).
+    void KeepInMemory() { m_inMemory = true; }
     // Opens the file at `path` and positions on the section `section`.
     bool OpenSection(const std::string& path, const std::string& section);
     // Advances to the next section header; its name, or "" at the end.
@@ -109,6 +112,7 @@ private:
     bool m_modified = false;
     bool m_opened = false;
     bool m_keepOnDisk = false;
+    bool m_inMemory = false;
     std::string m_path;
     std::string m_loadProblem;
     std::vector<std::string> m_lines;

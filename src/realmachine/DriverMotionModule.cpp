@@ -138,6 +138,11 @@ uint32_t DriverMotionModule::LinkImplausible(const char** why)
     return m_driver.LinkImplausible(m_handle, why);
 }
 
+std::string DriverMotionModule::LinkGiveUpReason()
+{
+    return m_driver.LinkGiveUpReason(m_handle);
+}
+
 void DriverMotionModule::LimitLinkWaits(int marginMicros)
 {
     m_driver.LimitLinkWaits(m_handle, marginMicros);

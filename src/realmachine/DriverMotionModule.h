@@ -29,6 +29,7 @@ public:
     void LimitLinkWaits(int marginMicros) override;
     void GiveUpLink() override;
     uint32_t LinkImplausible(const char** why) override;
+    std::string LinkGiveUpReason() override;
     bool LinkBusy() override;
     bool RequestStatus() override;
     bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;

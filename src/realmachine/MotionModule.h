@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ThcSettings;
 
@@ -62,6 +63,10 @@ public:
         *why = nullptr;
         return 0;
     }
+    // Why the link gave up on the module after it answered in a way the link
+    // cannot mend (a frame it misses that was acknowledged before); empty
+    // when it fell silent or was given up by a caller.
+    virtual std::string LinkGiveUpReason() { return {}; }
     // True while the next record could make the caller wait for an
     // acknowledgement (the frames in flight fill the link's window).
     virtual bool LinkBusy() { return false; }

@@ -1315,7 +1315,10 @@ void RealMachine::CheckDriverResult(bool ok)
     LogMessage(0x21, "network communication error");
     // A wait that ended on a link without progress says so; whatever failed,
     // nothing still on its way may reach the module later.
-    std::string why = LinkStarved();
+    // What the module answered, when the link gave up on that, else its silence.
+    std::string why = m_module.LinkGiveUpReason();
+    if (why.empty())
+        why = LinkStarved();
     if (why.empty()) // the driver's own limit ended the call a moment before the machine's check
         why = "the module did not answer the driver's call: the link is down or the module restarted";
     m_module.GiveUpLink();
@@ -1346,6 +1349,7 @@ void RealMachine::LinkLost(const char* why, bool positionUnknown)
     {
         std::lock_guard<std::mutex> g(m_actLock);
         m_linkLoss = report;
+        m_linkLossConfirmed = !positionUnknown;
     }
     SetLinkState(false);
     m_homedMask = 0;
@@ -1364,6 +1368,12 @@ std::string RealMachine::LinkLossReport() const
 {
     std::lock_guard<std::mutex> g(m_actLock);
     return m_linkLoss;
+}
+
+bool RealMachine::LinkLossPositionConfirmed() const
+{
+    std::lock_guard<std::mutex> g(m_actLock);
+    return m_linkLossConfirmed;
 }
 
 void RealMachine::StartEndMotionTimer()

@@ -127,6 +127,9 @@ public:
     // last confirmed the axes, or that it is unknown, and to home), one
     // sentence a line; empty while the link is up.
     std::string LinkLossReport() const;
+    // Once the link was lost: true when the actual position is the last one
+    // the module confirmed, false when its last report cannot be trusted.
+    bool LinkLossPositionConfirmed() const;
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;
@@ -486,7 +489,8 @@ private:
     // Published to the GUI thread.
     mutable std::mutex m_actLock;
     AxisVector m_actPos;
-    std::string m_linkLoss; // LinkLossReport, under m_actLock
+    std::string m_linkLoss;           // LinkLossReport, under m_actLock
+    bool m_linkLossConfirmed = false; // LinkLossPositionConfirmed, under m_actLock
     std::atomic<double> m_feedOvr{100.0};
     std::atomic<double> m_spindleOvr{100.0};
     std::atomic<double> m_actSpeed{0.0};

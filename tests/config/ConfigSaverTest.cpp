@@ -8,6 +8,7 @@
 #include "parameters/SettingsSnapshot.h"
 #include "parameters/SettingsStore.h"
 
+#include "support/ReadersAtWork.h"
 #include "support/TempFolder.h"
 #include "support/Unprivileged.h"
 
@@ -325,21 +326,17 @@ TEST_F(ConfigSave, AReaderSeesTheOldOrTheNewSetNeverAMix)
 {
     // Each save moves velocity, description and mapping together; a reader
     // checks they always belong to one save.
-    std::atomic<bool> stop{false};
     std::atomic<int> mixes{0};
-    std::atomic<int> reads{0};
-    std::thread reader([&] {
-        while (!stop.load()) {
-            const auto s = m_store.Current();
-            const int velocity = static_cast<int>(s->axes->Axis[0].MaxVelocity);
-            const std::string expected = "run " + std::to_string(velocity);
-            const bool doubled = s->mapping->IsDuplicateName(1);
-            if (velocity >= 1000 && (s->general->MachineDescr != expected || doubled != (velocity % 2 == 1)))
-                ++mixes;
-            ++reads;
-        }
+    ReadersAtWork reader(1, [&](int) {
+        const auto s = m_store.Current();
+        const int velocity = static_cast<int>(s->axes->Axis[0].MaxVelocity);
+        const std::string expected = "run " + std::to_string(velocity);
+        const bool doubled = s->mapping->IsDuplicateName(1);
+        if (velocity >= 1000 && (s->general->MachineDescr != expected || doubled != (velocity % 2 == 1)))
+            ++mixes;
     });
     for (int i = 0; i < 40; ++i) {
+        reader.AwaitEachRead();
         ConfigModel model(*m_store.Current());
         const int velocity = 1000 + i;
         model.Axes().Axis[0].MaxVelocity = velocity;
@@ -349,10 +346,8 @@ TEST_F(ConfigSave, AReaderSeesTheOldOrTheNewSetNeverAMix)
         model.SetGantryIndex(velocity % 2);
         ASSERT_TRUE(Saver().Save(model).saved);
     }
-    stop = true;
-    reader.join();
+    reader.Stop();
     EXPECT_EQ(mixes.load(), 0);
-    EXPECT_GT(reads.load(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "parameters/ParaFile.h"
 
 #include "support/MemorySink.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +56,19 @@ double Smooth(double x, double y)
     return 0.4 * std::sin(x / 25.0) * std::cos(y / 18.0) + 0.002 * x;
 }
 
-// Runs `readers` threads that call good() over and over while write() runs on
-// this thread, and until they have read 1000 times in all (no timing); the
-// number of reads good() refused.
-int CountBadReadsWhile(int readers, const std::function<bool()>& good, const std::function<void()>& write)
+// Runs `readers` threads that call good() over and over while write(pace)
+// runs on this thread, which calls pace() between its steps to wait for the
+// readers; the number of reads good() refused.
+int CountBadReadsWhile(int readers, const std::function<bool()>& good,
+                       const std::function<void(const std::function<void()>&)>& write)
 {
-    std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::atomic<long> reads{0};
-    std::vector<std::thread> threads;
-    for (int r = 0; r < readers; ++r) {
-        threads.emplace_back([&] {
-            while (!stop.load(std::memory_order_relaxed)) {
-                if (!good())
-                    bad.fetch_add(1);
-                reads.fetch_add(1, std::memory_order_relaxed);
-            }
-        });
-    }
-    write();
-    while (reads.load() < 1000)
-        std::this_thread::yield();
-    stop = true;
-    for (std::thread& t : threads)
-        t.join();
+    ReadersAtWork threads(readers, [&](int) {
+        if (!good())
+            bad.fetch_add(1);
+    });
+    write([&] { threads.AwaitEachRead(); });
+    threads.Stop();
     return bad.load();
 }
 
@@ -411,8 +401,9 @@ TEST_F(SurfaceMappingTest, RebuildWhileOtherThreadsEvaluate)
             const double v = map.GetValue(50, 50);
             return std::fabs(v) < 1e-12 || std::fabs(v - 1.0) < 1e-12 || std::fabs(v - 2.0) < 1e-12;
         },
-        [&] {
+        [&](const std::function<void()>& pace) {
             for (int i = 0; i < 200; ++i) {
+                pace();
                 build(i % 2 ? 1.0 : 2.0);
                 map.Enable(false);
                 map.Enable(true);
@@ -451,8 +442,9 @@ TEST_F(SurfaceMappingTest, GridSnapshotIsNeverTorn)
             const Grid g = map.GetGrid();
             return std::find(allowed.begin(), allowed.end(), g) != allowed.end();
         },
-        [&] {
+        [&](const std::function<void()>& pace) {
             for (int i = 0; i < 300; ++i) {
+                pace();
                 build(a, heightA);
                 build(b, heightB);
                 map.Clear();

@@ -3,9 +3,11 @@
 #include "coordinates/SurfaceMapping.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -381,15 +383,15 @@ TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReader
     const AxisVector expected = work.MachineToWork(TVec(5, 5, 5));
     Transformation child;
     ASSERT_TRUE(child.SetParent(&work));
-    std::thread worker([&] {
-        for (int i = 0; i < 2000; ++i) {
-            child.SetRotation(2, i % 90, XyzVector());
-            child.ClearRotation();
-        }
-    });
-    for (int i = 0; i < 2000; ++i)
-        ExpectNear(work.MachineToWork(TVec(5, 5, 5)), expected, 0);
-    worker.join();
+    std::atomic<int> changed{0};
+    ReadersAtWork gui(1, [&](int) { changed += work.MachineToWork(TVec(5, 5, 5)) != expected; });
+    for (int i = 0; i < 2000; ++i) {
+        gui.Paced(i, 20);
+        child.SetRotation(2, i % 90, XyzVector());
+        child.ClearRotation();
+    }
+    gui.Stop();
+    EXPECT_EQ(changed.load(), 0);
 }
 
 // A rebuild skips the work while no node has changed since the last one; every

@@ -231,6 +231,7 @@ void FaultRelay::PassToModule(int fd, Frame f)
         if (m_faults.forgeOnce && taken) {
             m_faults.forgeOnce = false;
             m_forgeSn = sn;
+            m_droppedSn = sn;
 
             return;
         }

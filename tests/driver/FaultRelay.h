@@ -49,6 +49,8 @@ public:
     // Module frames forged or sent again so far.
     uint64_t Forged() const { return m_forged; }
     uint64_t Replayed() const { return m_replayed; }
+    // The number of the host frame forgeOnce dropped, -1 before.
+    int DroppedForForgery() const { return m_droppedSn; }
 
     // The first positions record of a host data frame: offset of its data, or 0.
     static size_t FirstPositions(const Frame& f);
@@ -76,4 +78,5 @@ private:
     std::map<uint64_t, uint16_t> m_newestSn; // by module: the newest host data frame passed or dropped on purpose
     std::atomic<uint64_t> m_forged{0};
     std::atomic<uint64_t> m_replayed{0};
+    std::atomic<int> m_droppedSn{-1};
 };

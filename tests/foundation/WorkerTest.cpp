@@ -6,6 +6,7 @@
 #include "foundation/SeqLocked.h"
 #include "foundation/WorkCmd.h"
 #include "foundation/WorkerThread.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -238,37 +239,28 @@ AxisVector Ramp(int k)
 class SeqLockedReaders {
 public:
     explicit SeqLockedReaders(const SeqLocked<AxisVector>& value)
-    {
-        for (int r = 0; r < 2; ++r)
-            m_threads.emplace_back([this, &value] {
-                double last = 0;
-                while (!m_done.load()) {
-                    const AxisVector v = value.Load();
-                    for (int i = 1; i < AxisVector::Size; ++i)
-                        if (v[i] != v[0] + i)
-                            ++torn;
-                    if (v[0] < last)
-                        ++backwards;
-                    last = v[0];
-                    ++reads;
-                }
-            });
-    }
-    ~SeqLockedReaders() { Stop(); }
+        : m_readers(2, [this, &value](int r) { Check(value.Load(), m_last[r]); })
+    {}
 
-    void Stop()
-    {
-        m_done = true;
-        for (std::thread& t : m_threads)
-            if (t.joinable())
-                t.join();
-    }
+    // The writer's step k: now and then it waits for both readers.
+    void Paced(int k) { m_readers.Paced(k, 5000); }
+    void Stop() { m_readers.Stop(); }
 
-    std::atomic<int> torn{0}, backwards{0}, reads{0};
+    std::atomic<int> torn{0}, backwards{0};
 
 private:
-    std::atomic<bool> m_done{false};
-    std::vector<std::thread> m_threads;
+    void Check(const AxisVector& v, double& last)
+    {
+        for (int i = 1; i < AxisVector::Size; ++i)
+            if (v[i] != v[0] + i)
+                ++torn;
+        if (v[0] < last)
+            ++backwards;
+        last = v[0];
+    }
+
+    double m_last[2] = {0, 0}; // each reader's own
+    ReadersAtWork m_readers;   // last: its threads use the members above
 };
 
 // A reader copies the value while writers change it and never sees parts of
@@ -283,15 +275,16 @@ TEST(SeqLockedTest, ReadersSeeWholeValuesAndWritersExcludeEachOther)
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&] {
-            for (int k = 0; k < Writes; ++k)
+            for (int k = 1; k <= Writes; ++k) {
                 value.Publish([&] { return Ramp(++writerOnly); });
+                readers.Paced(k);
+            }
         });
     for (std::thread& t : writers)
         t.join();
     readers.Stop();
     EXPECT_EQ(readers.torn.load(), 0);
     EXPECT_EQ(readers.backwards.load(), 0);
-    EXPECT_GT(readers.reads.load(), 0);
     EXPECT_EQ(writerOnly, 2 * Writes);
     EXPECT_EQ(value.Load()[0], 2 * Writes);
 
@@ -312,6 +305,7 @@ TEST(SeqLockedTest, OnlyWriterExchangesWholeValues)
     SeqLockedReaders readers(value);
     int wrongOld = 0;
     for (int k = 1; k <= Writes; ++k) {
+        readers.Paced(k);
         if (k % 3 == 0) {
             value.StoreAsOnlyWriter(Ramp(k));
             continue;
@@ -323,7 +317,6 @@ TEST(SeqLockedTest, OnlyWriterExchangesWholeValues)
     readers.Stop();
     EXPECT_EQ(readers.torn.load(), 0);
     EXPECT_EQ(readers.backwards.load(), 0);
-    EXPECT_GT(readers.reads.load(), 0);
     EXPECT_EQ(wrongOld, 0);
     EXPECT_EQ(value.Load(), Ramp(Writes));
 }

@@ -9,6 +9,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -341,23 +342,21 @@ TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionToleranc
 // The display reads "Real" while the back-end's worker changes it.
 TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
 {
-    std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::thread display([&] {
-        while (!done.load()) {
-            const AxisVector p = m_state.GetCurrPos();
-            for (int i = 1; i < 9; ++i)
-                if (p[i] != p[0])
-                    ++torn;
-            const XyzVector s = m_state.GetStartPoint();
-            if (s[1] != s[0] || s[2] != s[0])
+    ReadersAtWork display(1, [&](int) {
+        const AxisVector p = m_state.GetCurrPos();
+        for (int i = 1; i < 9; ++i)
+            if (p[i] != p[0])
                 ++torn;
-            (void)m_state.GetModeBits();
-            (void)m_state.GetCurrLine();
-            (void)m_state.GetName();
-        }
+        const XyzVector s = m_state.GetStartPoint();
+        if (s[1] != s[0] || s[2] != s[0])
+            ++torn;
+        (void)m_state.GetModeBits();
+        (void)m_state.GetCurrLine();
+        (void)m_state.GetName();
     });
     for (int k = 0; k < 20000; ++k) {
+        display.Paced(k, 100);
         AxisVector p;
         for (int i = 0; i < 9; ++i)
             p[i] = k;
@@ -366,8 +365,7 @@ TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
         m_state.SetModeBit(MsbPenDown, k % 2 == 0);
         m_state.SetCurrLine(k);
     }
-    done = true;
-    display.join();
+    display.Stop();
     EXPECT_EQ(torn.load(), 0);
 }
 
@@ -408,20 +406,18 @@ TEST_F(MachineStateTest, DisplayConvertsThroughAPublishedTransformationWhileTheW
     EXPECT_TRUE(published[2].IsRotated());
     EXPECT_TRUE(published[3] == published[1]);
 
-    std::atomic<bool> done{false};
     std::atomic<int> unknown{0};
-    std::thread display([&] {
-        while (!done.load()) {
-            const TransformationView seen = m_state.GetPublishedTrans();
-            if (std::find(published.begin(), published.end(), seen) == published.end())
-                ++unknown;
-            (void)seen.MachineToWork(Vec(1, 0, 1));
-        }
+    ReadersAtWork display(1, [&](int) {
+        const TransformationView seen = m_state.GetPublishedTrans();
+        if (std::find(published.begin(), published.end(), seen) == published.end())
+            ++unknown;
+        (void)seen.MachineToWork(Vec(1, 0, 1));
     });
-    for (int k = 0; k < 20000; ++k)
+    for (int k = 0; k < 20000; ++k) {
+        display.Paced(k, 100);
         step(k);
-    done = true;
-    display.join();
+    }
+    display.Stop();
     EXPECT_EQ(unknown.load(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "interpreter/TextControl.h"
 #include "interpreter/TextFileSource.h"
 #include "interpreter/TextIndex.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -626,21 +627,19 @@ TEST(TextIndex, ReaderSeesCompleteEntriesWhileAnotherThreadAppends)
     constexpr int64_t total = 300000;
     std::vector<char> marks(total);
     TextIndex index;
-    std::atomic<bool> done{false};
     std::atomic<int64_t> wrong{0};
-    std::thread reader([&] {
-        while (!done.load()) {
-            const int64_t n = index.GetEntryCount();
-            for (int64_t k : {int64_t{0}, n / 2, n - 1}) {
-                if (k >= 0 && k < n && index.Find(k) != &marks[k])
-                    ++wrong;
-            }
+    ReadersAtWork reader(1, [&](int) {
+        const int64_t n = index.GetEntryCount();
+        for (int64_t k : {int64_t{0}, n / 2, n - 1}) {
+            if (k >= 0 && k < n && index.Find(k) != &marks[k])
+                ++wrong;
         }
     });
-    for (int64_t k = 0; k < total; ++k)
+    for (int64_t k = 0; k < total; ++k) {
+        reader.Paced(k, 1000);
         index.AddEntry(&marks[k]);
-    done = true;
-    reader.join();
+    }
+    reader.Stop();
     EXPECT_EQ(wrong.load(), 0);
 }
 
@@ -656,21 +655,19 @@ TEST(TextControl, LinesStayReadableWhileFilesAreAppended)
         files.Add("sub" + std::to_string(k) + ".nc", sub);
     TextControl text;
     ASSERT_EQ(text.LoadFile("main.nc", files), 1);
-    std::atomic<bool> done{false};
     std::atomic<int> wrong{0};
-    std::thread display([&] {
-        while (!done.load()) {
-            const auto line = text.GetLine(2);
-            int first = 0, last = 0;
-            if (line != "G0 X1" || !text.GetFileRange(2, first, last) || last != 2)
-                ++wrong;
-            (void)text.GetMaxLineLength();
-        }
+    ReadersAtWork display(1, [&](int) {
+        const auto line = text.GetLine(2);
+        int first = 0, last = 0;
+        if (line != "G0 X1" || !text.GetFileRange(2, first, last) || last != 2)
+            ++wrong;
+        (void)text.GetMaxLineLength();
     });
-    for (int k = 0; k < 100; ++k)
+    for (int k = 0; k < 100; ++k) {
+        display.AwaitEachRead();
         ASSERT_GT(text.LoadFile("sub" + std::to_string(k) + ".nc", files), 0);
-    done = true;
-    display.join();
+    }
+    display.Stop();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(text.GetLineCounter(), 4 + 100 * 302);
 }

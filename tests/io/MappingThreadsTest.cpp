@@ -3,6 +3,7 @@
 
 #include "driver/CorvaneModule.h"
 #include "parameters/GeneralSettings.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,22 @@ TEST(MappingThreadsTest, EditsDuringPollsLeaveEverySnapshotWhole)
     const int outPin = module->NextFreeOutputPin(0);
     map.Publish();
 
-    std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::thread worker([&] {
-        const GeneralSettings settings;
-        while (!done.load()) {
-            const std::shared_ptr<const MappingSnapshot> snap = map.Snapshot();
-            const OutputSignal* out = snap->GetOutput(150);
-            if (out != nullptr && (!out->m_pins[0].IsAssigned() || out->m_modules[0] != module))
-                ++torn; // a custom output exists only with its pin and module
-            const InputSignal* in = snap->GetInput(4);
-            if (in != nullptr && in->m_pin.IsAssigned() && in->m_module != module)
-                ++torn;
-            snap->ReadInput(4, nullptr, nullptr);
-            map.AllOutputsOff(false, settings);
-            module->SetOutputBit(3, true);
-        }
+    const GeneralSettings settings;
+    ReadersAtWork worker(1, [&](int) {
+        const std::shared_ptr<const MappingSnapshot> snap = map.Snapshot();
+        const OutputSignal* out = snap->GetOutput(150);
+        if (out != nullptr && (!out->m_pins[0].IsAssigned() || out->m_modules[0] != module))
+            ++torn; // a custom output exists only with its pin and module
+        const InputSignal* in = snap->GetInput(4);
+        if (in != nullptr && in->m_pin.IsAssigned() && in->m_module != module)
+            ++torn;
+        snap->ReadInput(4, nullptr, nullptr);
+        map.AllOutputsOff(false, settings);
+        module->SetOutputBit(3, true);
     });
     for (int i = 0; i < 2000; ++i) {
+        worker.Paced(i, 20);
         ASSERT_TRUE(map.AssignOutputPin(150, outPin, "lamp"));
         ASSERT_TRUE(map.AssignInputPin(4, 24, false, ""));
         map.Publish();
@@ -50,8 +49,7 @@ TEST(MappingThreadsTest, EditsDuringPollsLeaveEverySnapshotWhole)
         map.SetOutputOn(150, i % 2 == 0);
         map.Publish();
     }
-    done = true;
-    worker.join();
+    worker.Stop();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_TRUE(module->IsOutputBitSet(3)) << "the worker's bit survived the GUI's edits";
 }

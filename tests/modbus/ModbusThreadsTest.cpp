@@ -5,6 +5,7 @@
 #include "modbus/ModbusRegister.h"
 
 #include "foundation/FakeClock.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,15 @@ TEST(ModbusThreadsTest, EditingWhilePollingKeepsTheModelWhole)
     modbus.AddRegister(1, "polled", 50, "", 0, true, false);
     slave.registers[{1, 50}] = 0;
 
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        for (int i = 0; !stop.load() || i < 50; ++i) {
-            modbus.ScheduleWrite(ModbusRegister::MakeKey(1, 50, true), i % 16, (i & 16) != 0);
-            modbus.Poll();
-            (void)modbus.GetBit(ModbusRegister::MakeKey(1, 3, false), 0);
-        }
+    // The worker polls all along the edits, 200 times at least.
+    ReadersAtWork worker(1, [&, i = 0](int) mutable {
+        modbus.ScheduleWrite(ModbusRegister::MakeKey(1, 50, true), i % 16, (i & 16) != 0);
+        modbus.Poll();
+        (void)modbus.GetBit(ModbusRegister::MakeKey(1, 3, false), 0);
+        ++i;
     });
     for (int round = 0; round < 300; ++round) {
+        worker.Paced(round, 3);
         const int address = 2 + round % 50;
         modbus.AddRegister(address, "edited", round, "", 100, round % 2 == 0, false);
         int walked = 0;
@@ -48,8 +49,7 @@ TEST(ModbusThreadsTest, EditingWhilePollingKeepsTheModelWhole)
             modbus.RemoveDevice(modbus.FindDevice(address));
         modbus.SetDisplayHex(round % 2 == 0);
     }
-    stop = true;
-    worker.join();
+    worker.Stop();
     EXPECT_EQ(modbus.FindDevice(1)->GetRegisterCount(), 21);
     EXPECT_EQ(modbus.FindRegister(ModbusRegister::MakeKey(1, 7, false))->GetValue(), 7u);
 }

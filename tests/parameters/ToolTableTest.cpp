@@ -1,6 +1,7 @@
 #include "parameters/ToolTable.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "support/ReadersAtWork.h"
 
 #include "ParameterTestSupport.h"
 
@@ -425,26 +426,23 @@ TEST(ToolTableConcurrencyTest, ReadersSeeWholeTablesWhileTheGuiEdits)
     ToolTable t;
     for (int n = 1; n <= 20; ++n)
         t.AddTool(Tool(n, 0, "tool" + std::to_string(n)));
-    std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::thread reader([&] {
-        while (!stop.load()) {
-            ToolRecord r;
-            if (t.GetTool(r, 10, -1) && r.name != "tool10")
+    ReadersAtWork reader(1, [&](int) {
+        ToolRecord r;
+        if (t.GetTool(r, 10, -1) && r.name != "tool10")
+            ++bad;
+        const std::vector<ToolRecord> all = t.GetTools();
+        for (size_t i = 1; i < all.size(); ++i)
+            if (!all[i - 1].IsLess(all[i]))
                 ++bad;
-            const std::vector<ToolRecord> all = t.GetTools();
-            for (size_t i = 1; i < all.size(); ++i)
-                if (!all[i - 1].IsLess(all[i]))
-                    ++bad;
-        }
     });
     for (int round = 0; round < 2000; ++round) {
+        reader.Paced(round, 20);
         t.AddTool(Tool(100 + round % 50, round % 3, "extra"));
         t.RemoveTool(100 + (round + 25) % 50, -1);
         t.SetToolEnabled(10, round % 2 == 0);
     }
-    stop = true;
-    reader.join();
+    reader.Stop();
     EXPECT_EQ(bad.load(), 0);
 }
 

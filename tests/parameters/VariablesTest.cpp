@@ -5,6 +5,7 @@
 #include "foundation/UiMessageQueue.h"
 #include "parameters/ParameterMessageBox.h"
 #include "parameters/TableFiles.h"
+#include "support/ReadersAtWork.h"
 
 #include "ParameterTestSupport.h"
 
@@ -316,15 +317,12 @@ TEST_F(VariablesTest, CopiedGlobalsEqualTheSourceWhateverChangedInBetween)
 TEST_F(VariablesTest, AChangeMadeWhileACopyRunsIsTakenByTheNextCopy)
 {
     Parameters source, target;
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 1; i <= 20000; ++i)
-            source.SetVar(100 + i % 50, i);
-        done = true;
-    });
-    while (!done)
-        target.CopyVars(source, 0, 0);
-    writer.join();
+    ReadersAtWork copier(1, [&](int) { target.CopyVars(source, 0, 0); });
+    for (int i = 1; i <= 20000; ++i) {
+        copier.Paced(i, 200);
+        source.SetVar(100 + i % 50, i);
+    }
+    copier.Stop();
     target.CopyVars(source, 0, 0);
     for (int n = 100; n < 150; ++n)
         EXPECT_EQ(target.GetVar(n), source.GetVar(n)) << n;

@@ -7,6 +7,7 @@
 #include "driver/CorvaneModule.h"
 #include "driver/IoExtModule.h"
 #include "interpreter/ErrorTable.h"
+#include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
 
@@ -124,20 +125,16 @@ TEST_F(RealMachineNet, MappingEditsWhileTheWorkerPollsTakeEffectOnTheNextPoll)
 
     // Idle polls on the worker while the GUI side edits and publishes; the
     // input ends unassigned, so the output stays off whatever poll saw what.
-    std::atomic<bool> stop{false};
-    std::thread poller([&] {
-        while (!stop.load())
-            Machine().PollIo();
-    });
+    ReadersAtWork poller(1, [&](int) { Machine().PollIo(); });
     for (int i = 0; i < 40; ++i) {
+        poller.AwaitEachRead();
         if (i % 2 == 0)
             m_map.AssignInputPin(150, 40 + inPin, false, "button");
         else
             m_map.RemoveInput(150);
         m_map.Publish();
     }
-    stop = true;
-    poller.join();
+    poller.Stop();
     Machine().PollIo();
     Machine().PollIo();
     EXPECT_FALSE(m_connection->PublishedSignals().GetInput(150));

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,41 @@ const std::string Params = std::string(DZ_NCSIM_PARAMS);
 const std::string Program = std::string(DZ_TEST_DATA_DIR) + "/rmrun-square.nc";
 // Arcs in three planes, a helix, G61 and G64 sections, spindle and coolant.
 const std::string Fixture = std::string(DZ_TEST_DATA_DIR) + "/machine-fixture.nc";
+
+// The summary line among rmrun's output and error lines; empty when missing.
+std::string SummaryOf(const std::vector<std::string>& lines)
+{
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+        if (l->find("\"sim_time_s\":") != std::string::npos)
+            return *l;
+    return {};
+}
+
+// The first two numbers of a JSON array named key in line.
+bool XyOf(const std::string& line, const std::string& key, double& x, double& y)
+{
+    const size_t at = line.find("\"" + key + "\":[");
+    return at != std::string::npos && std::sscanf(line.c_str() + at + key.size() + 4, "%lf,%lf", &x, &y) == 2;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// rmrun's error lines (those it starts with its name) that hold text.
+int ToldOnErrorOutput(const std::vector<std::string>& lines, const std::string& text)
+{
+    int told = 0;
+    for (const std::string& l : lines)
+        told += l.rfind("rmrun: ", 0) == 0 && l.find(text) != std::string::npos;
+    return told;
+}
+
+// What rmrun says of every position it reports, at its start and in its summary.
+const std::string OriginNote = "Positions count from where the module stood when it was powered up or last homed: "
+                               "no axis was homed by this run.";
 
 class RmrunNet : public ::testing::Test {
 protected:
@@ -126,6 +162,33 @@ TEST_F(RmrunNet, RunsAProgramOnTheModuleToItsEnd)
     }
     EXPECT_EQ(moves, 3);
     EXPECT_EQ(arcs, 1);
+    // The end of a run stores offsets, variables and tool times: into no file,
+    // and without a failure in the log.
+    std::ifstream log(LogPath());
+    for (std::string l; std::getline(log, l);) {
+        EXPECT_EQ(l.find("write failed"), std::string::npos) << l;
+        EXPECT_EQ(l.find("could not write"), std::string::npos) << l;
+    }
+    for (const char* name : {"ParameterTable.txt", "ToolTable.txt"})
+        EXPECT_EQ(FileText(m_params.Path() + "/" + name), FileText(Params + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(m_params.Path() + "/VariableTable.txt"));
+}
+
+// rmrun homes nothing: before the first move, and again in its summary, it
+// says where the positions it reports count from.
+TEST_F(RmrunNet, SaysAtItsStartAndInItsSummaryWherePositionsCountFrom)
+{
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
+    std::vector<std::string> lines;
+    for (std::string line; rmrun.ReadLine(line, 30000);)
+        lines.push_back(line);
+    EXPECT_EQ(rmrun.Stop(), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "rmrun: " + OriginNote) << "told before the first move";
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("\"notes\":[\"" + OriginNote + "\"]"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"position_is\""), std::string::npos) << "the position is where the module stands";
 }
 
 namespace {
@@ -286,13 +349,17 @@ TEST_F(RmrunNet, NoModuleAnsweringEndsWithCodeThree)
 TEST_F(RmrunNet, AnEmergencyStopWiredOnTheControllerStopsTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(Estop(true));
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
     std::vector<std::string> lines;
-    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines), 1);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
-              std::string::npos)
-        << lines.back();
-    EXPECT_NE(lines.back().find("\"moves\":0,"), std::string::npos) << lines.back();
+    for (std::string line; rmrun.ReadLine(line, 30000);)
+        lines.push_back(line);
+    EXPECT_EQ(rmrun.Stop(), 1);
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"moves\":0,"), std::string::npos) << summary;
+    EXPECT_EQ(ToldOnErrorOutput(lines, "emergency stop"), 1) << "the operator reads why: " << summary;
 }
 
 namespace {
@@ -396,13 +463,12 @@ protected:
         std::vector<std::string> lines;
         ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
         EXPECT_EQ(rmrun.Stop(), 1);
-        ASSERT_GE(lines.size(), 2u);
-        const std::string summary = lines[lines.size() - 2];
+        const std::string summary = SummaryOf(lines);
         EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
         EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
                   std::string::npos)
             << summary;
-        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
+        EXPECT_EQ(ToldOnErrorOutput(lines, "emergency stop"), 1) << "the operator reads why";
         const size_t at = summary.find("\"position\":[");
         ASSERT_NE(at, std::string::npos) << summary;
         ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
@@ -484,12 +550,23 @@ TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
     forge.positionsFrame = 5;
     m_modules.relay.Set(forge);
     ChildProcess rmrun;
-    Start(rmrun, m_modules.controllerMac.ToString(), m_program);
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program, true);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 1);
     EXPECT_EQ(m_modules.relay.Forged(), 1u);
-    ExpectLinkFailure(lines);
+    const std::string summary = SummaryOf(lines);
+    ExpectLinkFailure({summary});
+    // It answered: the operator reads what it answered, not that it fell silent.
+    const std::string missed = FormatString("the module misses frame %04X", m_modules.relay.DroppedForForgery());
+    EXPECT_NE(summary.find("Module link fault: " + missed +
+                           ", which an earlier answer acknowledged: it can never be "
+                           "sent again."),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("did not answer"), std::string::npos) << summary;
+    EXPECT_EQ(ToldOnErrorOutput(lines, missed), 1);
+    EXPECT_NE(summary.find("\"position_is\":\"the last position the module confirmed"), std::string::npos) << summary;
 }
 
 // Cut for longer than the module's queue lasts: the run ends while the link is
@@ -524,26 +601,6 @@ TEST_F(RmrunFaults, AModuleRestartEndsTheRun)
     ExpectLinkFailure(lines);
     EXPECT_EQ(m_modules.Stat("executed"), 0);
 }
-
-namespace {
-
-// The summary line among rmrun's output and error lines; empty when missing.
-std::string SummaryOf(const std::vector<std::string>& lines)
-{
-    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
-        if (l->find("\"sim_time_s\":") != std::string::npos)
-            return *l;
-    return {};
-}
-
-// The first two numbers of a JSON array named key in line.
-bool XyOf(const std::string& line, const std::string& key, double& x, double& y)
-{
-    const size_t at = line.find("\"" + key + "\":[");
-    return at != std::string::npos && std::sscanf(line.c_str() + at + key.size() + 4, "%lf,%lf", &x, &y) == 2;
-}
-
-} // namespace
 
 // A link that fails mid-run, however it fails, ends the run with the link's
 // error and its text, never completed: the operator reads why, where the
@@ -619,13 +676,20 @@ TEST_F(RmrunFaults, ALinkFailingMidRunEndsTheRunWithWhereTheModuleStood)
             EXPECT_NE(summary.find(FormatString("confirmed (machine coordinates): X %.3f Y %.3f", x, y)),
                       std::string::npos)
                 << summary;
+            EXPECT_NE(summary.find("\"position_is\":\"the last position the module confirmed before the link was "
+                                   "lost; the axes may have moved on since\""),
+                      std::string::npos)
+                << summary;
         } else {
             EXPECT_NE(summary.find("Where the axes stand is not known"), std::string::npos) << summary;
+            EXPECT_NE(summary.find("\"position_is\":\"the last position taken from the module, whose later "
+                                   "reports could not be trusted: where the axes stand is not known\""),
+                      std::string::npos)
+                << summary;
         }
-        int told = 0; // the same on the error output, for a reader of the terminal
-        for (const std::string& l : lines)
-            told += l.rfind("rmrun: ", 0) == 0 && l.find("home the machine") != std::string::npos;
-        EXPECT_EQ(told, 1);
+        EXPECT_NE(summary.find(OriginNote), std::string::npos) << summary;
+        // The same on the error output, for a reader of the terminal.
+        EXPECT_EQ(ToldOnErrorOutput(lines, "home the machine"), 1);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "motion/ParserProgramRunner.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/TableFiles.h"
 #include "platform/RawSocketHelper.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
@@ -44,6 +45,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int NoModule = 3;
+
+constexpr const char* OriginNote =
+    "Positions count from where the module stood when it was powered up or last homed: no axis was homed by "
+    "this run.";
 
 int Fail(const std::string& error)
 {
@@ -121,6 +126,10 @@ int Run(int argc, char** argv)
         return Fail(error);
     if (!warning.empty())
         std::cerr << "rmrun: warning: " << warning << '\n';
+    // The parameter folder is only read: the work offsets, variables and tool
+    // use times a real run stores at its end hold for this run only.
+    for (ParaFile* file : {&ParameterTableFile, &VariableTableFile, &ToolTableFile})
+        file->KeepInMemory();
     std::error_code ec;
     const fs::path program = fs::absolute(opt.program, ec);
     const fs::path macros = fs::absolute(fs::path(opt.params) / "macros", ec).lexically_normal();
@@ -182,8 +191,23 @@ int Run(int argc, char** argv)
             state.BindActualPosition(&positionSource);
             parser.Bind(machine, &state);
             parser.SetProgressHook(machine);
-            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock, nullptr,
-                                    [machine] { return machine->LinkLossReport(); });
+            // Nothing here homes the machine: a module that was powered up
+            // with its axes anywhere counts from there.
+            std::cerr << "rmrun: " << OriginNote << '\n';
+            const auto notes = [machine] {
+                const std::string loss = machine->LinkLossReport();
+                return loss.empty() ? std::string(OriginNote) : loss + "\n" + OriginNote;
+            };
+            const auto positionIs = [machine] {
+                if (machine->LinkLossReport().empty())
+                    return std::string();
+                return std::string(machine->LinkLossPositionConfirmed()
+                                       ? "the last position the module confirmed before the link was lost; the "
+                                         "axes may have moved on since"
+                                       : "the last position taken from the module, whose later reports could not "
+                                         "be trusted: where the axes stand is not known");
+            };
+            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock, nullptr, notes, positionIs);
         }
         connection.Close();
     }

@@ -49,11 +49,14 @@ struct RunTraceTarget {
 // resumes the run, false stops it; without one a pause is resumed. afterword
 // gives what the operator must know after the run beyond its error (one
 // sentence a line, empty for nothing): it goes into the summary as "notes"
-// and to standard error.
+// and to standard error. positionIs names what the summary's position is
+// when it is not simply where the machine stands ("position_is"; empty for
+// that).
 template <class Machine>
 int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, ParserProgramRunner& runner,
                  MachineState& state, RunTraceTarget& trace, Clock& clock,
-                 const std::function<bool()>& answer = nullptr, const std::function<std::string()>& afterword = nullptr)
+                 const std::function<bool()>& answer = nullptr, const std::function<std::string()>& afterword = nullptr,
+                 const std::function<std::string()>& positionIs = nullptr)
 {
     using json = nlohmann::json;
     CatchStopSignals();
@@ -102,6 +105,11 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
                     {"work_position", AxisJson(work)},
                     {"sim_time_s", static_cast<double>(end - start) / 1e6},
                     {"moves", machine.moves}};
+    if (positionIs) {
+        const std::string what = positionIs();
+        if (!what.empty())
+            summary["position_is"] = what;
+    }
     std::vector<std::string> notes;
     if (afterword) {
         const std::string words = afterword();
