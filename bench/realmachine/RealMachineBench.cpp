@@ -79,6 +79,7 @@ public:
         return true;
     }
     bool SetVelocity(double) override { return true; }
+    int VelocityToRaw(double) override { return 0; }
     bool SetAcceleration(double, double, double, double) override { return true; }
     bool ClearBuffer() override { return true; }
     bool StopMotion() override { return true; }

@@ -26,6 +26,14 @@ void FastForward::Moved(const AxisVector& target)
         m_machineState->SetCurrPos(target);
 }
 
+void FastForward::StartAt(const AxisVector& machine)
+{
+    m_endPosition = machine;
+    const Transformation* t = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
+    if (m_machineState != nullptr)
+        m_machineState->SetCurrPos(t != nullptr ? t->MachineToWork(machine) : machine);
+}
+
 void FastForward::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
     (void)feed, (void)rapid, (void)until, (void)explicitC;

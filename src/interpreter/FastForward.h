@@ -14,6 +14,10 @@ public:
     // The knife setting taken from the general settings.
     FastForward();
 
+    // Where the scan begins: the machine's position (machine coordinates),
+    // which stands for every axis no line before the chosen one sets.
+    void StartAt(const AxisVector& machine);
+
     void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
     void SetCornerArc(const XyzVector& point, int motion, int kind) override;

@@ -275,7 +275,12 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             if (!FindLabel(label, finish))
                 return StopProgramEnd;
             lastExecuted = GetLineNumber();
+            const Mark startMark = GetMark();
             stepped = NextLine();
+            // A start mark on the program's last line leaves nothing to run:
+            // the program is refused as one without a start mark is.
+            if (!stepped && topLevel && label == "%")
+                ThrowErrorAt(startMark, ErrorCode::MissingPercent);
         } else {
             GotoLine(1);
             stepped = GetLineNumber() != 0;

@@ -25,7 +25,10 @@ ControlEnabling ControlEnabling::Compute(const Inputs& in)
 
     e.park = e.ena && right(RightMoveToPark);
     e.zero = e.ena && right(RightMoveToZero);
-    e.homing = ((e.ena || in.estopSharedWithServoReady) && right(RightHoming)) || in.activity == FrameActivity::Homing;
+    // An emergency stop on a servo-ready pin reads active until homing brings
+    // the drives up; it does not make homing during a run or a command right.
+    const bool homingDespiteStop = in.estopSharedWithServoReady && idle && !r;
+    e.homing = ((e.ena || homingDespiteStop) && right(RightHoming)) || in.activity == FrameActivity::Homing;
     e.toolChange = e.ena && right(RightToolChange);
     e.zeroing = right(RightChangeOffsets);
 

@@ -57,7 +57,10 @@ void OperatorCommands::Homing(int axis)
     const std::string name = axis >= 0 ? settings->mapping->GetChannelName(axis) : std::string();
     if (axis >= 0 && !m_host.ConfirmAxisHoming(name))
         return;
-    if (!m_host.CheckReady())
+    // Where the emergency stop shares the servo-ready pin it reads active
+    // until the drives are up, and homing is what brings them up; the
+    // machine itself still refuses to move while they do not come up.
+    if (machine->IsEstopSharedWithServoReady() ? m_host.IsProgramRunning() : !m_host.CheckReady())
         return;
     if (settings->axes->HomingOrder == HomingByMacro) {
         // The "G74" macro homes; it runs as an MDI command with its own activity.

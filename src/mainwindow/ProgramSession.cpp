@@ -177,6 +177,7 @@ bool ProgramSession::Close()
     m_view.ClearMessages();
     m_view.ShowProgramName({});
     m_runFromLine = 0;
+    m_checkFailure.reset();
     m_lineCount = 0;
     m_estimate = 0;
     m_parser->LoadMainFile({});
@@ -343,6 +344,7 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     m_view.ResetTrail();
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
+    m_checkFailure.reset();
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
@@ -357,6 +359,7 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
         m_exec.Reset();
         m_estimate = 0;
+        m_checkFailure = out.message.empty() ? Error_t(out.errorCode).GetText() : out.message;
     }
     m_view.ShowProgress(0, m_lineCount, m_estimate);
     RunFollowUp();
@@ -431,6 +434,12 @@ bool ProgramSession::Start()
     }
     if (m_machine->IsBusy() || m_runActive || m_mdiActive)
         return false;
+    if (m_checkFailure) {
+        // A run from a line is as bound to the program's check as a start.
+        m_view.ShowError(*m_checkFailure);
+        m_view.ReleaseStart();
+        return false;
+    }
     if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags()) ||
         !Permits(ActionRights::ExecuteProgram)) {
         m_view.ReleaseStart();
@@ -484,6 +493,7 @@ void ProgramSession::BeginRun()
     // A resume continues the run that stopped: its time counts on, its stop message goes.
     const bool resumes = (m_exec.GetFlags() & PrgExecState::Stopped) != 0;
     m_exec.SetRunning();
+    m_shownLine = 0;
     BindToMachine();
     m_startMicros = m_clock.NowMicros() - (resumes ? m_ranMicros : 0);
     m_view.ClearError();
@@ -513,7 +523,9 @@ bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
     m_scan = std::make_unique<MachineState>(*m_state, ".scan");
     auto recorder = std::make_shared<FastForward>();
     recorder->SetMachineState(m_scan.get());
-    recorder->AddLine(m_fastForward.start, 0.0, true, nullptr, false);
+    // A machine position: as a move's target it would be read as work
+    // coordinates and land the start at the work offset.
+    recorder->StartAt(m_fastForward.start);
     m_progress.Begin(m_lineCount, JobProgress::ScanDialogLines);
     m_outcome = Outcome{};
     GCodeParser* parser = m_parser.get();
@@ -644,8 +656,13 @@ void ProgramSession::SelectLine(int line)
     if (line == m_runFromLine)
         return;
     m_view.SelectLine(line);
-    m_runFromLine = line;
     LogMessage(19, "UserAction: CodeListLine=%d", line);
+    if (m_checkFailure) {
+        // Start stays refused, whichever line: the operator reads why again.
+        m_view.ShowError(*m_checkFailure);
+        return;
+    }
+    m_runFromLine = line;
     m_view.ShowProgress(line, m_lineCount, m_estimate);
     m_exec.SetRunFromSelected();
 }
@@ -728,8 +745,10 @@ void ProgramSession::Poll()
     m_queue.Drain([this](UiMessage& message) {
         if (auto* finished = std::get_if<JobFinished>(&message))
             finished->Complete();
-        else if (auto* changed = std::get_if<LineChanged>(&message); changed && m_runActive && changed->line > 0)
+        else if (auto* changed = std::get_if<LineChanged>(&message); changed && m_runActive && changed->line > 0) {
             m_view.SelectLine(changed->line);
+            m_shownLine = changed->line;
+        }
     });
     if (m_owner.IsBusy() && m_progress.WantsDialog() && !m_progress.AbortRequested() &&
         !m_view.ShowJobProgress(TextCatalog::Translate("Building toolpath..."), m_progress.Position(),

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class BackEnd;
@@ -153,6 +154,8 @@ public:
     bool IsMdiActive() const { return m_mdiActive; }
     int GetRunFromLine() const { return m_runFromLine; }
     int GetLineCount() const { return m_lineCount; }
+    // The line the list shows of the running program (0 before the first).
+    int GetShownLine() const { return m_shownLine; }
     long long GetEstimatedSeconds() const { return m_estimate; }
     int64_t GetStartMicros() const { return m_startMicros; }
     const std::string& GetCompletionText() const { return m_completion; }
@@ -232,6 +235,10 @@ private:
     BackgroundJob m_job;
 
     int m_runFromLine = 0;
+    int m_shownLine = 0;
+    // The loaded program's check failed: no start from any line until it is
+    // loaded or rebuilt without error; the text the operator was shown.
+    std::optional<std::string> m_checkFailure;
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;

@@ -120,6 +120,9 @@ public:
     virtual bool IsBusy() const { return (GetState() & StateBusy) != 0; }
     // 0, 6, 7 and -1 mean no emergency stop.
     virtual int GetEStopState() { return 0; }
+    // The emergency-stop input shares its pin with the servo-ready input of
+    // a used axis: it reads active until homing brings the drives up.
+    virtual bool IsEstopSharedWithServoReady() const { return false; }
     virtual int GetLastEStopState() const { return 0; }
     virtual int GetSafetyError() const { return 0; }
     // 0 ready, 1 emergency stop, 2 link down, 3 alarm, 4 safety circuit, 5 door

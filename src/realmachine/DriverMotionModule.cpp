@@ -26,6 +26,11 @@ bool DriverMotionModule::SetVelocity(double velocity)
     return m_driver.SetVelocity(m_handle, velocity);
 }
 
+int DriverMotionModule::VelocityToRaw(double velocity)
+{
+    return m_driver.VelocityToRaw(m_handle, velocity);
+}
+
 bool DriverMotionModule::SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration)
 {
     return m_driver.SetAcceleration(m_handle, acceleration, vmax, filterTime, estopAcceleration, 0);

@@ -13,6 +13,7 @@ public:
     bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
     bool PollStatus(int* level, uint16_t* flags) override;
     bool SetVelocity(double velocity) override;
+    int VelocityToRaw(double velocity) override;
     bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) override;
     bool ClearBuffer() override;
     bool StopMotion() override;

@@ -15,6 +15,7 @@
 #include "io/ModbusRegisters.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "realmachine/ModuleIoHost.h"
 #include "realmachine/OutputQueue.h"
 
@@ -115,6 +116,9 @@ bool ModuleIo::InitInOut()
     m_snapshot = m_mapping.Snapshot();
     const std::shared_ptr<const AxisMapping> axes = m_sources.axes();
     InitServoReadyFlags(*axes);
+    const auto* controller = dynamic_cast<const IoModuleBase*>(m_snapshot->FirstModule());
+    m_hasThc = m_sources.settings()->MachineType == MachineKinds::PlasmaCutter && controller != nullptr &&
+               controller->HasThc();
 
     m_driver->ClearBuffer(m_module);
     m_driver->KeepAlive(m_module, true);

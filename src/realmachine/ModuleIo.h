@@ -62,6 +62,8 @@ public:
     bool HasExtendedFirmware() const { return m_extFirmware; }
     bool HasServoReady() const { return m_hasServoReady; }
     bool IsEstopSharedWithServoReady() const { return m_estopOnServoReady; }
+    // A plasma cutter whose motion controller has torch-height control.
+    bool HasThc() const { return m_hasThc; }
     bool HasHandset() const override { return m_dravelModule != nullptr; }
     int HandwheelValue(int i) const override
     {
@@ -151,6 +153,7 @@ private:
     uint16_t m_lastRef = 0;
     bool m_hasServoReady = false;
     bool m_estopOnServoReady = false;
+    bool m_hasThc = false;
     DravelModule* m_dravelModule = nullptr;
     std::array<std::atomic<int32_t>, 6> m_wheelData{}; // written by the worker, read by the GUI
     std::atomic<int> m_pulseLength{0};

@@ -21,6 +21,8 @@ public:
     virtual bool PollStatus(int* level, uint16_t* flags) = 0;
     // Path velocity for the following positions, units per second.
     virtual bool SetVelocity(double velocity) = 0;
+    // The velocity as the module's 16-bit share of its maximum (0 for none).
+    virtual int VelocityToRaw(double velocity) = 0;
     // Taken only at a standstill: ramps, the largest velocity and the blend time.
     virtual bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) = 0;
     // Drops every queued position; the axes stop where they are.

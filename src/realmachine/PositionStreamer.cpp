@@ -493,6 +493,12 @@ void PositionStreamer::ChangeVelocity(double velocity)
     // through the filter's delay, in step with the positions it smooths.
     if (v == 0.0 || m_curVel == 0.0 || (!m_backlashFiltered && !m_knifeMode)) {
         m_drvOk = m_module.SetVelocity(v);
+        if (m_drvOk && v > 0.0 && m_host.TakeThcActivated()) {
+            // The torch-height control regulates against the cut's velocity.
+            const int32_t raw = m_module.VelocityToRaw(v);
+            LogMessage(0x43, "NomVelocity THC %x", static_cast<unsigned>(raw));
+            m_drvOk = m_module.SetParameter(ThcNominalVelocityParameter, &raw, 1);
+        }
         CheckDriverResult();
     }
     m_curVel = v;

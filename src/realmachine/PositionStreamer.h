@@ -34,6 +34,8 @@ public:
     static constexpr int64_t FullWaitMicros = 40000;
     static constexpr int TraceEvery = 65;
     enum Mode { Interpolated = 0, Final = 1, Homing = 2 };
+    // The cut velocity the module's torch-height control regulates against.
+    static constexpr uint16_t ThcNominalVelocityParameter = 5;
 
     PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock);
 

@@ -225,6 +225,7 @@ public:
     // Whether the drives report ready on inputs, and whether the emergency-stop
     // input shares one of their pins; from the module I/O start-up, before StartThread.
     void SetServoReadyFlags(bool hasServoReady, bool estopShared);
+    bool IsEstopSharedWithServoReady() const override { return m_estopOnServoReady.load(); }
     // Recomputes the safety flags and returns the first status that applies
     // (SafetyStatus codes). A possible stall found here clears the homed state.
     int UpdateSafetyStatus() override;
@@ -264,6 +265,7 @@ private:
         }
         void ModuleFeedFactorChanged() override;
         void LinkFailed() override { m_machine.CheckDriverResult(false); }
+        bool TakeThcActivated() override { return m_machine.Thc().TakeActivated(); }
 
     private:
         RealMachine& m_machine;

@@ -58,6 +58,7 @@ bool RealMachineConnection::Open(const MachineFactory& makeMachine)
     m_machine->SetIo(&m_io);
     m_machine->SetSignals(&m_published);
     m_machine->SetServoReadyFlags(m_io.HasServoReady(), m_io.IsEstopSharedWithServoReady());
+    m_machine->SetThcCapable(m_io.HasThc());
     if (!m_machine->Connect(m_io.AxesPerPosition(), m_io.BufferLimit() + RealMachine::QueueReserve) ||
         !m_machine->StartThread()) {
         Close();

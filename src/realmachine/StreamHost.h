@@ -24,4 +24,6 @@ public:
     virtual void ModuleFeedFactorChanged() {}
     // A call on the module failed: the link is lost.
     virtual void LinkFailed() {}
+    // True once after torch-height control was switched on.
+    virtual bool TakeThcActivated() { return false; }
 };

@@ -278,10 +278,22 @@ TEST_F(ProgramRunTest, MissingPercentLineFailsWithItsCode)
     EXPECT_EQ(m_stage->Count(Kind::Stop), 0);
     EXPECT_EQ(m_stage->Count(Kind::End), 0);
 
-    // A '%' on the last line runs nothing and ends normally.
-    EXPECT_EQ(Run("G0 X1\n%\n"), StopEndOfRange);
-    EXPECT_TRUE(m_stage->Lines().empty());
-    EXPECT_EQ(m_stage->Count(Kind::Stop), 1);
+    // A '%' with no line after it starts nothing either: refused the same
+    // way, at the mark's line, never a run that ended.
+    struct Row {
+        const char* program;
+        int markLine;
+    };
+    for (const Row& r : {Row{"G0 X1\nG1 X2 F100\nM30\n%\n", 4}, Row{"%\n", 1}, Row{"%", 1}}) {
+        SCOPED_TRACE(r.program);
+        EXPECT_EQ(Run(r.program), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), -1057);
+        int line = 0, column = 0, length = 0;
+        m_parser->GetErrorPos(line, column, length);
+        EXPECT_EQ(line, r.markLine);
+        EXPECT_TRUE(m_stage->Lines().empty());
+        EXPECT_EQ(m_stage->Count(Kind::Start), 0);
+    }
 }
 
 // A program read in place from its file that is rewritten while it runs stops

@@ -3,12 +3,14 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -100,31 +102,51 @@ TEST_F(RunFromDialogTest, StartAtOnceClearsRapidAndRepositionRestoresIt)
     });
 }
 
-TEST_F(RunFromDialogTest, AFieldThatIsNoNumberKeepsTheDialogOpen)
+// OK refuses a field that is no number in its range, naming the field, and
+// takes nothing; a feed of 0 is refused too, typed or as the dialog opened.
+TEST_F(RunFromDialogTest, AFieldThatIsNoNumberInItsRangeKeepsTheDialogOpen)
 {
     struct Row {
+        double feedShown;
         const char* field;
-        const char* text;
+        const char* text; // null: left as shown
+        const char* named;
     };
-    const Row rows[] = {{"ID_TEXTCTRL1", "abc"},
-                        {"ID_TEXTCTRL1", "1000"},
-                        {"ID_TEXTCTRL2", ""},
-                        {"ID_TEXTCTRL2", "7000"},
-                        {"ID_TEXTCTRL2", "-1"}};
+    const Row rows[] = {
+        {600, "ID_TEXTCTRL1", "abc", "\"Safe Z level\""}, {600, "ID_TEXTCTRL1", "1000", "\"Safe Z level\""},
+        {600, "ID_TEXTCTRL2", "", "\"Feed rate\""},       {600, "ID_TEXTCTRL2", "7000", "\"Feed rate\""},
+        {600, "ID_TEXTCTRL2", "-1", "\"Feed rate\""},     {600, "ID_TEXTCTRL2", "0", "\"Feed rate\""},
+        {0, "ID_TEXTCTRL2", nullptr, "\"Feed rate\""}};
     for (const Row& r : rows) {
-        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        SCOPED_TRACE(std::string(r.field) + " \"" + (r.text ? r.text : "as shown") + "\"");
+        RunFromDialog dialog(Frame(), 5.0, r.feedShown, false, 6000.0);
+        std::string told;
         EXPECT_EQ(Ask(dialog, 0,
                       [&](wxDialog& d) {
-                          GuiAct::SetText(d, Get(d, r.field)->GetId(), r.text);
-                          Dialogs().Answer("Resume Program", wxID_OK);
+                          if (r.text != nullptr)
+                              GuiAct::SetText(d, Get(d, r.field)->GetId(), r.text);
+                          Dialogs().Answer("Resume Program", wxID_OK, [&told](wxDialog& box) {
+                              if (auto* m = dynamic_cast<wxMessageDialogBase*>(&box))
+                                  told = m->GetMessage().utf8_string();
+                          });
                           GuiAct::Press(d, wxID_OK);
-                          EXPECT_TRUE(d.IsModal()) << r.field << " \"" << r.text << "\" was taken";
+                          EXPECT_TRUE(d.IsModal()) << "taken";
                           d.EndModal(wxID_CANCEL);
                       }),
                   0);
+        EXPECT_EQ(told.rfind(r.named, 0), 0u) << told;
         EXPECT_EQ(dialog.GetSafeZ(), 5.0) << "nothing is stored";
-        EXPECT_EQ(dialog.GetResumeFeed(), 600.0);
+        EXPECT_EQ(dialog.GetResumeFeed(), r.feedShown);
     }
+    // The smallest feed the interpreter moves at is taken.
+    RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+    EXPECT_EQ(Ask(dialog, 0,
+                  [&](wxDialog& d) {
+                      GuiAct::SetText(d, Get(d, "ID_TEXTCTRL2")->GetId(), "0.01");
+                      GuiAct::Press(d, wxID_OK);
+                  }),
+              2);
+    EXPECT_EQ(dialog.GetResumeFeed(), 0.01);
 }
 
 } // namespace

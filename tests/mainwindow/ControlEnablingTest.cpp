@@ -108,6 +108,20 @@ TEST(ControlEnablingTest, HomingInEstopOnlyWhenTheStopSharesThePinWithServoReady
     EXPECT_FALSE(ControlEnabling::Compute(in).homing);
     in.activity = FrameActivity::Homing; // a running homing can always be seen through
     EXPECT_TRUE(ControlEnabling::Compute(in).homing);
+
+    // The shared pin is no way to home during a program or a command.
+    struct Row {
+        FrameActivity activity;
+        bool running;
+    };
+    for (const Row& row : {Row{FrameActivity::Idle, true}, Row{FrameActivity::Mdi, false}}) {
+        Inputs busy = Idle(1);
+        busy.estopSharedWithServoReady = true;
+        busy.activity = row.activity;
+        busy.programRunning = row.running;
+        EXPECT_FALSE(ControlEnabling::Compute(busy).homing)
+            << static_cast<int>(row.activity) << " running " << row.running;
+    }
 }
 
 TEST(ControlEnablingTest, MacrosDuringMdiAndStartAndRewindFlags)

@@ -54,6 +54,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -86,7 +87,7 @@ protected:
         // Hardware chosen, not in demo mode: the search runs at once.
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
         ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "mainframe"));
-        ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+        ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
         // Pins are numbered once the modules are open; the search finds them open.
         ASSERT_EQ(m_map.CheckModulesOpen(), 2);
         auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
@@ -118,6 +119,8 @@ protected:
     }
 
     virtual int DemoModeAtStart() const { return 2; }
+    // Options of the emulator beyond the defaults.
+    virtual std::vector<std::string> EmulatorOptions() const { return {}; }
 
     void TearDown() override
     {
@@ -176,6 +179,40 @@ protected:
             for (int i = 0; i < 3; ++i)
                 at[i] = static_cast<double>(c[i]) / StreamingMachine::CountsPerMm;
             out.push_back(at);
+        }
+        return out;
+    }
+
+    // Connected, counted as homed and at rest where the MDI line took it;
+    // reached: how many positions the controller reached by then.
+    void ConnectHomedAt(const char* line, size_t& reached)
+    {
+        ASSERT_TRUE(ConnectAtStart());
+        ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+        Machine().State().SetModeBit(9, true);
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, line));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        reached = ReachedPositions().size();
+    }
+
+    // Every record the controller received so far, in the order sent: its
+    // type and data (the emulator's trace).
+    std::vector<std::pair<int, std::vector<uint8_t>>> ReceivedRecords()
+    {
+        std::vector<std::pair<int, std::vector<uint8_t>>> out;
+        if (m_modules.Stat("executed") < 0)
+            return out;
+        std::ifstream trace(m_modules.tracePath);
+        const std::string module = "\"module\":\"" + m_modules.controllerMac.ToString() + "\"";
+        for (std::string line; std::getline(trace, line);) {
+            const size_t type = line.find("\"type\":"), data = line.find("\"data\":\"");
+            if (line.find("\"sn\":") == std::string::npos || line.find(module) == std::string::npos ||
+                type == std::string::npos || data == std::string::npos)
+                continue;
+            std::vector<uint8_t> bytes;
+            for (size_t k = data + 8; k + 1 < line.size() && line[k] != '"'; k += 2)
+                bytes.push_back(static_cast<uint8_t>(std::stoul(line.substr(k, 2), nullptr, 16)));
+            out.emplace_back(std::stoi(line.substr(type + 7)), std::move(bytes));
         }
         return out;
     }
@@ -750,24 +787,13 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     Path::CopyShippedMacros(folder.Path());
     const Path::ParameterTableIn table(folder.Path());
     ASSERT_TRUE(table.IsOpen());
-    struct MacroFolder {
-        explicit MacroFolder(const std::string& path) : before(FolderSettings::Active().GetMacroDir())
-        {
-            FolderSettings::Active().SetMacroDir(path);
-        }
-        ~MacroFolder() { FolderSettings::Active().SetMacroDir(before); }
-        std::string before;
-    } macros(folder.Path());
+    const Path::MacroFolderIn macros(folder.Path());
     const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
     ASSERT_TRUE(tools.ok);
     Path::EndMillAsTool1();
     Path::UseStopSettings(Context().Settings());
-    ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
-    Machine().State().SetModeBit(9, true);
-    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
-    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
-    const size_t before = ReachedPositions().size();
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
 
     const std::string program = folder.Path() + "/runfrom.nc";
     std::ofstream(program) << Path::Program;
@@ -802,6 +828,129 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
     EXPECT_NEAR(position()[2], Path::SafeZ, 0.01) << "the tool stays in the work";
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
+}
+
+// The servo-ready input of X on the emergency stop's pin: the stop reads
+// active until homing brings the drives up, so "Home all" stays offered in
+// it and homing runs instead of the refusal (with the pins apart the stop
+// greys it, as AnEmergencyStopGreysStartToolChangeSpindleAndHoming shows).
+TEST_F(MainFrameNet, HomeAllRunsInAnEmergencyStopThatSharesTheServoReadyPin)
+{
+    ASSERT_TRUE(m_map.AssignInputPin(10, EstopPin, true, ""));
+    ASSERT_TRUE(ConnectAtStart());
+    Emulator("estop " + std::to_string(m_estopBit));
+    Emulator("press 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1; }));
+    auto* home = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON14", m_frame));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(TickUntil([&] { return home->IsEnabled(); })) << "Home all greyed";
+    const std::string refusal = "The machine is not ready (status 1).";
+    const int refusedBefore = MessagesSaying(refusal);
+    wxCommandEvent click(wxEVT_BUTTON, home->GetId());
+    click.SetEventObject(home);
+    home->ProcessWindowEvent(click);
+    EXPECT_EQ(MessagesSaying(refusal), refusedBefore) << "homing was refused";
+    EXPECT_TRUE(TickUntil([&] { return m_frame->IsMachineBusy(); })) << "homing never started";
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy(); }));
+    Emulator("press 0");
+}
+
+// A plasma cutter whose controller has torch-height control.
+class MainFrameNetPlasma : public MainFrameNet {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--name", "Corvane+THC Acme"}; }
+};
+
+// Each M46 that switches the torch-height control on hands the controller
+// the velocity of the cut after it as parameter 5, in the controller's own
+// velocity encoding: once per activation.
+TEST_F(MainFrameNetPlasma, TorchHeightControlLearnsTheCutVelocityOncePerActivation)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.MachineType = 5;
+        g.ThcDivider = 50; // voltages up to 500 V
+    });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    Machine().State().SetModeBit(MsbArcOk, true); // the arc burns
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_thc"));
+    const std::string program = folder.Path() + "/thc.nc";
+    std::ofstream(program) << "%\nG90 G1 X2 F1200\nM46 V120\nG1 X6 F600\nG1 X9 F300\nM47\nG1 X12 F900\n"
+                              "M46 V120\nG1 X15 F450\nM47\nM30\n";
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); }));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    EXPECT_EQ(MessagesWith("Completed"), 1);
+
+    constexpr int VelocityRecord = 4, ParameterRecord = 22;
+    std::vector<std::pair<int, int>> told; // the raw velocity before it, the value of parameter 5
+    int velocity = 0;
+    for (const auto& [type, data] : ReceivedRecords()) {
+        if (type == VelocityRecord && data.size() >= 2)
+            velocity = data[0] | (data[1] << 8);
+        if (type == ParameterRecord && data.size() >= 6 && (data[0] | (data[1] << 8)) == 5)
+            told.emplace_back(velocity, static_cast<int>(data[2] | (data[3] << 8) | (data[4] << 16) |
+                                                         (static_cast<uint32_t>(data[5]) << 24)));
+    }
+    ASSERT_EQ(told.size(), 2u) << "one per activation";
+    for (const auto& [before, value] : told) {
+        EXPECT_GT(before, 0);
+        EXPECT_EQ(value, before) << "the velocity of the cut, as the controller reads it";
+    }
+    EXPECT_LT(told[1].first, told[0].first) << "each activation's own cut: F450 after F600";
+}
+
+// A run from line 5 of a program that sets neither X nor Y before it, with a
+// G54 offset: every position the controller reaches lies on the path from
+// where the machine stands, up, down and along lines 5 and 6.
+TEST_F(MainFrameNet, RunFromALineStartsWhereTheMachineStandsForAxesNoLineSet)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_runfrom_offset"));
+    Path::CopyShippedMacros(folder.Path());
+    const Path::ParameterTableIn table(folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const Path::MacroFolderIn macros(folder.Path());
+    Path::UseStopSettings(Context().Settings());
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.WorkOffset[0] = AxisVector();
+        p.WorkOffset[0][0] = 30;
+        p.WorkOffset[0][1] = 20;
+        p.WorkOffset[0][2] = -40;
+    });
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G54 G0 X-30 Y-20 Z10", before));
+    ASSERT_GT(before, 0u) << "no trace of the move to the start";
+
+    const std::string program = folder.Path() + "/plunge_then_cut.nc";
+    std::filesystem::copy_file(std::string(DZ_RUNFROM_PROGRAMS) + "/plunge_then_cut.nc", program);
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    m_frame->ProgramList().Select(4, true); // as a click on line 5
+    FlushGui(m_frame);
+    ASSERT_EQ(m_frame->Session()->GetRunFromLine(), 5);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        auto field = [&](const char* name) { return wxWindow::FindWindowByName(name, &d)->GetId(); };
+        GuiAct::SetText(d, field("ID_TEXTCTRL1"), "15");
+        GuiAct::SetText(d, field("ID_TEXTCTRL2"), "3000");
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    const std::vector<AxisVector> all = ReachedPositions();
+    ASSERT_GT(all.size(), before);
+    const std::vector<AxisVector> reached(all.begin() + static_cast<std::ptrdiff_t>(before) - 1, all.end());
+    using Path::To;
+    EXPECT_TRUE(Path::FollowsPath(
+        reached, {To(0, 0, -30), To(0, 0, -25), To(0, 0, -41), To(60, 0, -41), To(60, 40, -41), To(60, 40, -30)}));
+    EXPECT_EQ(MessagesWith("Completed"), 1);
 }
 
 } // namespace

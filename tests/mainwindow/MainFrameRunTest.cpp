@@ -822,6 +822,8 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     ASSERT_TRUE(ParameterTableFile.Open(table));
     Dialogs().Expect("Resume Program", [](wxDialog& d) {
         GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL1", &d)->GetId(), "12.5");
+        // No feed programmed yet and none configured: the operator enters one.
+        GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL2", &d)->GetId(), "600");
         auto* atOnce = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON3", &d));
         ASSERT_NE(atOnce, nullptr);
         atOnce->SetValue(true);
@@ -864,7 +866,10 @@ TEST_F(MainFrameRunTest, AnAbortPressedAsTheRunFromScanEndsKeepsTheMachineStill)
     ProgressDialog* progress = nullptr;
     {
         HeldAtFirstLineReport held(Session());
-        Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+        Dialogs().Expect("Resume Program", [](wxDialog& d) {
+            GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL2", &d)->GetId(), "600");
+            GuiAct::Press(d, wxID_OK);
+        });
         ClickStart();
         ASSERT_TRUE(held.AwaitHeld()) << "the scan reports its progress";
         // Built on one tick, shown on the next.

@@ -25,9 +25,11 @@ public:
     void Home(int axisMask) override { homed.push_back(axisMask); }
     void Break() override { ++breaks; }
     bool IsBusy() const override { return busy; }
+    bool IsEstopSharedWithServoReady() const override { return estopOnServoReady; }
     std::vector<int> homed;
     int breaks = 0;
     bool busy = false;
+    bool estopOnServoReady = false;
 };
 
 class CommandHostRecorder : public OperatorCommandHost {
@@ -175,6 +177,31 @@ TEST_F(OperatorCommandsTest, HomingAsksForOneAxisAndASecondPressStopsIt)
     m_host.confirm = true;
     m_commands.Homing(2);
     EXPECT_EQ(m_host.machine.homed.size(), 2u) << "cancelled, then during a jog: nothing";
+}
+
+// The readiness check holds homing back, except where the emergency stop
+// shares the servo-ready pin: it reads active until homing brings the
+// drives up. A running program still keeps homing out.
+TEST_F(OperatorCommandsTest, HomingSkipsTheReadyCheckOnlyWhereTheStopSharesTheServoReadyPin)
+{
+    struct Row {
+        bool shared, ready, running, homes;
+    };
+    const Row rows[] = {{false, false, false, false},
+                        {false, true, false, true},
+                        {true, false, false, true},
+                        {true, false, true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "shared " << r.shared << " ready " << r.ready << " running " << r.running);
+        m_host.machine.homed.clear();
+        m_host.machine.estopOnServoReady = r.shared;
+        m_host.ready = r.ready;
+        m_host.running = r.running;
+        m_activity = FrameActivity::Idle;
+        m_commands.Homing(-1);
+        EXPECT_EQ(m_host.machine.homed, r.homes ? std::vector<int>{-1} : std::vector<int>{});
+        EXPECT_EQ(m_activity, r.homes ? FrameActivity::Homing : FrameActivity::Idle);
+    }
 }
 
 TEST_F(OperatorCommandsTest, HomingByMacroSendsG74Lines)

@@ -1036,6 +1036,35 @@ TEST_F(ProgramSessionTest, ProgramErrorMarksTheLineAndDisablesTheStart)
     EXPECT_FALSE(m_session.Start());
     EXPECT_EQ(m_view.estimateShown, 0);
     EXPECT_EQ(m_session.GetEstimatedSeconds(), 0);
+
+    // A line before the error is no way round the check: Start stays
+    // refused, with the message the load gave.
+    ASSERT_FALSE(m_view.messages.empty());
+    const std::string told = m_view.messages.back();
+    ProgramSession::Prompts prompts;
+    int asked = 0;
+    prompts.runFrom = [&](int) {
+        ++asked;
+        return RunFromChoice::Answer{2, 600, false};
+    };
+    m_session.SetPrompts(prompts);
+    m_view.messages.clear();
+    m_session.SelectLine(3);
+    EXPECT_EQ(m_exec.GetFlags(), 0) << "Start is offered from a line";
+    EXPECT_FALSE(m_session.Start());
+    FinishJob();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(m_session.IsRunning());
+    EXPECT_FALSE(m_sim.IsBusy());
+    EXPECT_NEAR(Position()[0], 0.0, 1e-9) << "the machine moved";
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_EQ(m_view.messages.back(), told);
+
+    // A program that passes its check may be run from a line again.
+    LoadSquare();
+    m_session.SelectLine(3);
+    EXPECT_EQ(m_session.GetRunFromLine(), 3);
+    EXPECT_NE(m_exec.GetFlags() & PrgExecState::RunFrom, 0);
 }
 
 } // namespace

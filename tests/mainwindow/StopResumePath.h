@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AxisVector.h"
+#include "foundation/FolderSettings.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,21 @@ inline void CopyShippedMacros(const std::string& to)
     std::filesystem::copy(DZ_SHIPPED_MACROS, to,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
+
+// The macros come from a folder of the test while it lives.
+class MacroFolderIn {
+public:
+    explicit MacroFolderIn(const std::string& path) : m_before(FolderSettings::Active().GetMacroDir())
+    {
+        FolderSettings::Active().SetMacroDir(path);
+    }
+    ~MacroFolderIn() { FolderSettings::Active().SetMacroDir(m_before); }
+    MacroFolderIn(const MacroFolderIn&) = delete;
+    MacroFolderIn& operator=(const MacroFolderIn&) = delete;
+
+private:
+    std::string m_before;
+};
 
 // The program's tool 1, an end mill, alone in the tool table.
 inline void EndMillAsTool1()
@@ -154,6 +171,109 @@ inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample
             return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "line 7 never ran";
+}
+
+// One piece of an expected path in machine coordinates: a straight line to
+// end, or an arc in the XY plane around (cx, cy) at the Z of end.
+struct Piece {
+    double x, y, z;
+    bool arc = false;
+    double cx = 0.0, cy = 0.0;
+    bool clockwise = false;
+};
+
+inline Piece To(double x, double y, double z)
+{
+    return {x, y, z};
+}
+inline Piece ArcTo(double x, double y, double z, double cx, double cy, bool clockwise)
+{
+    return {x, y, z, true, cx, cy, clockwise};
+}
+
+// Where p lies on the piece from a, as the distance travelled along it;
+// negative when it lies off the piece (by more than eps).
+inline double AlongPiece(const Piece& a, const Piece& b, const AxisVector& p, double eps)
+{
+    if (!b.arc) {
+        const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const double q[3] = {p[0] - a.x, p[1] - a.y, p[2] - a.z};
+        const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double t = len2 > 0.0 ? std::clamp((q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]) >= eps)
+            return -1.0;
+        return t * std::sqrt(len2);
+    }
+    const double r = std::hypot(a.x - b.cx, a.y - b.cy);
+    if (std::abs(std::hypot(p[0] - b.cx, p[1] - b.cy) - r) > eps || std::abs(p[2] - b.z) > eps)
+        return -1.0;
+    // The angle swept from the start in the arc's direction.
+    const double full = 2.0 * M_PI;
+    auto angle = [&](double x, double y) { return std::atan2(y - b.cy, x - b.cx); };
+    auto sweep = [&](double from, double to) {
+        double s = b.clockwise ? from - to : to - from;
+        while (s < 0.0)
+            s += full;
+        return s;
+    };
+    const double a0 = angle(a.x, a.y);
+    const double slack = eps / std::max(r, eps);
+    const double at = sweep(a0, angle(p[0], p[1]));
+    if (at >= full - slack)
+        return 0.0; // at the start
+    return at <= sweep(a0, angle(b.x, b.y)) + slack ? at * r : -1.0;
+}
+
+// Every position the machine reached lies on the path, in the path's order
+// and forward along each piece; each piece is travelled and the machine
+// ends at the path's end.
+inline testing::AssertionResult FollowsPath(const std::vector<AxisVector>& reached, const std::vector<Piece>& path,
+                                            double eps = 1e-3)
+{
+    auto text = [](const AxisVector& p) {
+        std::ostringstream out;
+        out << "X" << p[0] << " Y" << p[1] << " Z" << p[2];
+        return out.str();
+    };
+    if (path.size() < 2 || reached.empty())
+        return testing::AssertionFailure() << "nothing to compare";
+    size_t piece = 1;
+    double along = 0.0;
+    std::vector<bool> travelled(path.size(), false);
+    for (const AxisVector& p : reached) {
+        const double here = AlongPiece(path[piece - 1], path[piece], p, eps);
+        if (here >= 0.0 && here >= along - eps) {
+            along = std::max(along, here);
+            travelled[piece] = travelled[piece] || here > eps;
+            continue;
+        }
+        size_t k = piece + 1;
+        double next = -1.0;
+        for (; k < path.size(); ++k)
+            if ((next = AlongPiece(path[k - 1], path[k], p, eps)) >= 0.0)
+                break;
+        if (k == path.size()) {
+            testing::AssertionResult failure = testing::AssertionFailure() << "leaves the path at " << text(p)
+                                                                           << " on piece " << piece << "; reached";
+            for (const AxisVector& q : reached)
+                failure << "\n  " << text(q);
+            return failure;
+        }
+        piece = k;
+        along = next;
+        travelled[k] = true;
+    }
+    for (size_t k = 1; k < path.size(); ++k) {
+        const bool moves = path[k].arc || std::hypot(path[k].x - path[k - 1].x, path[k].y - path[k - 1].y,
+                                                     path[k].z - path[k - 1].z) > eps;
+        if (moves && !travelled[k])
+            return testing::AssertionFailure()
+                   << "never on piece " << k << " to X" << path[k].x << " Y" << path[k].y << " Z" << path[k].z;
+    }
+    const AxisVector& last = reached.back();
+    if (std::hypot(last[0] - path.back().x, last[1] - path.back().y, last[2] - path.back().z) > eps)
+        return testing::AssertionFailure() << "ends at " << text(last);
+    return testing::AssertionSuccess();
 }
 
 } // namespace StopResumePath

@@ -28,10 +28,13 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -189,6 +192,162 @@ TEST_F(StopResumeTest, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStop
     EXPECT_EQ(Readout(2), "15.000");
     EXPECT_FALSE(Spindle()) << "the spindle keeps turning after the stop";
     EXPECT_FALSE(SpindleToggleShown());
+}
+
+// A run from a line starts where the program would stand at that line: an
+// axis no line before it sets keeps the position the machine stands at. The
+// approach (retract, XY at the safe level, plunge) and the lines after it
+// stay on that path, with and without a work offset; checked at every
+// position the machine passes through.
+TEST_F(StopResumeTest, RunFromALineStaysOnTheProgramsPath)
+{
+    struct Case {
+        const char* program;
+        int line;
+        AxisVector g54;
+        const char* standing; // the MDI line that takes the machine to the path's start
+        std::vector<Path::Piece> path;
+    };
+    auto offset = [](double x, double y, double z) {
+        AxisVector v;
+        v[0] = x, v[1] = y, v[2] = z;
+        return v;
+    };
+    const AxisVector g54 = offset(30, 20, -40), none;
+    using Path::ArcTo;
+    using Path::To;
+    const Case cases[] = {
+        // X and Y never set before line 5: it cuts from where the machine stands.
+        {"plunge_then_cut.nc",
+         5,
+         g54,
+         "G54 G0 X-30 Y-20 Z10",
+         {To(0, 0, -30), To(0, 0, -25), To(0, 0, -41), To(60, 0, -41), To(60, 40, -41), To(60, 40, -30)}},
+        // Line 4 is the program's first XY move.
+        {"first_xy_later.nc",
+         4,
+         g54,
+         "G54 G0 X-30 Y-20 Z10",
+         {To(0, 0, -30), To(0, 0, -25), To(0, 0, -30), To(40, 30, -30), To(50, 30, -30), To(60, 40, -30),
+          To(60, 60, -30)}},
+        {"square_at_depth.nc",
+         7,
+         none,
+         "G54 G0 X0 Y5 Z10",
+         {To(0, 5, 10), To(0, 5, 15), To(30, 0, 15), To(30, 0, -1), To(30, 20, -1), To(0, 20, -1), To(0, 0, -1),
+          To(0, 0, 10)}},
+        {"square_at_depth.nc",
+         7,
+         g54,
+         "G54 G0 X-30 Y-15 Z10",
+         {To(0, 5, -30), To(0, 5, -25), To(60, 20, -25), To(60, 20, -41), To(60, 40, -41), To(30, 40, -41),
+          To(30, 20, -41), To(30, 20, -30)}},
+        // The chosen line is an arc over the top of its centre.
+        {"arc_at_line6.nc",
+         6,
+         g54,
+         "G54 G0 X-30 Y-20 Z10",
+         {To(0, 0, -30), To(0, 0, -25), To(40, 20, -25), To(40, 20, -41), ArcTo(60, 20, -41, 50, 20, true),
+          To(60, 10, -41), To(60, 10, -30)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " from line " + std::to_string(c.line));
+        Context().Settings().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = c.g54; });
+        // G54 takes the offset from the table again.
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, c.standing));
+        const Path::Piece& start = c.path.front();
+        auto standing = [&] {
+            const AxisVector at = Machine().GetActualPosition();
+            return std::hypot(at[0] - start.x, at[1] - start.y, at[2] - start.z) < 1e-6;
+        };
+        FrameTestDriver::TickUntilOr(
+            m_clock, 60000000, Simulation::TickMicros,
+            [&] {
+                Tick();
+                return standing() && !Session().IsMdiActive() && !Machine().IsBusy();
+            },
+            [&] { return Machine().IsBusy(); });
+        ASSERT_TRUE(standing()) << c.standing;
+        const std::string program = m_folder.Path() + "/" + c.program;
+        std::filesystem::copy_file(std::string(DZ_RUNFROM_PROGRAMS) + "/" + c.program, program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_frame->LoadNcFile(program);
+        WaitForPreview();
+        const Path::ParameterTableIn table(m_folder.Path());
+        ASSERT_TRUE(table.IsOpen());
+        m_frame->ProgramList().Select(c.line - 1, true); // as a click on the line
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), c.line);
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+            ASSERT_TRUE(FrameTestDriver::Get<wxRadioButton>(&d, "ID_RADIOBUTTON2").GetValue());
+            GuiAct::Press(d, wxID_OK);
+        });
+        m_path.clear();
+        Record();
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        WaitForPreview(); // the scan; the run starts after it
+        RunToRest();
+        std::vector<AxisVector> reached;
+        for (const Path::Sample& sample : m_path)
+            reached.push_back(sample.pos);
+        EXPECT_TRUE(Path::FollowsPath(reached, c.path));
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+    }
+}
+
+// A program whose check fails at line 6 cannot be started from line 4
+// either: Start stays greyed and the operator reads the same message.
+TEST_F(StopResumeTest, RunFromALineIsRefusedOnAProgramStartRefuses)
+{
+    const std::string program = m_folder.Path() + "/syntax_error_line6.nc";
+    std::filesystem::copy_file(std::string(DZ_RUNFROM_PROGRAMS) + "/syntax_error_line6.nc", program,
+                               std::filesystem::copy_options::overwrite_existing);
+    m_frame->LoadNcFile(program);
+    WaitForPreview();
+    auto& start = FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1");
+    ASSERT_FALSE(start.IsEnabled());
+    const std::string told = LastMessage();
+    ASSERT_FALSE(told.empty());
+    m_frame->ProgramList().Select(3, true); // as a click on line 4
+    FlushGui(m_frame);
+    Tick();
+    EXPECT_FALSE(start.IsEnabled()) << "Start is offered from line 4";
+    EXPECT_NE(start.GetLabel(), "Run from");
+    EXPECT_EQ(LastMessage(), told);
+    EXPECT_FALSE(Machine().IsBusy());
+}
+
+// While the tool change of line 3 waits for the operator, the status bar
+// names the line the list shows, not line 0.
+TEST_F(StopResumeTest, TheStatusBarNamesTheToolChangeLineWhileItsPromptIsOpen)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 1; });
+    std::string text = "%\nG21 G90\nT1 M6\n";
+    for (int i = 1; i <= 26; ++i)
+        text += "G1 X" + std::to_string(i) + " F3000\n";
+    text += "M30\n";
+    const std::string program = m_folder.Path() + "/toolchange.nc";
+    std::ofstream(program) << text;
+    m_frame->LoadNcFile(program);
+    WaitForPreview();
+    std::string status;
+    int listed = 0;
+    Dialogs().Answer("Please confirm", wxID_OK, [&](wxDialog&) {
+        status = m_frame->GetStatusBar()->GetStatusText(2).utf8_string();
+        listed = m_frame->ProgramList().GetCurrentLine();
+    });
+    ClickStart();
+    // The window's timer asks the operator; the answer waits for the machine,
+    // so time passes meanwhile.
+    for (int tick = 0; tick < 1000 && Dialogs().Pending() > 0; ++tick)
+        FrameTestDriver::WhileTimePasses(m_clock, [&] { Tick(); });
+    RunToRest();
+    ASSERT_EQ(Dialogs().Pending(), 0u) << "the tool change asked nothing";
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(status, "Line 3/30 = 10.00% ");
 }
 
 // Resume after a stop without moving: the tool goes back down where it was

@@ -7,5 +7,6 @@ if(TARGET mainwindow_net_gui_test)
   # The link of one case runs as an ordinary user through the raw-network helper.
   add_dependencies(mainwindow_net_gui_test dodizor2-netraw)
   target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_NETRAW_HELPER="$<TARGET_FILE:dodizor2-netraw>")
-  target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros")
+  target_compile_definitions(mainwindow_net_gui_test PRIVATE DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros"
+    DZ_RUNFROM_PROGRAMS="${CMAKE_CURRENT_LIST_DIR}/data/runfrom")
 endif()

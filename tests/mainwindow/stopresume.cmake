@@ -5,5 +5,6 @@ dz_gui_test(mainwindow_stopresume_gui_test LABELS mainwindow gl
   LIBS mainwindow_gui)
 if(TARGET mainwindow_stopresume_gui_test)
   target_compile_definitions(mainwindow_stopresume_gui_test PRIVATE
-    DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros")
+    DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros"
+    DZ_RUNFROM_PROGRAMS="${CMAKE_CURRENT_LIST_DIR}/data/runfrom")
 endif()

@@ -137,9 +137,10 @@ protected:
     Result Full(int last)
     {
         MachineState machine("Full");
+        machine.SetCurrOffsetFromFile(1); // G54, as the machine stands
         RecordingStage stage(MachineType::Simulation);
         stage.SetMachineState(&machine);
-        stage.position = Axes(50, 60, 0); // where the machine stands
+        stage.position = Standing; // where the machine stands
         GCodeParser parser;
         parser.LoadMainFile(m_path);
         parser.Bind(&stage, &machine);
@@ -159,12 +160,13 @@ protected:
     Result Scan(int n)
     {
         MachineState machine("Scan");
+        machine.SetCurrOffsetFromFile(1);
         FastForward ff(false);
         ff.SetMachineState(&machine);
         GCodeParser parser;
         parser.LoadMainFile(m_path);
         parser.Bind(&ff, &machine);
-        ff.AddLine(Axes(50, 60, 0), -1.0, true, nullptr, false);
+        ff.StartAt(Standing);
         parser.SetLineRange(0, n - 1);
         const int stop = parser.ExecuteProgram("%");
         AxisVector pos;
@@ -177,6 +179,8 @@ protected:
                 machine.GetStartPoint()};
     }
 
+    // Machine coordinates, with Z above the program's Z so no soft limit holds.
+    const AxisVector Standing = Axes(50, 60, -1);
     std::string m_path = ::testing::TempDir() + "run_from_scan_test_" + std::to_string(::getpid()) + ".nc";
 };
 
@@ -193,20 +197,23 @@ TEST_F(RunFromScanTest, ScanMatchesAFullRunAtEveryLine)
                           "F300 G1 X30\n"       // 9
                           "M30\n";              // 10
     std::ofstream(m_path, std::ios::binary) << program;
-    for (int n = 2; n <= 10; ++n) {
-        SCOPED_TRACE("line " + std::to_string(n));
-        const Result full = Full(n - 1);
-        const Result scan = Scan(n);
-        EXPECT_EQ(full.stop, 0);
-        EXPECT_EQ(scan.stop, full.stop);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(scan.position[i], full.position[i], 1e-9) << i;
-        EXPECT_EQ(scan.g, full.g);
-        EXPECT_EQ(scan.f, full.f);
-        EXPECT_EQ(scan.s, full.s);
-        EXPECT_NEAR(scan.startPoint.x, full.startPoint.x, 1e-9);
-        EXPECT_NEAR(scan.startPoint.y, full.startPoint.y, 1e-9);
-    }
+    // A work offset other than zero tells machine from work coordinates.
+    for (const AxisVector& g54 : {Axes(0, 0, 0), Axes(10, 20, -6)})
+        for (int n = 2; n <= 10; ++n) {
+            SCOPED_TRACE("G54 X" + std::to_string(g54[0]) + ", line " + std::to_string(n));
+            TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = g54; });
+            const Result full = Full(n - 1);
+            const Result scan = Scan(n);
+            EXPECT_EQ(full.stop, 0);
+            EXPECT_EQ(scan.stop, full.stop);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(scan.position[i], full.position[i], 1e-9) << i;
+            EXPECT_EQ(scan.g, full.g);
+            EXPECT_EQ(scan.f, full.f);
+            EXPECT_EQ(scan.s, full.s);
+            EXPECT_NEAR(scan.startPoint.x, full.startPoint.x, 1e-9);
+            EXPECT_NEAR(scan.startPoint.y, full.startPoint.y, 1e-9);
+        }
 }
 
 } // namespace

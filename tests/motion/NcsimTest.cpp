@@ -376,6 +376,20 @@ TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
     fs::remove(trace);
 }
 
+// A program whose only start mark is its last line has nothing to run: an
+// error the operator reads, not a completed run of no moves.
+TEST(Ncsim, AStartMarkOnTheLastLineIsAnErrorNotACompletedRun)
+{
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "start_mark_last.nc"));
+    EXPECT_EQ(r.exitCode, 1);
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "error");
+    EXPECT_EQ(s["code"].get<int>(), -1057);
+    EXPECT_EQ(s["line"].get<int>(), 4);
+    EXPECT_NE(r.errors.find(s["message"].get<std::string>()), std::string::npos);
+}
+
 TEST(Ncsim, AnswersGoToTheProgramsPromptsInOrder)
 {
     TempFolder folder;

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -166,7 +167,19 @@ bool FakeMotionModule::SetVelocity(double velocity)
 
 bool FakeMotionModule::SetAcceleration(double acceleration, double vmax, double filterTime, double)
 {
-    return Take("Acceleration " + FormatValue(acceleration) + " " + FormatValue(vmax) + " " + FormatValue(filterTime));
+    if (!Take("Acceleration " + FormatValue(acceleration) + " " + FormatValue(vmax) + " " + FormatValue(filterTime)))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_vmax = vmax;
+    return true;
+}
+
+int FakeMotionModule::VelocityToRaw(double velocity)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!(m_vmax > 0.0) || !(velocity > 0.0))
+        return 0;
+    return std::min(0xFFFF, static_cast<int>(std::trunc(65535.0 * velocity / m_vmax)));
 }
 
 bool FakeMotionModule::SendNop()

@@ -39,6 +39,8 @@ public:
     bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
     bool PollStatus(int* level, uint16_t* flags) override;
     bool SetVelocity(double velocity) override;
+    // The share of the maximum velocity last set, as the module encodes it.
+    int VelocityToRaw(double velocity) override;
     bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) override;
     bool ClearBuffer() override;
     bool StopMotion() override;
@@ -130,6 +132,7 @@ private:
     std::vector<int64_t> m_commandMicros;
     double m_override = 100.0;
     double m_velocity = 0.0; // the path velocity last commanded
+    double m_vmax = 0.0;     // the largest velocity last set
     double m_carry = 0.0;    // fraction of a position already executed
     int64_t m_lastTick;
     bool m_moving = false;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,6 +290,45 @@ TEST_F(RealMachineOutputsTest, TorchHeightControlSetUpAndItsVoltageScales)
     const auto commands = rig.m_module.GetCommands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "Parameter 4 1638"), commands.end());
     EXPECT_EQ(commands.back(), "Spindle 100");
+}
+
+// Switched on, the torch-height control learns the velocity of the cut that
+// follows (parameter 5, in the module's velocity encoding): once per
+// activation, not on later velocity changes nor while it is off.
+TEST_F(RealMachineOutputsTest, TorchHeightControlLearnsTheCutVelocityOncePerActivation)
+{
+    Settings([](GeneralSettings& g) { g.MachineType = MachineKinds::PlasmaCutter; });
+    Rig rig;
+    rig.machine.SetThcCapable(true);
+    rig.state.SetModeBit(MsbArcOk, true);
+    rig.Run([](FrontEnd& f) {
+        StateCmd on = M(46);
+        on.arg = 120;
+        f.AddCmd(on);
+        f.AddLine(RigPoint(10, 0), 40, false, nullptr, false);
+        f.AddLine(RigPoint(20, 5), 30, false, nullptr, false);
+        f.AddCmd(M(47));
+        f.AddLine(RigPoint(25, 5), 20, false, nullptr, false);
+        f.AddCmd(on);
+        f.AddLine(RigPoint(30, 5), 35, false, nullptr, false);
+        f.AddCmd(M(47));
+    });
+    ASSERT_EQ(rig.runner.errorCode.load(), 0);
+    const auto commands = rig.m_module.GetCommands();
+    std::vector<std::pair<double, std::string>> told; // the velocity before, the parameter record
+    double velocity = 0.0;
+    for (const std::string& c : commands) {
+        if (c.rfind("Velocity ", 0) == 0)
+            velocity = std::stod(c.substr(9));
+        else if (c.rfind("Parameter 5 ", 0) == 0)
+            told.emplace_back(velocity, c);
+    }
+    ASSERT_EQ(told.size(), 2u) << "one per activation";
+    for (const auto& [v, record] : told) {
+        EXPECT_GT(v, 0.0) << record;
+        EXPECT_EQ(record, "Parameter 5 " + std::to_string(rig.m_module.VelocityToRaw(v)));
+    }
+    EXPECT_NE(told[0].first, told[1].first) << "each activation's own cut";
 }
 
 TEST_F(RealMachineOutputsTest, ALostArcStopsAPlasmaCutWithItsOwnErrorUntilTheTorchIsOff)

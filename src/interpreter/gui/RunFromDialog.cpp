@@ -1,6 +1,8 @@
 #include "interpreter/gui/RunFromDialog.h"
 
 #include "foundation/Folders.h"
+#include "widgets/gui/NumberValidator.h"
+#include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -13,11 +15,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cmath>
-
 namespace {
 
 constexpr double SafeZLimit = 999.999;
+// The interpreter refuses a slower feed, by then after Z has moved.
+constexpr double MinFeed = 0.01;
 
 wxString NumberText(double value)
 {
@@ -92,6 +94,8 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
                                  wxDefaultValidator, "ID_TEXTCTRL2");
     fields->Add(m_feedField);
     fields->Add(new wxStaticText(this, wxID_ANY, "mm/min"), wxSizerFlags().CentreVertical());
+    SetFloatValidator(m_safeZField, -SafeZLimit, SafeZLimit, nullptr, _("Safe Z level"));
+    SetFloatValidator(m_feedField, MinFeed, maxFeed, nullptr, _("Feed rate"));
     inner->Add(fields, wxSizerFlags().Border(wxALL, 5));
 
     struct Option {
@@ -139,31 +143,20 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     SetMinSize(GetSize());
 }
 
-bool RunFromDialog::ParseField(const wxString& text, double min, double max, double& value)
-{
-    double v = 0.0;
-    if (!text.Strip(wxString::both).ToCDouble(&v) || !std::isfinite(v) || v < min || v > max)
-        return false;
-    value = v;
-    return true;
-}
-
 void RunFromDialog::OnOk()
 {
     double safeZ = 0.0, feed = 0.0;
-    if (!ParseField(m_safeZField->GetValue(), -SafeZLimit, SafeZLimit, safeZ)) {
-        wxMessageBox(
-            wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Safe Z level"), -SafeZLimit, SafeZLimit),
-            _("Resume Program"), wxOK | wxICON_WARNING, this);
-        m_safeZField->SetFocus();
-        return;
+    // A value the dialog was opened with is checked as well: a stored feed
+    // of 0 must not pass because nobody typed it.
+    for (wxTextCtrl* field : {m_safeZField, m_feedField}) {
+        double v = 0.0;
+        if (NumberValidator::ReadField(field, &v) != NumberFieldRules::Reading::Number)
+            field->MarkDirty();
     }
-    if (!ParseField(m_feedField->GetValue(), 0.0, m_maxFeed, feed)) {
-        wxMessageBox(wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Feed rate"), 0.0, m_maxFeed),
-                     _("Resume Program"), wxOK | wxICON_WARNING, this);
-        m_feedField->SetFocus();
+    if (!Validate())
         return;
-    }
+    NumberValidator::ReadField(m_safeZField, &safeZ);
+    NumberValidator::ReadField(m_feedField, &feed);
     m_safeZ = safeZ;
     m_feed = feed;
     EndModal(wxID_OK);

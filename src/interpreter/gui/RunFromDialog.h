@@ -12,7 +12,8 @@ class wxTextCtrl;
 // the stop and asks how to go on from the chosen line. Ask returns 0 Cancel,
 // 1 start at once from the current position, 2 retract to the safe Z level,
 // reposition and plunge, 3 only set the cursor back. A field that is not a
-// number keeps the dialog open with a message naming it.
+// number in its range (a feed above 0) keeps the dialog open with a message
+// naming it.
 class RunFromDialog : public wxDialog {
 public:
     // maxFeed: upper limit of the feed field (mm/min).
@@ -23,9 +24,6 @@ public:
     double GetSafeZ() const { return m_safeZ; }
     double GetResumeFeed() const { return m_feed; }
     bool UseRapidXY() const;
-
-    // A number field's value within min..max; false for anything else.
-    static bool ParseField(const wxString& text, double min, double max, double& value);
 
 private:
     void OnOk();

@@ -527,6 +527,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
     prompts.directCommandEnded = [this] { RebuildPreview(); };
     prompts.askOperator = [this](const OperatorPrompt& p) {
+        // The prompt may come on the tick that saw its line first.
+        if (m_session->IsRunning())
+            ShowRunProgress();
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
     };
@@ -842,6 +845,15 @@ void Dodizor2Frame::OnProgramLineSelected(int line)
     m_handler->EnableControls(GUI_Handler::KeyRewind, true);
 }
 
+void Dodizor2Frame::ShowRunProgress()
+{
+    // Before the machine has executed a line of the run (a tool change at
+    // its start waits for the operator) the list's line stands.
+    const int cursor = m_machine.Back().GetCursor();
+    m_view->ShowElapsed(cursor > 0 ? cursor : m_session->GetShownLine(), m_session->GetLineCount(),
+                        (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
+}
+
 void Dodizor2Frame::OnTimer1()
 {
     if (!m_session || m_closing->GetState() == CloseSequence::State::Closed)
@@ -896,8 +908,7 @@ void Dodizor2Frame::OnTimer1()
         m_toolPath->UpdateActualPosition(position, false);
     }
     if (m_session->IsRunning())
-        m_view->ShowElapsed(m_machine.Back().GetCursor(), m_session->GetLineCount(),
-                            (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
+        ShowRunProgress();
     if (!m_execState->IsRunning() && m_handler->GetControlState(GUI_Handler::KeyStart))
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
     if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty()) {
@@ -1101,6 +1112,7 @@ void Dodizor2Frame::EnableJogging()
     in.right = m_operatorRights;
     in.axisNameUsed = [&mapping](int name) { return mapping->IsNameUsed(name); };
     in.execFlags = m_execState->GetFlags();
+    in.estopSharedWithServoReady = m_machine.Back().IsEstopSharedWithServoReady();
     if (auto* macros = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL5", this)))
         in.macroRowSelected = macros->GetSelectedItemCount() > 0;
     const ControlEnabling enabling = ControlEnabling::Compute(in);

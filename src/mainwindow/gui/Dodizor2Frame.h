@@ -210,6 +210,8 @@ public:
     FrameCoordPanels& CoordPanels() { return *m_coordPanels; }
     // Positions of the visible page, feed, speed and the tool from the active back-end.
     void UpdateCoordValues();
+    // The running program's line and time in the status bar.
+    void ShowRunProgress();
     // The same displays without acting on the machine (a nested tick).
     void RefreshMachineDisplays();
     // Work origin under the camera crosshair (hot key, camera display) and
