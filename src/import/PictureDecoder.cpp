@@ -1,0 +1,360 @@
+#include "import/PictureDecoder.h"
+
+#include "import/ImageHeader.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view magic)
+{
+    return bytes.substr(0, magic.size()) == magic;
+}
+
+unsigned Byte(std::string_view bytes, std::size_t i)
+{
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+// TGA has no signature: a plausible header is taken as one.
+bool LooksLikeTga(std::string_view b)
+{
+    if (b.size() < 18)
+        return false;
+    const unsigned mapType = Byte(b, 1), type = Byte(b, 2), depth = Byte(b, 16);
+    const unsigned width = Byte(b, 12) | Byte(b, 13) << 8, height = Byte(b, 14) | Byte(b, 15) << 8;
+    const bool mapped = type == 1 || type == 9;
+    const bool knownType = mapped || type == 2 || type == 3 || type == 10 || type == 11;
+    return mapType <= 1 && knownType && (mapType == 1) == mapped && width > 0 && height > 0 &&
+           (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32);
+}
+
+std::string Error(const std::string& format, const char* reason)
+{
+    return "the " + format + " picture is damaged or cut short (" + reason + ")";
+}
+
+bool TooLarge(std::int64_t width, std::int64_t height, std::string& error)
+{
+    if (width * height <= ImageHeader::MaxPixels)
+        return false;
+    error = "the picture has " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels, more than the import takes";
+    return true;
+}
+
+struct GifInput {
+    std::string_view bytes;
+};
+
+int ReadGif(GifFileType* gif, GifByteType* to, int wanted)
+{
+    auto* in = static_cast<GifInput*>(gif->UserData);
+    const std::size_t n = std::min(in->bytes.size(), static_cast<std::size_t>(std::max(wanted, 0)));
+    std::memcpy(to, in->bytes.data(), n);
+    in->bytes.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+struct GifClose {
+    void operator()(GifFileType* gif) const
+    {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+    }
+};
+
+bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::string& error)
+{
+    GifInput input{bytes};
+    int code = 0;
+    std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&input, ReadGif, &code));
+    if (!gif) {
+        error = Error("GIF", GifErrorString(code));
+        return false;
+    }
+    if (TooLarge(gif->SWidth, gif->SHeight, error))
+        return false;
+    // The whole file is read: a damaged later frame refuses it as well.
+    if (DGifSlurp(gif.get()) != GIF_OK) {
+        error = Error("GIF", GifErrorString(gif->Error));
+        return false;
+    }
+    if (gif->ImageCount < 1) {
+        error = Error("GIF", "no image in the file");
+        return false;
+    }
+    const SavedImage& image = gif->SavedImages[0];
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    if (map == nullptr || map->Colors == nullptr) {
+        error = Error("GIF", "no colour table");
+        return false;
+    }
+    const int width = image.ImageDesc.Width, height = image.ImageDesc.Height;
+    if (width <= 0 || height <= 0 || image.RasterBits == nullptr) {
+        error = Error("GIF", "an empty image");
+        return false;
+    }
+    if (TooLarge(width, height, error))
+        return false;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif.get(), 0, &control);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.assign(pixels * 3, 0);
+    picture.alpha.clear();
+    if (control.TransparentColor >= 0 && control.TransparentColor < map->ColorCount)
+        picture.alpha.assign(pixels, 255);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const int index = image.RasterBits[i];
+        if (index >= map->ColorCount) {
+            error = Error("GIF", "a pixel names a colour the colour table lacks");
+            picture = {};
+            return false;
+        }
+        const GifColorType& c = map->Colors[index];
+        picture.rgb[3 * i] = c.Red;
+        picture.rgb[3 * i + 1] = c.Green;
+        picture.rgb[3 * i + 2] = c.Blue;
+        if (!picture.alpha.empty() && index == control.TransparentColor)
+            picture.alpha[i] = 0;
+    }
+    return true;
+}
+
+struct PngImage : png_image {
+    PngImage() : png_image{} { version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(this); }
+};
+
+// gdk-pixbuf's PNG loader fills what an interlaced picture cut short lacks;
+// libpng's own reader refuses it. It only checks here: its conversion of
+// 16-bit pictures differs from the loader's.
+bool PngComplete(std::string_view bytes, std::string& error)
+{
+    PngImage image;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = Error("PNG", image.message);
+        return false;
+    }
+    if (TooLarge(image.width, image.height, error))
+        return false;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        error = Error("PNG", image.message);
+        return false;
+    }
+    return true;
+}
+
+const char* LoaderType(const std::string& format)
+{
+    static const std::pair<const char*, const char*> types[] = {
+        {"PNG", "png"}, {"JPEG", "jpeg"}, {"TIFF", "tiff"}, {"BMP", "bmp"}, {"ICO", "ico"},
+        {"CUR", "ico"}, {"PNM", "pnm"},   {"TGA", "tga"},   {"XPM", "xpm"},
+    };
+    for (const auto& [name, type] : types)
+        if (format == name)
+            return type;
+    return nullptr;
+}
+
+struct SizeCheck {
+    std::int64_t width = 0, height = 0;
+    bool tooLarge = false;
+};
+
+// The rows a loader reported as decoded: some loaders close without
+// complaint on a file cut short, leaving the rest of the picture blank.
+struct RowsDone {
+    std::vector<unsigned char> done;
+};
+
+void OnAreaUpdated(GdkPixbufLoader* loader, gint, gint y, gint, gint height, gpointer data)
+{
+    auto& rows = static_cast<RowsDone*>(data)->done;
+    const GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf == nullptr)
+        return;
+    rows.resize(static_cast<std::size_t>(std::max(gdk_pixbuf_get_height(pixbuf), 0)), 0);
+    const long first = std::max<long>(y, 0),
+               end = std::min<long>(static_cast<long>(y) + height, static_cast<long>(rows.size()));
+    for (long row = first; row < end; ++row)
+        rows[static_cast<std::size_t>(row)] = 1;
+}
+
+void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
+{
+    auto* check = static_cast<SizeCheck*>(data);
+    check->width = width;
+    check->height = height;
+    check->tooLarge = static_cast<std::int64_t>(width) * height > ImageHeader::MaxPixels;
+}
+
+struct LoaderClose {
+    void operator()(GdkPixbufLoader* loader) const
+    {
+        // A loader must be closed before it goes; its error no longer matters.
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+    }
+};
+
+bool DecodeWithLoader(const std::string& format, std::string_view bytes, PictureDecoder::Picture& picture,
+                      std::string& error)
+{
+    GError* gerror = nullptr;
+    std::unique_ptr<GdkPixbufLoader, LoaderClose> loader(gdk_pixbuf_loader_new_with_type(LoaderType(format), &gerror));
+    if (!loader) {
+        error = "no decoder for " + format + " pictures is installed" +
+                (gerror != nullptr ? std::string(" (") + gerror->message + ")" : std::string());
+        g_clear_error(&gerror);
+        return false;
+    }
+    SizeCheck size;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &size);
+    RowsDone rows;
+    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(OnAreaUpdated), &rows);
+    // In pieces, so that a header naming a huge picture stops the reading.
+    constexpr std::size_t Piece = 64 * 1024;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size() && !size.tooLarge; at += Piece) {
+        const std::string_view piece = bytes.substr(at, Piece);
+        ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(piece.data()), piece.size(),
+                                     &gerror) != FALSE;
+    }
+    if (size.tooLarge) {
+        g_clear_error(&gerror);
+        TooLarge(size.width, size.height, error);
+        return false;
+    }
+    // Only a loader that closes without complaint has filled every pixel.
+    if (ok)
+        ok = gdk_pixbuf_loader_close(loader.get(), &gerror) != FALSE;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    if (pixbuf == nullptr) {
+        error = Error(format, gerror != nullptr ? gerror->message : "no image in the file");
+        g_clear_error(&gerror);
+        return false;
+    }
+    const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
+    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+        channels != (alpha ? 4 : 3) || width <= 0 || height <= 0) {
+        error = Error(format, "an unexpected pixel layout");
+        return false;
+    }
+    if (TooLarge(width, height, error))
+        return false;
+    if (rows.done.size() != static_cast<std::size_t>(height) ||
+        std::find(rows.done.begin(), rows.done.end(), 0) != rows.done.end()) {
+        error = Error(format, "the picture data ends early");
+        return false;
+    }
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    const std::size_t stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(w * h * 3);
+    picture.alpha.assign(alpha ? w * h : 0, 0);
+    for (std::size_t y = 0; y < h; ++y) {
+        const guchar* row = pixels + y * stride;
+        for (std::size_t x = 0; x < w; ++x) {
+            const guchar* p = row + x * static_cast<std::size_t>(channels);
+            std::copy(p, p + 3, picture.rgb.begin() + static_cast<std::ptrdiff_t>(3 * (y * w + x)));
+            if (alpha)
+                picture.alpha[y * w + x] = p[3];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PictureDecoder::Format(std::string_view b)
+{
+    if (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a"))
+        return "GIF";
+    if (StartsWith(b, "\x89PNG\r\n\x1a\n"))
+        return "PNG";
+    if (StartsWith(b, "\xff\xd8\xff"))
+        return "JPEG";
+    if (StartsWith(b, std::string_view("II*\0", 4)) || StartsWith(b, std::string_view("MM\0*", 4)))
+        return "TIFF";
+    if (StartsWith(b, "BM"))
+        return "BMP";
+    // An icon names at least one image; a TGA header has zeros there.
+    if (b.size() >= 22 &&
+        (StartsWith(b, std::string_view("\0\0\1\0", 4)) || StartsWith(b, std::string_view("\0\0\2\0", 4))) &&
+        (Byte(b, 4) | Byte(b, 5)) != 0 && Byte(b, 9) == 0)
+        return Byte(b, 2) == 1 ? "ICO" : "CUR";
+    if (b.size() >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6' &&
+        (b[2] == ' ' || b[2] == '\n' || b[2] == '\r' || b[2] == '\t'))
+        return "PNM";
+    if (StartsWith(b, "/* XPM */"))
+        return "XPM";
+    if (StartsWith(b, "RIFF") && b.substr(8, 4) == "ACON")
+        return "ANI";
+    if (StartsWith(b, "FORM"))
+        return "IFF";
+    if (b.size() >= 4 && Byte(b, 0) == 0x0a && Byte(b, 1) <= 5 && Byte(b, 2) == 1)
+        return "PCX";
+    if (LooksLikeTga(b))
+        return "TGA";
+    return {};
+}
+
+bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::string& error)
+{
+    picture = {};
+    error.clear();
+    const std::string format = Format(bytes);
+    bool ok = false;
+    if (format.empty())
+        error = "the file is no picture of a known format";
+    else if (format == "GIF")
+        ok = DecodeGif(bytes, picture, error);
+    else if (LoaderType(format) == nullptr)
+        error = format + " pictures are not read; save the picture as PNG or BMP";
+    else
+        ok = (format != "PNG" || PngComplete(bytes, error)) && DecodeWithLoader(format, bytes, picture, error);
+    if (!ok)
+        picture = {};
+    return ok;
+}
+
+bool PictureDecoder::DecodeFile(const std::string& path, Picture& picture, std::string& error)
+{
+    picture = {};
+    const std::filesystem::path file(reinterpret_cast<const char8_t*>(path.c_str()));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = "the file cannot be read (" + ec.message() + ")";
+        return false;
+    }
+    if (size > MaxFileBytes) {
+        error = "the file is larger than the import takes (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        error = "the file cannot be read";
+        return false;
+    }
+    return Decode(bytes, picture, error);
+}

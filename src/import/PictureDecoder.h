@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Decodes the pictures the bitmap import accepts, with decoders that refuse a
+// damaged file instead of reading past it: GIF with giflib; PNG (checked
+// whole by libpng first), JPEG, TIFF, BMP, ICO/CUR, PNM, TGA and XPM with
+// gdk-pixbuf's loaders. Other picture
+// formats are refused by name. The result never depends on memory contents.
+class PictureDecoder {
+public:
+    struct Picture {
+        int width = 0, height = 0;
+        // Three bytes a pixel, row by row from the top.
+        std::vector<unsigned char> rgb;
+        // One byte a pixel (255 opaque); empty when the picture has none.
+        std::vector<unsigned char> alpha;
+    };
+
+    // Largest file read whole.
+    static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
+
+    // The format named by the first bytes ("GIF", "PNG", "BMP", ...), or
+    // empty when no picture format is known.
+    static std::string Format(std::string_view bytes);
+    // False with the reason in error when the bytes are no picture this
+    // import reads, are damaged or cut short, or hold too many pixels.
+    static bool Decode(std::string_view bytes, Picture& picture, std::string& error);
+    // Reads the file (path in UTF-8) and decodes it.
+    static bool DecodeFile(const std::string& path, Picture& picture, std::string& error);
+};
