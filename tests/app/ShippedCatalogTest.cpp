@@ -305,4 +305,32 @@ TEST_F(ShippedCatalogTest, AnImportedDrawingsProgramSpeaksTheChosenLanguageAndSt
     }
 }
 
+// A plot's program names its unit in the chosen language, as the DXF
+// import's comments do.
+TEST_F(ShippedCatalogTest, AnImportedPlotsUnitCommentSpeaksTheChosenLanguage)
+{
+    UseThreeAxisMachine(Context());
+    const std::string plot = m_folder.Path() + "/line.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;PU;";
+    const struct {
+        const char* language;
+        const char* dialog; // the plot import's title
+        const char* unit;
+        const char* foreign;
+    } rows[] = {{"English", "Dodizor2 HPGL Import", "G21 (metric)\n", "Metrisch"},
+                {"German", "Dodizor2 HPGL-Import", "G21 (Metrisch)\n", "metric"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::filesystem::remove(plot + ".nc");
+        Dialogs().Expect(row.dialog,
+                         [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON3", &d)->GetId()); });
+        m_frame->FileMenu().ImportDrawing(plot);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        const std::string program = ReadText(plot + ".nc");
+        EXPECT_NE(program.find(row.unit), std::string::npos) << program;
+        EXPECT_EQ(program.find(row.foreign), std::string::npos) << program;
+    }
+}
+
 } // namespace
