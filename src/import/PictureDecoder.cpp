@@ -202,36 +202,52 @@ void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
     check->tooLarge = static_cast<std::int64_t>(width) * height > ImageHeader::MaxPixels;
 }
 
-struct LoaderClose {
-    void operator()(GdkPixbufLoader* loader) const
+// A loader is closed once before it goes; on a path that gave up early its
+// error no longer matters.
+struct Loader {
+    explicit Loader(GdkPixbufLoader* l) : loader(l) {}
+    ~Loader()
     {
-        // A loader must be closed before it goes; its error no longer matters.
-        gdk_pixbuf_loader_close(loader, nullptr);
+        if (loader == nullptr)
+            return;
+        if (!closed)
+            gdk_pixbuf_loader_close(loader, nullptr);
         g_object_unref(loader);
     }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+    bool Close(GError** error)
+    {
+        closed = true;
+        return gdk_pixbuf_loader_close(loader, error) != FALSE;
+    }
+
+    GdkPixbufLoader* loader;
+    bool closed = false;
 };
 
 bool DecodeWithLoader(const std::string& format, std::string_view bytes, PictureDecoder::Picture& picture,
                       std::string& error)
 {
     GError* gerror = nullptr;
-    std::unique_ptr<GdkPixbufLoader, LoaderClose> loader(gdk_pixbuf_loader_new_with_type(LoaderType(format), &gerror));
-    if (!loader) {
+    // Before the loader, which may still report to them while it closes.
+    SizeCheck size;
+    RowsDone rows;
+    Loader loader(gdk_pixbuf_loader_new_with_type(LoaderType(format), &gerror));
+    if (loader.loader == nullptr) {
         error = "no decoder for " + format + " pictures is installed" +
                 (gerror != nullptr ? std::string(" (") + gerror->message + ")" : std::string());
         g_clear_error(&gerror);
         return false;
     }
-    SizeCheck size;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &size);
-    RowsDone rows;
-    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(OnAreaUpdated), &rows);
+    g_signal_connect(loader.loader, "size-prepared", G_CALLBACK(OnSizePrepared), &size);
+    g_signal_connect(loader.loader, "area-updated", G_CALLBACK(OnAreaUpdated), &rows);
     // In pieces, so that a header naming a huge picture stops the reading.
     constexpr std::size_t Piece = 64 * 1024;
     bool ok = true;
     for (std::size_t at = 0; ok && at < bytes.size() && !size.tooLarge; at += Piece) {
         const std::string_view piece = bytes.substr(at, Piece);
-        ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(piece.data()), piece.size(),
+        ok = gdk_pixbuf_loader_write(loader.loader, reinterpret_cast<const guchar*>(piece.data()), piece.size(),
                                      &gerror) != FALSE;
     }
     if (size.tooLarge) {
@@ -239,10 +255,9 @@ bool DecodeWithLoader(const std::string& format, std::string_view bytes, Picture
         TooLarge(size.width, size.height, error);
         return false;
     }
-    // Only a loader that closes without complaint has filled every pixel.
     if (ok)
-        ok = gdk_pixbuf_loader_close(loader.get(), &gerror) != FALSE;
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+        ok = loader.Close(&gerror);
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.loader) : nullptr;
     if (pixbuf == nullptr) {
         error = Error(format, gerror != nullptr ? gerror->message : "no image in the file");
         g_clear_error(&gerror);
