@@ -16,12 +16,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Large enough for every seed; a header naming more is refused before the
+// pixels are allocated, which keeps each run short.
+constexpr std::int64_t MaxPixels = 1 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     PictureDecoder::Picture first, second;
     std::string error1, error2;
-    const bool ok = PictureDecoder::Decode(bytes, first, error1);
+    const bool ok = PictureDecoder::Decode(bytes, first, error1, MaxPixels);
     if (ok != error1.empty())
         std::abort();
     if (ok) {
@@ -30,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (!first.alpha.empty() && first.alpha.size() != pixels))
             std::abort();
     }
-    if (PictureDecoder::Decode(bytes, second, error2) != ok || error1 != error2 || first.rgb != second.rgb ||
+    if (PictureDecoder::Decode(bytes, second, error2, MaxPixels) != ok || error1 != error2 || first.rgb != second.rgb ||
         first.alpha != second.alpha)
         std::abort();
     return 0;

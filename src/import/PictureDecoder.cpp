@@ -1,7 +1,5 @@
 #include "import/PictureDecoder.h"
 
-#include "import/ImageHeader.h"
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -42,9 +40,9 @@ std::string Error(const std::string& format, const char* reason)
     return "the " + format + " picture is damaged or cut short (" + reason + ")";
 }
 
-bool TooLarge(std::int64_t width, std::int64_t height, std::string& error)
+bool TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels, std::string& error)
 {
-    if (width * height <= ImageHeader::MaxPixels)
+    if (width * height <= maxPixels)
         return false;
     error = "the picture has " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels, more than the import takes";
@@ -72,7 +70,7 @@ struct GifClose {
     }
 };
 
-bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::string& error)
+bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
 {
     GifInput input{bytes};
     int code = 0;
@@ -81,7 +79,7 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::st
         error = Error("GIF", GifErrorString(code));
         return false;
     }
-    if (TooLarge(gif->SWidth, gif->SHeight, error))
+    if (TooLarge(gif->SWidth, gif->SHeight, maxPixels, error))
         return false;
     // The whole file is read: a damaged later frame refuses it as well.
     if (DGifSlurp(gif.get()) != GIF_OK) {
@@ -103,7 +101,7 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::st
         error = Error("GIF", "an empty image");
         return false;
     }
-    if (TooLarge(width, height, error))
+    if (TooLarge(width, height, maxPixels, error))
         return false;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
@@ -140,14 +138,14 @@ struct PngImage : png_image {
 // gdk-pixbuf's PNG loader fills what an interlaced picture cut short lacks;
 // libpng's own reader refuses it. It only checks here: its conversion of
 // 16-bit pictures differs from the loader's.
-bool PngComplete(std::string_view bytes, std::string& error)
+bool PngComplete(std::string_view bytes, std::int64_t maxPixels, std::string& error)
 {
     PngImage image;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         error = Error("PNG", image.message);
         return false;
     }
-    if (TooLarge(image.width, image.height, error))
+    if (TooLarge(image.width, image.height, maxPixels, error))
         return false;
     image.format = PNG_FORMAT_GRAY;
     std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
@@ -170,7 +168,32 @@ const char* LoaderType(const std::string& format)
     return nullptr;
 }
 
+// The BMP loader keeps as many bytes as the header says it has and where the
+// pixels start: a few damaged bytes would have it ask for gigabytes.
+bool BmpHeaderPlausible(std::string_view b, std::string& error)
+{
+    const auto le32 = [&b](std::size_t i) {
+        return static_cast<std::uint32_t>(Byte(b, i) | Byte(b, i + 1) << 8 | Byte(b, i + 2) << 16) |
+               static_cast<std::uint32_t>(Byte(b, i + 3)) << 24;
+    };
+    if (b.size() < 18) {
+        error = Error("BMP", "the header is cut short");
+        return false;
+    }
+    const std::uint32_t header = le32(14), offset = le32(10);
+    for (std::uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (header == known) {
+            if (offset <= b.size())
+                return true;
+            error = Error("BMP", "the pixels would start beyond the end of the file");
+            return false;
+        }
+    error = Error("BMP", "an unknown header size");
+    return false;
+}
+
 struct SizeCheck {
+    std::int64_t maxPixels = 0;
     std::int64_t width = 0, height = 0;
     bool tooLarge = false;
 };
@@ -199,7 +222,7 @@ void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
     auto* check = static_cast<SizeCheck*>(data);
     check->width = width;
     check->height = height;
-    check->tooLarge = static_cast<std::int64_t>(width) * height > ImageHeader::MaxPixels;
+    check->tooLarge = static_cast<std::int64_t>(width) * height > check->maxPixels;
 }
 
 // A loader is closed once before it goes; on a path that gave up early its
@@ -227,11 +250,12 @@ struct Loader {
 };
 
 bool DecodeWithLoader(const std::string& format, std::string_view bytes, PictureDecoder::Picture& picture,
-                      std::string& error)
+                      std::int64_t maxPixels, std::string& error)
 {
     GError* gerror = nullptr;
     // Before the loader, which may still report to them while it closes.
     SizeCheck size;
+    size.maxPixels = maxPixels;
     RowsDone rows;
     Loader loader(gdk_pixbuf_loader_new_with_type(LoaderType(format), &gerror));
     if (loader.loader == nullptr) {
@@ -252,7 +276,7 @@ bool DecodeWithLoader(const std::string& format, std::string_view bytes, Picture
     }
     if (size.tooLarge) {
         g_clear_error(&gerror);
-        TooLarge(size.width, size.height, error);
+        TooLarge(size.width, size.height, maxPixels, error);
         return false;
     }
     if (ok)
@@ -271,7 +295,7 @@ bool DecodeWithLoader(const std::string& format, std::string_view bytes, Picture
         error = Error(format, "an unexpected pixel layout");
         return false;
     }
-    if (TooLarge(width, height, error))
+    if (TooLarge(width, height, maxPixels, error))
         return false;
     if (rows.done.size() != static_cast<std::size_t>(height) ||
         std::find(rows.done.begin(), rows.done.end(), 0) != rows.done.end()) {
@@ -332,7 +356,7 @@ std::string PictureDecoder::Format(std::string_view b)
     return {};
 }
 
-bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::string& error)
+bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::string& error, std::int64_t maxPixels)
 {
     picture = {};
     error.clear();
@@ -341,11 +365,13 @@ bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::strin
     if (format.empty())
         error = "the file is no picture of a known format";
     else if (format == "GIF")
-        ok = DecodeGif(bytes, picture, error);
+        ok = DecodeGif(bytes, picture, maxPixels, error);
     else if (LoaderType(format) == nullptr)
         error = format + " pictures are not read; save the picture as PNG or BMP";
     else
-        ok = (format != "PNG" || PngComplete(bytes, error)) && DecodeWithLoader(format, bytes, picture, error);
+        ok = (format != "PNG" || PngComplete(bytes, maxPixels, error)) &&
+             (format != "BMP" || BmpHeaderPlausible(bytes, error)) &&
+             DecodeWithLoader(format, bytes, picture, maxPixels, error);
     if (!ok)
         picture = {};
     return ok;

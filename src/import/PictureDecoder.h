@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ImageHeader.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ public:
         std::vector<unsigned char> alpha;
     };
 
+    // Most pixels a picture may have, as its header check allows.
+    static constexpr std::int64_t MaxPixels = ImageHeader::MaxPixels;
     // Largest file read whole.
     static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
 
@@ -27,8 +31,9 @@ public:
     // empty when no picture format is known.
     static std::string Format(std::string_view bytes);
     // False with the reason in error when the bytes are no picture this
-    // import reads, are damaged or cut short, or hold too many pixels.
-    static bool Decode(std::string_view bytes, Picture& picture, std::string& error);
+    // import reads, are damaged or cut short, or hold more than maxPixels.
+    static bool Decode(std::string_view bytes, Picture& picture, std::string& error,
+                       std::int64_t maxPixels = MaxPixels);
     // Reads the file (path in UTF-8) and decodes it.
     static bool DecodeFile(const std::string& path, Picture& picture, std::string& error);
 };

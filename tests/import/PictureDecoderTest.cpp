@@ -83,11 +83,15 @@ TEST(PictureDecoder, RefusalsNameTheirReason)
         huge[at] = static_cast<char>(0x20);
         huge[at + 1] = static_cast<char>(0x4e);
     }
+    // A BMP whose header claims 4 GB: the loader would ask for all of it.
+    std::string greedy = bmp;
+    greedy.replace(14, 4, "\x7c\x00\xff\xff");
     const struct {
         const char* name;
         std::string bytes;
         const char* reason;
     } cases[] = {
+        {"BMP header claiming 4 GB", greedy, "unknown header size"},
         {"GIF cut in its header", gif.substr(0, 10), "GIF picture is damaged or cut short"},
         {"GIF cut in its pixels", gif.substr(0, gif.size() - 12), "GIF picture is damaged or cut short"},
         {"PNG cut in its pixels", png.substr(0, png.size() / 2), "PNG picture is damaged or cut short"},
