@@ -168,14 +168,36 @@ const char* LoaderType(const std::string& format)
     return nullptr;
 }
 
+std::uint32_t Le32(std::string_view b, std::size_t i)
+{
+    return static_cast<std::uint32_t>(Byte(b, i) | Byte(b, i + 1) << 8 | Byte(b, i + 2) << 16) |
+           static_cast<std::uint32_t>(Byte(b, i + 3)) << 24;
+}
+
+// The icon loader keeps as many bytes as the directory says an image has:
+// every image must lie within the file.
+bool IcoDirectoryPlausible(std::string_view b, const std::string& format, std::string& error)
+{
+    const std::size_t count = Byte(b, 4) | Byte(b, 5) << 8;
+    if (b.size() < 6 + 16 * count) {
+        error = Error(format, "the directory is cut short");
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t size = Le32(b, 6 + 16 * i + 8), offset = Le32(b, 6 + 16 * i + 12);
+        if (offset + size > b.size()) {
+            error = Error(format, "an image would lie beyond the end of the file");
+            return false;
+        }
+    }
+    return true;
+}
+
 // The BMP loader keeps as many bytes as the header says it has and where the
 // pixels start: a few damaged bytes would have it ask for gigabytes.
 bool BmpHeaderPlausible(std::string_view b, std::string& error)
 {
-    const auto le32 = [&b](std::size_t i) {
-        return static_cast<std::uint32_t>(Byte(b, i) | Byte(b, i + 1) << 8 | Byte(b, i + 2) << 16) |
-               static_cast<std::uint32_t>(Byte(b, i + 3)) << 24;
-    };
+    const auto le32 = [&b](std::size_t i) { return Le32(b, i); };
     if (b.size() < 18) {
         error = Error("BMP", "the header is cut short");
         return false;
@@ -371,6 +393,7 @@ bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::strin
     else
         ok = (format != "PNG" || PngComplete(bytes, maxPixels, error)) &&
              (format != "BMP" || BmpHeaderPlausible(bytes, error)) &&
+             ((format != "ICO" && format != "CUR") || IcoDirectoryPlausible(bytes, format, error)) &&
              DecodeWithLoader(format, bytes, picture, maxPixels, error);
     if (!ok)
         picture = {};
