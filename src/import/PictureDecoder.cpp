@@ -367,7 +367,7 @@ std::string PictureDecoder::Format(std::string_view b)
         return "PNM";
     if (StartsWith(b, "/* XPM */"))
         return "XPM";
-    if (StartsWith(b, "RIFF") && b.substr(8, 4) == "ACON")
+    if (b.size() >= 12 && StartsWith(b, "RIFF") && b.substr(8, 4) == "ACON")
         return "ANI";
     if (StartsWith(b, "FORM"))
         return "IFF";

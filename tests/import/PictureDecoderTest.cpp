@@ -102,6 +102,7 @@ TEST(PictureDecoder, RefusalsNameTheirReason)
         {"huge GIF", huge, "20000 x 20000 pixels"},
         {"PCX", ReadAll(Folder + "/drawing_a.pcx"), "PCX pictures are not read"},
         {"plot text", "IN;SP1;PU0,0;PD100,0;", "no picture of a known format"},
+        {"RIFF cut before its kind", "RIFF\x04", "no picture of a known format"},
     };
     for (const auto& c : cases) {
         PictureDecoder::Picture p;
