@@ -49,6 +49,13 @@ bool TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels, s
     return true;
 }
 
+// giflib has no text for some of its codes.
+std::string GifReason(int code)
+{
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
 struct GifInput {
     std::string_view bytes;
 };
@@ -76,14 +83,14 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::in
     int code = 0;
     std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&input, ReadGif, &code));
     if (!gif) {
-        error = Error("GIF", GifErrorString(code));
+        error = Error("GIF", GifReason(code).c_str());
         return false;
     }
     if (TooLarge(gif->SWidth, gif->SHeight, maxPixels, error))
         return false;
     // The whole file is read: a damaged later frame refuses it as well.
     if (DGifSlurp(gif.get()) != GIF_OK) {
-        error = Error("GIF", GifErrorString(gif->Error));
+        error = Error("GIF", GifReason(gif->Error).c_str());
         return false;
     }
     if (gif->ImageCount < 1) {
