@@ -401,6 +401,9 @@ bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::strin
         ok = (format != "PNG" || PngComplete(bytes, maxPixels, error)) &&
              (format != "BMP" || BmpHeaderPlausible(bytes, error)) &&
              ((format != "ICO" && format != "CUR") || IcoDirectoryPlausible(bytes, format, error)) &&
+             // The TGA loader takes the memory for all pixels before it says their number.
+             (format != "TGA" || !TooLarge(Byte(bytes, 12) | Byte(bytes, 13) << 8,
+                                           Byte(bytes, 14) | Byte(bytes, 15) << 8, maxPixels, error)) &&
              DecodeWithLoader(format, bytes, picture, maxPixels, error);
     if (!ok)
         picture = {};

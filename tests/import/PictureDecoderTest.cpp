@@ -86,11 +86,15 @@ TEST(PictureDecoder, RefusalsNameTheirReason)
     // A BMP whose header claims 4 GB: the loader would ask for all of it.
     std::string greedy = bmp;
     greedy.replace(14, 4, "\x7c\x00\xff\xff");
+    // A TGA header naming 65535 x 65535 pixels.
+    std::string wide = tga;
+    wide.replace(12, 4, "\xff\xff\xff\xff");
     const struct {
         const char* name;
         std::string bytes;
         const char* reason;
     } cases[] = {
+        {"huge TGA", wide, "65535 x 65535 pixels"},
         {"BMP header claiming 4 GB", greedy, "unknown header size"},
         {"GIF cut in its header", gif.substr(0, 10), "GIF picture is damaged or cut short"},
         {"GIF cut in its pixels", gif.substr(0, gif.size() - 12), "GIF picture is damaged or cut short"},
