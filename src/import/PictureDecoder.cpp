@@ -221,6 +221,37 @@ bool BmpHeaderPlausible(std::string_view b, std::string& error)
     return false;
 }
 
+// Width and height from a PNM header (after "Pn", numbers between blanks and
+// comments); false when they cannot be read, which the loader then reports.
+bool PnmSize(std::string_view b, std::int64_t& width, std::int64_t& height)
+{
+    std::size_t at = 2;
+    std::int64_t values[2] = {};
+    for (std::int64_t& value : values) {
+        for (;;) {
+            while (at < b.size() && (b[at] == ' ' || b[at] == '\t' || b[at] == '\r' || b[at] == '\n'))
+                ++at;
+            if (at >= b.size() || b[at] != '#')
+                break;
+            while (at < b.size() && b[at] != '\n')
+                ++at;
+        }
+        if (at >= b.size() || b[at] < '0' || b[at] > '9')
+            return false;
+        for (; at < b.size() && b[at] >= '0' && b[at] <= '9' && value < (std::int64_t{1} << 40); ++at)
+            value = value * 10 + (b[at] - '0');
+    }
+    width = values[0];
+    height = values[1];
+    return true;
+}
+
+bool PnmTooLarge(std::string_view b, std::int64_t maxPixels, std::string& error)
+{
+    std::int64_t width = 0, height = 0;
+    return PnmSize(b, width, height) && TooLarge(width, height, maxPixels, error);
+}
+
 struct SizeCheck {
     std::int64_t maxPixels = 0;
     std::int64_t width = 0, height = 0;
@@ -401,7 +432,8 @@ bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::strin
         ok = (format != "PNG" || PngComplete(bytes, maxPixels, error)) &&
              (format != "BMP" || BmpHeaderPlausible(bytes, error)) &&
              ((format != "ICO" && format != "CUR") || IcoDirectoryPlausible(bytes, format, error)) &&
-             // The TGA loader takes the memory for all pixels before it says their number.
+             // The TGA and PNM loaders take the memory for all pixels before they say their number.
+             (format != "PNM" || !PnmTooLarge(bytes, maxPixels, error)) &&
              (format != "TGA" || !TooLarge(Byte(bytes, 12) | Byte(bytes, 13) << 8,
                                            Byte(bytes, 14) | Byte(bytes, 15) << 8, maxPixels, error)) &&
              DecodeWithLoader(format, bytes, picture, maxPixels, error);

@@ -95,6 +95,7 @@ TEST(PictureDecoder, RefusalsNameTheirReason)
         const char* reason;
     } cases[] = {
         {"huge TGA", wide, "65535 x 65535 pixels"},
+        {"huge PNM", "P3 # a comment\n65535\n# another\n 65535 255\n0 0 0", "65535 x 65535 pixels"},
         {"BMP header claiming 4 GB", greedy, "unknown header size"},
         {"GIF cut in its header", gif.substr(0, 10), "GIF picture is damaged or cut short"},
         {"GIF cut in its pixels", gif.substr(0, gif.size() - 12), "GIF picture is damaged or cut short"},
