@@ -9,7 +9,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "$(nproc)"
 [ -n "${FUZZ_SECONDS:-}" ] || exit 0
-for target in reader interpreter expression parafile logicarray dxf diniso ncp holejob smartwop hpgl gerber image_header stl modbusreply hotkeys relay_frame session_reply update_listing hid_reports; do
+for target in reader interpreter expression parafile logicarray dxf diniso ncp holejob smartwop hpgl gerber image_header picture stl modbusreply hotkeys relay_frame session_reply update_listing hid_reports; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus" "$build/findings"
   # Lines long enough to nest brackets and conditions far beyond the interpreter's bound.

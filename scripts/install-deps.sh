@@ -13,13 +13,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld git libcrypt-dev gettext file
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libmodbus-dev libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
+  libmodbus-dev libalglib-dev libdxflib-dev libgif-dev libgdk-pixbuf-2.0-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
   xdg-utils libcap2-bin wx3.2-i18n
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xdotool openbox imagemagick iproute2 unzip python3 python3-lz4 openssl
-  locales desktop-file-utils stress-ng
+  locales desktop-file-utils stress-ng valgrind
   clang libclang-rt-14-dev
 )
 REFERENCE_PACKAGES=(linuxcnc-uspace)

@@ -54,7 +54,7 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report&
         m_error = "Invalid value: " + invalid;
         return false;
     }
-    const std::string output = m_fileName + ".nc";
+    const std::string output = m_programPath.empty() ? m_fileName + ".nc" : m_programPath;
     ProgramBudget budget = ProgramBudget::ForDrawing(m_fileName, report);
     DispenserWriter writer(settings, m_parser.Apertures());
     std::string text;
@@ -82,9 +82,14 @@ bool GerberImportEntry::Import(void* parent)
         m_matched = false;
         return false;
     }
+    m_programPath = ProgramPlace(m_fileName + ".nc", [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
+    if (m_programPath.empty()) {
+        m_matched = false;
+        return false;
+    }
     const WriteOutcome outcome = RunWrite([&](const Report& report) { return Convert(settings, report); }, m_fileName);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
-    m_ui->ShowMessages(parent, "The program " + m_fileName + ".nc could not be written: " + m_error);
+    m_ui->ShowMessages(parent, "The program " + m_programPath + " could not be written: " + m_error);
     return false;
 }

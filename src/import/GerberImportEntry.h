@@ -11,7 +11,8 @@ class GerberImportUi;
 
 // The paste-layer importer as the drawing import sees it: claims a Gerber
 // file, reads its pads, asks for the dispenser settings and writes the
-// program beside the file with ".nc" appended.
+// program beside the file with ".nc" appended, or where the operator chooses
+// when that folder takes no new file.
 class GerberImportEntry : public Importer {
 public:
     // ui may be null where only CheckFile and Convert are used.
@@ -46,6 +47,8 @@ private:
 
     std::string m_fileName;
     GerberImportUi* m_ui;
+    // Where the program goes; empty: beside the file.
+    std::string m_programPath;
     MessageTally m_messages;
     GERBER_Parser m_parser{m_messages};
     bool m_matched = false;

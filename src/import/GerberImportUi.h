@@ -14,4 +14,7 @@ public:
     virtual bool RunSettings(void* parent, DispenserSettings& settings) = 0;
     // Shows what the reader or the writer had to say, once per import.
     virtual void ShowMessages(void* parent, const std::string& text) = 0;
+    // Where the program of the file goes when it cannot go beside it; empty
+    // when the operator cancelled.
+    virtual std::string ChooseProgramPath(void* parent, const std::string& drawing) = 0;
 };

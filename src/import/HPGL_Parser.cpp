@@ -126,7 +126,8 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
     m_penUp = true;
     m_extremes = EmptyExtremes();
     m_commandOpen = false;
-    m_inLabel = false;
+    m_inText = false;
+    m_unendedText.clear();
     m_labelTerminator = LabelEnd;
     std::string buffer;
     std::uint64_t taken = 0, nextReport = ProgressStep;
@@ -149,7 +150,8 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
             ResetDrawing();
             m_extremes = EmptyExtremes();
             m_commandOpen = false;
-            m_inLabel = false;
+            m_inText = false;
+            m_unendedText.clear();
             return false;
         }
     }
@@ -161,12 +163,12 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
 {
     std::size_t pos = 0;
     for (;;) {
-        if (m_inLabel) {
-            const std::size_t end = line.find(m_labelTerminator, pos);
+        if (m_inText) {
+            const std::size_t end = line.find(m_textEnd, pos);
             if (end == std::string_view::npos)
                 return line.size(); // the text goes on in the next line or piece
             pos = end + 1;
-            m_inLabel = false;
+            m_inText = false;
         }
         if (!m_commandOpen) {
             if (!NextCommand(line, m_openCommand, pos)) {
@@ -176,7 +178,24 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
             if (m_openCommand == "LB" || m_openCommand == "BL") {
                 // The label is not plotted: left out, and its letters are no commands.
                 ++m_unsupported[m_openCommand];
-                m_inLabel = true;
+                m_inText = true;
+                m_textEnd = m_labelTerminator;
+                m_textCommand = m_openCommand;
+                continue;
+            }
+            if (m_openCommand == "CO") {
+                // A comment: the text between its quotes is no command.
+                std::size_t quote = pos;
+                while (quote < line.size() && (line[quote] == ' ' || line[quote] == '\t' || line[quote] == '\r'))
+                    ++quote;
+                if (quote >= line.size() && !complete)
+                    return pos - 2; // read again with the next piece
+                if (quote < line.size() && line[quote] == '"') {
+                    pos = quote + 1;
+                    m_inText = true;
+                    m_textEnd = '"';
+                    m_textCommand = m_openCommand;
+                }
                 continue;
             }
             if (m_openCommand == "DT") {
@@ -217,6 +236,9 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
 
 void HPGL_Parser::Finish()
 {
+    if (m_inText)
+        m_unendedText = m_textCommand;
+    m_inText = false;
     m_args.clear();
     ExecuteCommand("PU", 0);
     for (const auto& [command, count] : m_unsupported)
@@ -226,11 +248,18 @@ void HPGL_Parser::Finish()
 
 std::string HPGL_Parser::UnsupportedText() const
 {
-    if (m_unsupported.empty())
-        return {};
-    std::string text = "Plot commands left out (not supported):";
-    for (const auto& [command, count] : m_unsupported)
-        text += "\n" + command + ": " + std::to_string(count) + (count == 1 ? " time" : " times");
+    std::string text;
+    if (!m_unsupported.empty()) {
+        text = "Plot commands left out (not supported):";
+        for (const auto& [command, count] : m_unsupported)
+            text += "\n" + command + ": " + std::to_string(count) + (count == 1 ? " time" : " times");
+    }
+    if (!m_unendedText.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += (m_unendedText == "CO" ? "A comment (CO)" : "A label (" + m_unendedText + ")") +
+                " is not ended: the rest of the file was taken as its text.";
+    }
     return text;
 }
 
@@ -238,7 +267,11 @@ bool HPGL_Parser::NextCommand(std::string_view line, std::string& command, std::
 {
     for (; pos + 1 < line.size(); ++pos) {
         if (IsLetter(line[pos]) && IsLetter(line[pos + 1])) {
+            // Mnemonics may be written in either case.
             command.assign(line.substr(pos, 2));
+            for (char& c : command)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
             pos += 2;
             return true;
         }

@@ -40,7 +40,7 @@ public:
     // Reads plot text already in memory as if it were a whole file.
     bool ReadText(std::string_view text, const Progress& progress = {});
 
-    // Two adjacent letters from pos on; pos moves past them.
+    // Two adjacent letters from pos on, in upper case; pos moves past them.
     static bool NextCommand(std::string_view line, std::string& command, std::size_t& pos);
     // The next number before the next letter; pos moves past it.
     static bool NextNumber(std::string_view line, double& value, std::size_t& pos);
@@ -74,9 +74,12 @@ public:
     int ScaleType() const { return m_scaleType; }
     // Unknown commands of the last read with how often each came.
     const std::map<std::string, std::int64_t>& Unsupported() const { return m_unsupported; }
-    // The unknown commands for the operator, each with how often it came;
-    // empty when every command was used.
+    // The unknown commands for the operator, each with how often it came,
+    // and a label or comment that was never ended; empty when every command
+    // was used.
     std::string UnsupportedText() const;
+    // The command ("LB", "BL" or "CO") whose text ran to the end of the file, or empty.
+    const std::string& UnendedText() const { return m_unendedText; }
 
     HpglSettings m_settings;
 
@@ -129,10 +132,15 @@ private:
     // A command whose numbers go on in the next piece of the text.
     bool m_commandOpen = false;
     std::string m_openCommand;
-    // Inside the text of a label: everything up to its terminator is text,
-    // never commands, also across lines and pieces. DT sets the terminator.
-    bool m_inLabel = false;
+    // Inside the text of a label or comment: everything up to its end
+    // (m_textEnd) is text, never commands, also across lines and pieces. DT
+    // sets a label's terminator; a comment ends at its closing quote.
+    bool m_inText = false;
+    char m_textEnd = LabelEnd;
+    std::string m_textCommand;
     char m_labelTerminator = LabelEnd;
+    // The label or comment the file ended in, or empty.
+    std::string m_unendedText;
     Extremes m_extremes{};
     std::map<std::string, std::int64_t> m_unsupported;
 };

@@ -20,13 +20,14 @@ bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolu
         return false;
     }
     m_parser.m_settings = settings;
+    const std::string program = m_programPath.empty() ? HpglWriter::OutputPath(m_fileName) : m_programPath;
     HpglWriter::Options options;
     options.arcCentreAbsolute = arcCentreAbsolute;
     options.zTravel = m_zTravel;
     ProgramBudget budget(static_cast<std::uint64_t>(std::max<std::int64_t>(m_parser.FileSize(), 0)), report);
-    if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error, &budget))
+    if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error, &budget, program))
         return false;
-    m_fileName = HpglWriter::OutputPath(m_fileName);
+    m_fileName = program;
     return true;
 }
 
@@ -39,6 +40,12 @@ bool HpglImportEntry::Import(void* parent)
         m_ui->ShowMessages(parent, left);
     HpglSettings settings = HpglConfig::Defaults();
     if (!m_ui->RunSettings(parent, m_parser, settings)) {
+        m_matched = false;
+        return false;
+    }
+    m_programPath =
+        ProgramPlace(HpglWriter::OutputPath(m_fileName), [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
+    if (m_programPath.empty()) {
         m_matched = false;
         return false;
     }

@@ -11,8 +11,9 @@
 class HpglImportUi;
 
 // The plot importer as the drawing import sees it: claims a file when it
-// reads as HPGL, then writes the program beside it once the operator's
-// settings are in. The settings dialog plugs in between CheckFile and Convert.
+// reads as HPGL, then writes the program beside it (or where the operator
+// chooses, when its folder takes no new file) once the operator's settings
+// are in. The settings dialog plugs in between CheckFile and Convert.
 class HpglImportEntry : public Importer {
 public:
     // ui may be null where only CheckFile and Convert are used.
@@ -45,6 +46,8 @@ private:
     HPGL_Parser m_parser;
     std::string m_fileName;
     HpglImportUi* m_ui;
+    // Where the program goes; empty: beside the plot.
+    std::string m_programPath;
     bool m_arcCentreAbsolute;
     bool m_matched = false;
     std::string m_error;

@@ -16,4 +16,7 @@ public:
     virtual bool RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings) = 0;
     // Shows what the reader had to say about the plot, once per import.
     virtual void ShowMessages(void* parent, const std::string& text) = 0;
+    // Where the program of the plot goes when it cannot go beside it; empty
+    // when the operator cancelled.
+    virtual std::string ChooseProgramPath(void* parent, const std::string& drawing) = 0;
 };

@@ -1,6 +1,7 @@
 #include "import/HpglWriter.h"
 
 #include "foundation/LogMessage.h"
+#include "interpreter/TextCatalog.h"
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
 
@@ -150,7 +151,7 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     Line("%");
     Line("");
     Line(LineNumber() + (m_settings.constantVelocity ? "G64 (constant velocity mode)" : "G61 (exact stop mode)"));
-    Line(LineNumber() + "G21 (Metrisch)");
+    Line(LineNumber() + "G21 (" + NcNumber::CleanComment(TextCatalog::Translate("Metrisch")) + ")");
     Line(LineNumber() + "G90");
     Line(LineNumber() + "G0 Z" + Whole(safeZ) + " (move to safe Z height)");
     Line("");
@@ -230,6 +231,10 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     }
     for (int pen : orphanPens)
         LogMessage(ImportLog, "HPGL_Parser:: paths of pen %d skipped: no pen record", pen);
+    // Every element is written: the report ends at 100 %.
+    done = total;
+    if (!withinBudget())
+        return false;
 
     Line(LineNumber() + "G0 Z" + Whole(safeZ));
     Line(LineNumber() + "M5");
@@ -246,11 +251,12 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     return true;
 }
 
-bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget)
+bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget,
+                             const std::string& programPath)
 {
     // The pieces go into a new file that only takes the program's place
     // once all of it was made and fits the Z travel.
-    NcFileStream file(OutputPath(sourcePath), false);
+    NcFileStream file(programPath.empty() ? OutputPath(sourcePath) : programPath, false);
     std::string outside;
     std::size_t lines = 0;
     m_sink = [&](const std::string& text) {

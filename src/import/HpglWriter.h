@@ -27,10 +27,11 @@ public:
     // error when the drawing holds nothing to write, or when the program
     // would grow beyond the budget or its report stopped the writing.
     bool Program(const std::string& sourcePath, std::string& text, std::string& error, ProgramBudget* budget = nullptr);
-    // Writes the program beside the plot as sourcePath + ".nc", piece by
-    // piece as it is made (a large program is never held whole); nothing is
-    // left behind on failure.
-    bool WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget = nullptr);
+    // Writes the program to programPath, by default beside the plot as
+    // sourcePath + ".nc", piece by piece as it is made (a large program is
+    // never held whole); nothing is left behind on failure.
+    bool WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget = nullptr,
+                     const std::string& programPath = {});
 
     static std::string OutputPath(const std::string& sourcePath) { return sourcePath + ".nc"; }
 

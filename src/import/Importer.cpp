@@ -1,6 +1,8 @@
 #include "import/Importer.h"
 
+#include "foundation/LogMessage.h"
 #include "import/ProgramBudget.h"
+#include "postprocessor/NcFileOutput.h"
 #include "postprocessor/PostProcessor.h"
 
 #include <cstdint>
@@ -41,4 +43,15 @@ Importer::WriteOutcome Importer::WriteProgram(PostProcessor& processor, const st
             return false;
         },
         fileName);
+}
+
+std::string Importer::ProgramPlace(const std::string& program, const std::function<std::string()>& choose)
+{
+    std::string why;
+    if (NcFileStream::CanCreate(program, why))
+        return program;
+    // A drawing in a folder that takes no new file (a read-only share, a
+    // disc): the operator says where the program goes instead.
+    LogMessage(LogImportFilter | LogVerbose, "Import: %s", why.c_str());
+    return choose();
 }

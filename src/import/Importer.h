@@ -50,6 +50,9 @@ protected:
     // fileName names; fileName then names the program. error: why it failed.
     WriteOutcome WriteProgram(PostProcessor& processor, const std::string& base, bool append, std::string& fileName,
                               std::string& error) const;
+    // Where the program goes: program itself when a new file can be made
+    // there, else the place choose asks the operator for (empty: cancelled).
+    static std::string ProgramPlace(const std::string& program, const std::function<std::string()>& choose);
 
 private:
     Runner m_writeRunner;

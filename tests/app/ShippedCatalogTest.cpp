@@ -81,6 +81,20 @@ protected:
         return titles;
     }
 
+    // The program the import of drawing writes in that language, its
+    // settings dialog (by title) converting with the button of that name.
+    std::string ImportedProgram(const char* language, const std::string& drawing, const char* dialog,
+                                const char* button)
+    {
+        EXPECT_TRUE(m_language->Load(language));
+        std::filesystem::remove(drawing + ".nc");
+        Dialogs().Expect(dialog,
+                         [button](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName(button, &d)->GetId()); });
+        m_frame->FileMenu().ImportDrawing(drawing);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        return ReadText(drawing + ".nc");
+    }
+
     TempFolder m_folder;
     std::unique_ptr<LanguageLoader> m_language;
     std::shared_ptr<AppMenuHandlers> m_handlers;
@@ -283,14 +297,8 @@ TEST_F(ShippedCatalogTest, AnImportedDrawingsProgramSpeaksTheChosenLanguageAndSt
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.language);
-        ASSERT_TRUE(m_language->Load(row.language));
-        std::filesystem::remove(drawing + ".nc");
         // Converted with the stored settings, as the setup's first button does.
-        Dialogs().Expect(row.setup,
-                         [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON2", &d)->GetId()); });
-        m_frame->FileMenu().ImportDrawing(drawing);
-        EXPECT_EQ(Dialogs().Pending(), 0u);
-        const std::string program = ReadText(drawing + ".nc");
+        const std::string program = ImportedProgram(row.language, drawing, row.setup, "ID_BUTTON2");
         ASSERT_FALSE(program.empty()) << "no program written";
         for (const std::string& comment : row.comments)
             EXPECT_NE(program.find(comment + "\n"), std::string::npos) << comment << "\n" << program;
@@ -302,6 +310,28 @@ TEST_F(ShippedCatalogTest, AnImportedDrawingsProgramSpeaksTheChosenLanguageAndSt
         ASSERT_NE(cut, std::string::npos) << program;
         EXPECT_LT(spindle, cut) << program;
         EXPECT_NE(program.find(" G1 Z0.0000 F500\n"), std::string::npos) << program;
+    }
+}
+
+// A plot's program names its unit in the chosen language, as the DXF
+// import's comments do.
+TEST_F(ShippedCatalogTest, AnImportedPlotsUnitCommentSpeaksTheChosenLanguage)
+{
+    UseThreeAxisMachine(Context());
+    const std::string plot = m_folder.Path() + "/line.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;PU;";
+    const struct {
+        const char* language;
+        const char* dialog; // the plot import's title
+        const char* unit;
+        const char* foreign;
+    } rows[] = {{"English", "Dodizor2 HPGL Import", "G21 (metric)\n", "Metrisch"},
+                {"German", "Dodizor2 HPGL-Import", "G21 (Metrisch)\n", "metric"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        const std::string program = ImportedProgram(row.language, plot, row.dialog, "ID_BUTTON3");
+        EXPECT_NE(program.find(row.unit), std::string::npos) << program;
+        EXPECT_EQ(program.find(row.foreign), std::string::npos) << program;
     }
 }
 

@@ -10,12 +10,15 @@
 #include "support/LocaleScope.h"
 #include "support/NcsimRun.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -293,9 +296,16 @@ public:
         return ok;
     }
     void ShowMessages(void*, const std::string& text) override { shown.push_back(text); }
+    std::string ChooseProgramPath(void*, const std::string& drawing) override
+    {
+        asked.push_back(drawing);
+        return place;
+    }
     bool ok = true;
     int runs = 0;
     std::vector<std::string> shown;
+    std::string place; // the operator's choice; empty: cancelled
+    std::vector<std::string> asked;
 };
 
 struct ClaimCase {
@@ -347,6 +357,7 @@ TEST_F(GerberImportEntryTest, ImportWritesBesideTheFileAfterShowingMessagesOnce)
     ASSERT_EQ(entry.CheckFile(), 100);
     ASSERT_TRUE(entry.Import(nullptr)) << entry.LastError();
     EXPECT_EQ(entry.GetOutputFileName(), path + ".nc");
+    EXPECT_TRUE(ui.asked.empty()) << "the file's folder takes the program";
     ASSERT_EQ(ui.shown.size(), 1u); // the macro aperture D13
     EXPECT_NE(ui.shown[0].find("D13"), std::string::npos);
     const auto& pads = entry.Parser().Pads();
@@ -390,6 +401,33 @@ TEST_F(GerberImportEntryTest, CancelWritesNothing)
     EXPECT_EQ(ui.runs, 1);
     EXPECT_EQ(entry.GetOutputFileName(), path);
     EXPECT_FALSE(std::filesystem::exists(path + ".nc"));
+}
+
+// A file in a folder that takes no new file: the operator says where its
+// program goes; a cancel there writes nothing.
+TEST_F(GerberImportEntryTest, AFileInAReadOnlyFolderHasItsProgramWhereTheOperatorChooses)
+{
+    const std::string shelf = folder.Path() + "/shelf", other = folder.Path() + "/other";
+    std::filesystem::create_directories(shelf);
+    std::filesystem::create_directories(other);
+    const std::string path = shelf + "/paste.gbr";
+    std::filesystem::copy_file(Data + "/gerber/paste.gbr", path);
+    const UnwritableFolder readOnly(shelf);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "no folder here refuses new files";
+    for (const std::string& place : {std::string(), other + "/paste.nc"}) {
+        FakeUi ui;
+        ui.place = place;
+        GerberImportEntry entry(path, &ui);
+        ASSERT_EQ(entry.CheckFile(), 100);
+        EXPECT_EQ(entry.Import(nullptr), !place.empty()) << entry.LastError();
+        EXPECT_EQ(ui.runs, 1);
+        EXPECT_EQ(ui.asked, std::vector<std::string>{path});
+        EXPECT_EQ(entry.GetOutputFileName(), place.empty() ? path : place);
+        EXPECT_FALSE(std::filesystem::exists(path + ".nc"));
+    }
+    EXPECT_NE(ReadFile(other + "/paste.nc").find("G0 X30.000 Y5.000\r\n"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), {}), 1);
 }
 
 TEST_F(GerberImportEntryTest, RefusedFormatOrUnwritableFolderWritesNothing)

@@ -44,6 +44,7 @@ public:
         return true;
     }
     void ShowMessages(void*, const std::string&) override {}
+    std::string ChooseProgramPath(void*, const std::string&) override { return {}; }
 };
 
 std::string FormLines(std::initializer_list<std::string> lines, const std::string& end = "\n")

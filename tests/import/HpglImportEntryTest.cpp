@@ -6,12 +6,14 @@
 #include "import/HpglPenCheck.h"
 
 #include "support/TempFolder.h"
+#include "support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -98,9 +100,16 @@ public:
         return true;
     }
     void ShowMessages(void*, const std::string& text) override { shown.push_back(text); }
+    std::string ChooseProgramPath(void*, const std::string& drawing) override
+    {
+        asked.push_back(drawing);
+        return place;
+    }
     bool ok = true;
     std::vector<std::string> shown;
     int calls = 0;
+    std::string place; // the operator's choice; empty: cancelled
+    std::vector<std::string> asked;
 };
 
 TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
@@ -123,6 +132,7 @@ TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
     ASSERT_EQ(entry.CheckFile(), 100);
     ASSERT_TRUE(entry.Import(nullptr)) << entry.LastError();
     EXPECT_TRUE(ui.shown.empty()) << "every command of the plot was used";
+    EXPECT_TRUE(ui.asked.empty()) << "the plot's folder takes the program";
     EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
     std::ifstream in(plot + ".nc");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,6 +140,36 @@ TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
     // travel needed), and 0.0254 mm per unit; the dialog turned the line
     // numbers off.
     EXPECT_NE(text.find("\nG1 Z-1 F500\nG1 X10.16 Y0\n"), std::string::npos) << text;
+}
+
+// A plot in a folder that takes no new file: the operator says where its
+// program goes; a cancel there writes nothing.
+TEST_F(HpglEntry, APlotInAReadOnlyFolderHasItsProgramWhereTheOperatorChooses)
+{
+    const std::string shelf = m_folder.Path() + "/shelf", other = m_folder.Path() + "/other";
+    std::filesystem::create_directories(shelf);
+    std::filesystem::create_directories(other);
+    const std::string plot = shelf + "/d.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PD400,0;PU;";
+    const UnwritableFolder readOnly(shelf);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "no folder here refuses new files";
+    ScriptedUi ui;
+    for (const std::string& place : {std::string(), other + "/d.nc"}) {
+        ui.place = place;
+        ui.asked.clear();
+        HpglImportEntry entry(plot, &ui);
+        ASSERT_EQ(entry.CheckFile(), 100);
+        EXPECT_EQ(entry.Import(nullptr), !place.empty()) << entry.LastError();
+        EXPECT_EQ(ui.asked, std::vector<std::string>{plot});
+        EXPECT_EQ(entry.GetOutputFileName(), place.empty() ? plot : place);
+        EXPECT_FALSE(std::filesystem::exists(plot + ".nc"));
+    }
+    std::ifstream in(other + "/d.nc");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "(Dodizor2 HPGL Import Filter)");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), {}), 1);
 }
 
 // A picture importer that claims what it is told to and counts its asks.

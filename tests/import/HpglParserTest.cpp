@@ -141,10 +141,13 @@ const Case Cases[] = {
          EXPECT_EQ(p.ScaleType(), 0);
          EXPECT_TRUE(p.Unsupported().empty());
      }},
-    {"lower_case_not_supported", "IN;pd10,10;",
+    // Mnemonics are read in either case, also in a wholly lower-case plot.
+    {"lower_case_commands", "in;sp2;pu0,0;pd10,10;Pu;xx;",
      [](const P& p) {
-         EXPECT_EQ(p.ElementCount(), 0);
-         ASSERT_EQ(p.Unsupported().count("pd"), 1u);
+         EXPECT_EQ(p.ElementCount(), 2);
+         EXPECT_EQ(p.CurrentPen(), 2);
+         EXPECT_EQ(p.Position().x, 10);
+         EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"XX", 1}}));
      }},
     {"unsupported_counted_per_command", "IN;XX1;XX;YY;LT2;",
      [](const P& p) {
@@ -219,6 +222,38 @@ const Case Cases[] = {
          EXPECT_EQ(p.Position().x, 30);
          EXPECT_EQ(p.GetExtremes().maxY, 0);
          EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"LB", 2}}));
+     }},
+    {"lower_case_label_text_is_no_command", "IN;PD10,0;lbPD5000,5000\x03PD20,0;bL;PD7,7\x03PU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 2);
+         EXPECT_EQ(p.GetExtremes().maxY, 0);
+         EXPECT_EQ(p.Position().x, 20);
+         EXPECT_EQ(p.Unsupported(), (std::map<std::string, std::int64_t>{{"BL", 1}, {"LB", 1}}));
+         EXPECT_TRUE(p.UnendedText().empty());
+     }},
+    // A comment's text runs to its closing quote, over ";" and line ends;
+    // a comment without text is none.
+    {"comment_text_is_no_command", "IN;PD10,0;CO\"a; PD5000,5000\";PD20,0;co \"x\nPA9,9\"PD30,0;CO;PD40,0;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 4);
+         EXPECT_EQ(p.GetExtremes().maxY, 0);
+         EXPECT_EQ(p.Position().x, 40);
+         EXPECT_TRUE(p.Unsupported().empty());
+         EXPECT_TRUE(p.UnsupportedText().empty());
+     }},
+    // Text never ended swallows the rest of the plot, and the operator is told.
+    {"unended_label_is_reported", "IN;PD10,0;LBHELLO;PD0,1000;PU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 1);
+         EXPECT_EQ(p.UnendedText(), "LB");
+         EXPECT_EQ(p.UnsupportedText(), "Plot commands left out (not supported):\nLB: 1 time\n\n"
+                                        "A label (LB) is not ended: the rest of the file was taken as its text.");
+     }},
+    {"unended_comment_is_reported", "IN;PD10,0;CO\"PD5000,5000;\nPU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 1);
+         EXPECT_EQ(p.UnendedText(), "CO");
+         EXPECT_EQ(p.UnsupportedText(), "A comment (CO) is not ended: the rest of the file was taken as its text.");
      }},
     {"IN_sets_the_label_terminator_back", "IN;DT*;IN;LBPD7,7*PD8,8\x03PD20,0;",
      [](const P& p) {
@@ -352,13 +387,15 @@ std::vector<std::tuple<bool, int, int, double, double, double, double, double, b
 }
 
 // A large plot is read in pieces: a pair of letters, a number, a command's
-// list, a label or a label terminator split between two pieces reads as if whole, from text and from a
+// list, a label, a comment or a label terminator split between two pieces
+// reads as if whole, from text and from a
 // file alike; a move with a huge list of points draws what its points as
 // single moves draw.
 TEST(HpglFile, APlotReadInPiecesReadsAsWhole)
 {
     const std::string head = "IN;SP1;PU0,0;";
-    const std::string tail = "PD12345,-678.5;DT@;LBPD1,1\x03PU9,9@PA1,2,3,4;AA5,6,-90;\r\nPR1,1;DT;LBat\x03PU;";
+    const std::string tail =
+        "PD12345,-678.5;DT@;LBPD1,1\x03PU9,9@PA1,2,3,4;AA5,6,-90;\r\nPR1,1;DT;LBat\x03PU;co \"PD7,7;\"PU;";
     P whole;
     whole.ReadText(head + tail);
     const auto expected = Drawn(whole);
@@ -397,6 +434,33 @@ TEST(HpglFile, APlotReadInPiecesReadsAsWhole)
     fromSingles.ReadText(single + "PU;");
     EXPECT_EQ(fromList.ElementCount(), 70000);
     EXPECT_EQ(Drawn(fromList), Drawn(fromSingles));
+}
+
+// Plots whose text was once read as commands: nothing is drawn beyond the
+// first stroke (1000, 0) and the second (0, 1000) where there is one.
+TEST(HpglFile, TextOfLabelsAndCommentsIsNeverDrawn)
+{
+    const struct {
+        const char* file;
+        double maxX, maxY;
+        const char* unended;
+    } rows[] = {
+        {"co_semicolon.plt", 1000, 1000, ""},  {"co_text_pd.plt", 1000, 1000, ""},
+        {"lb_lower_text_pd.plt", 1000, 0, ""}, {"lb_unterminated.plt", 1000, 0, "LB"},
+        {"lower_all.plt", 1000, 1000, ""},
+    };
+    for (const auto& r : rows) {
+        P p;
+        ASSERT_TRUE(p.ReadFile(std::string(DZ_TEST_DATA_DIR) + "/plots/" + r.file));
+        const auto& e = p.GetExtremes();
+        ASSERT_TRUE(e.Valid()) << r.file;
+        EXPECT_EQ(e.maxX, r.maxX) << r.file;
+        EXPECT_EQ(e.maxY, r.maxY) << r.file;
+        EXPECT_EQ(e.minX, 0) << r.file;
+        EXPECT_EQ(e.minY, 0) << r.file;
+        EXPECT_EQ(p.UnendedText(), r.unended) << r.file;
+        EXPECT_GT(p.ContentRatio(), 2) << r.file;
+    }
 }
 
 TEST(HpglFile, ReadsUtf8PathAndMissingFileGivesEmptyDrawing)

@@ -4,7 +4,9 @@
 #include "support/NcsimRun.h"
 
 #include "support/LocaleScope.h"
+#include "tools/TestCatalog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -63,6 +65,42 @@ TEST_F(HpglWriting, ExampleByteForByteInEveryLocale)
         GTEST_SKIP() << "de_DE.UTF-8 not installed";
     Read("IN;SP1;PU0,0;PD400,0;PU;");
     EXPECT_EQ(Program(), Example);
+}
+
+// The unit comment is in the operator's language, as the other imports' are.
+TEST_F(HpglWriting, UnitCommentGoesThroughTheCatalogue)
+{
+    Read("IN;SP1;PU0,0;PD400,0;PU;");
+    const TestCatalog english(std::map<std::string, std::string>{{"Metrisch", "metric"}});
+    const std::string p = Program();
+    EXPECT_EQ(HpglLines(p)[7], "N20 G21 (metric)") << p;
+    EXPECT_EQ(p.find("Metrisch"), std::string::npos) << p;
+}
+
+// The writing reports how far it is, up to 100 % when the program is whole,
+// for a plot of one path and for one long enough to report on the way.
+TEST_F(HpglWriting, ProgressEndsAtAHundredPercent)
+{
+    for (int points : {1, 3, 20000}) {
+        std::string plot = "IN;SP1;PU0,0;PD";
+        for (int i = 1; i <= points; ++i)
+            plot += std::to_string(i % 400) + "," + std::to_string(i % 7) + (i < points ? "," : ";");
+        Read(plot + "PU;");
+        std::vector<int> seen;
+        ProgramBudget budget(plot.size(), [&](int percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        HpglWriter w(m_parser, {});
+        std::string text, error;
+        ASSERT_TRUE(w.Program("/t/a.plt", text, error, &budget)) << error;
+        ASSERT_FALSE(seen.empty()) << points;
+        EXPECT_EQ(seen.back(), 100) << points;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << points;
+        if (points > 4096) {
+            EXPECT_GT(seen.size(), 2u) << "reports on the way";
+        }
+    }
 }
 
 TEST_F(HpglWriting, ModalWordsAndFirstMove)

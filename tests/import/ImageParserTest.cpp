@@ -77,9 +77,9 @@ TEST_F(ImageParserTest, ClaimsPicturesOnlyAndNamesTheProgram)
     const struct {
         const char* name;
         wxBitmapType type;
-    } pictures[] = {{"a.png", wxBITMAP_TYPE_PNG},  {"a.bmp", wxBITMAP_TYPE_BMP},  {"a.jpg", wxBITMAP_TYPE_JPEG},
-                    {"a.tif", wxBITMAP_TYPE_TIFF}, {"a.pnm", wxBITMAP_TYPE_PNM},  {"a.pcx", wxBITMAP_TYPE_PCX},
-                    {"a.xpm", wxBITMAP_TYPE_XPM},  {"drawing", wxBITMAP_TYPE_PNG}};
+    } pictures[] = {{"a.png", wxBITMAP_TYPE_PNG},  {"a.bmp", wxBITMAP_TYPE_BMP}, {"a.jpg", wxBITMAP_TYPE_JPEG},
+                    {"a.tif", wxBITMAP_TYPE_TIFF}, {"a.pnm", wxBITMAP_TYPE_PNM}, {"a.xpm", wxBITMAP_TYPE_XPM},
+                    {"drawing", wxBITMAP_TYPE_PNG}};
     for (const auto& p : pictures) {
         ImageParser parser(Save(p.name, p.type), m_settings, m_clock);
         EXPECT_EQ(parser.CheckFile(), 100) << p.name;
@@ -100,12 +100,16 @@ TEST_F(ImageParserTest, ClaimsPicturesOnlyAndNamesTheProgram)
         const std::string whole = ReadAll(m_folder.Path() + "/a.png");
         std::ofstream(broken, std::ios::binary) << whole.substr(0, 40);
     }
-    for (const std::string& path : {plot, dxf, broken}) {
+    // PCX has no decoder that stands up to damaged files: refused by name.
+    const std::string pcx = Save("a.pcx", wxBITMAP_TYPE_PCX);
+    for (const std::string& path : {plot, dxf, broken, pcx}) {
         ImageParser parser(path, m_settings, m_clock);
         EXPECT_EQ(parser.CheckFile(), 0) << path;
         EXPECT_FALSE(parser.Import(nullptr));
-        // Only the picture says why: the others are for the next importer.
+        // Only the pictures say why: the others are for the next importer.
         EXPECT_EQ(parser.LastError().find("damaged or cut short") != std::string::npos, path == broken)
+            << parser.LastError();
+        EXPECT_EQ(parser.LastError().find("PCX pictures are not read") != std::string::npos, path == pcx)
             << parser.LastError();
     }
 }
@@ -191,6 +195,34 @@ TEST_F(ImageParserTest, TooLargeAPictureIsRefusedNamingItsSize)
     });
     EXPECT_FALSE(parser.Import(Frame()));
     EXPECT_FALSE(parser.Image().IsOk()); // never decoded
+}
+
+// Damaged GIFs that once crashed the import or gave a different program on
+// every run: each is refused with its reason, the same every time, and the
+// drawing import tells the operator.
+TEST_F(ImageParserTest, DamagedPicturesAreRefusedWithTheirReasonEveryTime)
+{
+    DrawingImportOrder::Uis uis;
+    uis.picture = [this](const std::string& path) { return std::make_unique<ImageParser>(path, m_settings, m_clock); };
+    for (const char* name : {"fuzzy_flip0.gif", "fuzzy_flip1.gif", "back_flip0.gif", "filesave_trunc808.gif"}) {
+        const std::string path = std::string(DZ_TEST_DATA_DIR) + "/pictures/" + name;
+        std::string first;
+        for (int run = 0; run < 2; ++run) {
+            ImageParser parser(path, m_settings, m_clock);
+            EXPECT_EQ(parser.CheckFile(), 0) << name;
+            EXPECT_FALSE(parser.Image().IsOk()) << name;
+            EXPECT_EQ(parser.LastError().rfind(
+                          "The picture " + path + " cannot be read: the GIF picture is damaged or cut short (", 0),
+                      0u)
+                << parser.LastError();
+            if (run == 0)
+                first = parser.LastError();
+            EXPECT_EQ(parser.LastError(), first) << name;
+        }
+        std::string refusal;
+        EXPECT_EQ(DrawingImportOrder::Claim(path, uis, &refusal), nullptr) << name;
+        EXPECT_EQ(refusal, first) << name;
+    }
 }
 
 TEST_F(ImageParserTest, DrawingImportAsksThePictureImporterFirst)

@@ -1,6 +1,6 @@
 # Saved inputs of the import fuzz targets (seeds and every former finding)
 # replayed through their code, built without the fuzzer.
-set(_sources dxf DxfFuzz.cpp diniso DinIsoFuzz.cpp ncp NcpFuzz.cpp holejob HoleJobFuzz.cpp smartwop SmartWopFuzz.cpp hpgl HpglFuzz.cpp gerber GerberFuzz.cpp image_header ImageHeaderFuzz.cpp)
+set(_sources dxf DxfFuzz.cpp diniso DinIsoFuzz.cpp ncp NcpFuzz.cpp holejob HoleJobFuzz.cpp smartwop SmartWopFuzz.cpp hpgl HpglFuzz.cpp gerber GerberFuzz.cpp image_header ImageHeaderFuzz.cpp picture PictureFuzz.cpp)
 while(_sources)
   list(POP_FRONT _sources _target _source)
   dz_test(import_fuzz_${_target}_replay_test

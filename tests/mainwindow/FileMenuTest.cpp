@@ -556,8 +556,9 @@ TEST_F(FileMenuTest, AnImportAboveTheZTravelIsRefusedWithTheReason)
 }
 
 // A drawing in a folder that takes no new file (a read-only share): its
-// program cannot go beside it, so the import asks where it goes, in the home
-// folder under the name it would have had; a cancel writes and loads nothing.
+// program cannot go beside it, so the DXF, plot and Gerber imports ask where
+// it goes, in the home folder under the name it would have had; a cancel
+// writes and loads nothing.
 TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperatorChooses)
 {
     SavedEnvironment env{"HOME"};
@@ -566,38 +567,64 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
     std::filesystem::create_directories(shelf);
     setenv("HOME", home.c_str(), 1);
     const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
-    const std::string drawing = shelf + "/plate.dxf";
-    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", drawing);
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", shelf + "/plate.dxf");
+    const struct {
+        const char* name;
+        const char* text;   // written into the folder; none: copied above
+        const char* dialog; // the settings dialog and its button that converts
+        const char* convert;
+        const char* source; // how the program names the drawing it came from
+    } cases[] = {
+        {"plate.dxf", nullptr, "DXF-Import Settings", "ID_BUTTON2", "(converted from: %s)\n"},
+        {"plate.plt", "IN;SP1;PU0,0;PD1000,0;PU;", "Dodizor2 HPGL Import", "ID_BUTTON3", "(converted from: %s )\n"},
+        {"paste.gbr", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0Y0D03*M02*", "Gerber Dispenser Import", nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+        if (c.text != nullptr)
+            std::ofstream(shelf + "/" + c.name, std::ios::binary) << c.text;
     const UnwritableFolder readOnly(shelf);
     if (!readOnly.Holds())
         GTEST_SKIP() << "no folder here refuses new files";
-    const auto convert = [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON2", &d)->GetId()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string drawing = shelf + "/" + c.name;
+        const auto convert = [&c](wxDialog& d) {
+            GuiAct::Press(d, c.convert != nullptr ? wxWindow::FindWindowByName(c.convert, &d)->GetId() : wxID_OK);
+        };
+        const std::string loaded = Session().Parser().GetFileName();
+        Dialogs().Expect(c.dialog, convert);
+        Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+        m_frame->FileMenu().ImportDrawing(drawing);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(Session().Parser().GetFileName(), loaded);
 
-    Dialogs().Expect("DXF-Import Settings", convert);
-    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
-    m_frame->FileMenu().ImportDrawing(drawing);
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(Session().Parser().GetFileName(), "");
-
-    const std::string chosen = home + "/plate.dxf.nc";
-    std::string title, folder;
-    Dialogs().Expect("DXF-Import Settings", convert);
-    Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
-        auto& files = static_cast<wxFileDialog&>(d);
-        title = files.GetMessage().utf8_string();
-        folder = files.GetDirectory().utf8_string();
-        GuiAct::PickFile(chosen)(d);
-    });
-    m_frame->FileMenu().ImportDrawing(drawing);
-    WaitForPreview();
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(title, "The drawing's folder cannot be written to: save the program as");
-    EXPECT_EQ(folder, home);
-    ASSERT_EQ(Session().Parser().GetFileName(), chosen);
-    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: plate.dxf.nc");
-    // The program still names the drawing it came from.
-    EXPECT_NE(ReadText(chosen).find("(converted from: " + drawing + ")\n"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+        const std::string chosen = home + "/" + c.name + ".nc";
+        std::string title, folder, name;
+        Dialogs().Expect(c.dialog, convert);
+        Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
+            auto& files = static_cast<wxFileDialog&>(d);
+            title = files.GetMessage().utf8_string();
+            folder = files.GetDirectory().utf8_string();
+            name = files.GetFilename().utf8_string();
+            GuiAct::PickFile(chosen)(d);
+        });
+        m_frame->FileMenu().ImportDrawing(drawing);
+        WaitForPreview();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(title, "The drawing's folder cannot be written to: save the program as");
+        EXPECT_EQ(folder, home);
+        EXPECT_EQ(name, std::string(c.name) + ".nc");
+        ASSERT_EQ(Session().Parser().GetFileName(), chosen);
+        EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: " + std::string(c.name) + ".nc");
+        const std::string program = ReadText(chosen);
+        EXPECT_NE(program.find("M30"), std::string::npos) << program;
+        if (c.source != nullptr) {
+            // The program still names the drawing it came from.
+            const std::string source = wxString::Format(c.source, drawing).utf8_string();
+            EXPECT_NE(program.find(source), std::string::npos) << program;
+        }
+        EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+    }
 }
 
 // A plot's label is text up to its end mark, never plot commands: the import

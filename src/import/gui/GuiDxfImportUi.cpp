@@ -3,11 +3,10 @@
 #include "import/DXF_Parser.h"
 #include "import/gui/DXF_Import.h"
 #include "import/gui/ImportSetup.h"
+#include "import/gui/ProgramPathDialog.h"
 #include "import/gui/dxfDrawPanel.h"
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -44,13 +43,5 @@ void GuiDxfImportUi::ShowMessage(void* parent, const std::string& text, bool err
 
 std::string GuiDxfImportUi::ChooseProgramPath(void* parent, const std::string& drawing)
 {
-    // The home folder is the operator's own; the name is the one the program
-    // would have had beside the drawing.
-    const wxString name = wxFileName(wxString::FromUTF8(drawing)).GetFullName() + ".nc";
-    wxFileDialog dialog(static_cast<wxWindow*>(parent),
-                        _("The drawing's folder cannot be written to: save the program as"), wxGetHomeDir(), name,
-                        _("NC programs (*.nc)|*.nc|All files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return {};
-    return dialog.GetPath().utf8_string();
+    return ChooseProgramPathDialog(static_cast<wxWindow*>(parent), drawing);
 }

@@ -2,6 +2,7 @@
 
 #include "import/DispenserSettings.h"
 #include "import/gui/GERBER_Import.h"
+#include "import/gui/ProgramPathDialog.h"
 
 #include <wx/msgdlg.h>
 
@@ -20,4 +21,9 @@ void GuiGerberImportUi::ShowMessages(void* parent, const std::string& text)
     wxMessageDialog(static_cast<wxWindow*>(parent), wxString::FromUTF8(text), _("Gerber import"),
                     wxOK | wxICON_INFORMATION)
         .ShowModal();
+}
+
+std::string GuiGerberImportUi::ChooseProgramPath(void* parent, const std::string& drawing)
+{
+    return ChooseProgramPathDialog(static_cast<wxWindow*>(parent), drawing);
 }

@@ -1,6 +1,7 @@
 #include "import/gui/GuiHpglImportUi.h"
 
 #include "import/gui/HPGL_Import.h"
+#include "import/gui/ProgramPathDialog.h"
 
 #include <wx/msgdlg.h>
 
@@ -19,4 +20,9 @@ void GuiHpglImportUi::ShowMessages(void* parent, const std::string& text)
     wxMessageDialog(static_cast<wxWindow*>(parent), wxString::FromUTF8(text), _("HPGL import"),
                     wxOK | wxICON_INFORMATION)
         .ShowModal();
+}
+
+std::string GuiHpglImportUi::ChooseProgramPath(void* parent, const std::string& drawing)
+{
+    return ChooseProgramPathDialog(static_cast<wxWindow*>(parent), drawing);
 }

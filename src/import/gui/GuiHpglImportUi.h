@@ -12,6 +12,7 @@ public:
     GuiHpglImportUi(ToolTable& tools, ParaFile& guiSettings) : m_tools(tools), m_file(guiSettings) {}
     bool RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings) override;
     void ShowMessages(void* parent, const std::string& text) override;
+    std::string ChooseProgramPath(void* parent, const std::string& drawing) override;
 
 private:
     ToolTable& m_tools;

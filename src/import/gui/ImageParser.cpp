@@ -3,14 +3,18 @@
 #include "foundation/LogMessage.h"
 #include "import/BmpEngraver.h"
 #include "import/ImageHeader.h"
+#include "import/PictureDecoder.h"
 #include "import/gui/BMP_Import.h"
 #include "import/gui/ImageConversionJob.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 
-#include <wx/log.h>
 #include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 ImageParser::ImageParser(std::string path, ParaFile& guiSettings, Clock& clock)
     : m_inputPath(std::move(path)), m_outputPath(BmpEngraver::OutputPath(m_inputPath)), m_guiSettings(guiSettings),
@@ -22,33 +26,45 @@ int ImageParser::CheckFile()
     m_loaded = false;
     m_claimed = false;
     m_error.clear();
-    const wxString path = wxString::FromUTF8(m_inputPath);
     {
-        wxLogNull quiet; // a file of another kind is not an error here
-        if (!wxImage::CanRead(path))
-            return 0;
+        std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(m_inputPath.c_str())),
+                         std::ios::binary);
+        char head[64] = {};
+        in.read(head, sizeof head);
+        if (PictureDecoder::Format(std::string_view(head, static_cast<std::size_t>(in.gcount()))).empty())
+            return 0; // a file of another kind, for the next importer
     }
     // Refused before decoding: a huge picture would exhaust memory.
     if (!ImageHeader::CheckFile(m_inputPath, m_error)) {
         m_claimed = true;
         return 100;
     }
-    {
-        wxLogNull quiet; // the reason is given below
-        m_loaded = LoadImage(m_inputPath);
-    }
+    std::string reason;
+    m_loaded = LoadImage(m_inputPath, reason);
     if (!m_loaded) {
-        // A picture by its header whose data will not decode: damaged or cut short.
-        m_error = "The picture " + m_inputPath + " cannot be read: the file is damaged or cut short.";
+        // A picture by its header that will not decode: the next importer may still know it.
+        m_error = "The picture " + m_inputPath + " cannot be read: " + reason + ".";
         return 0;
     }
     m_claimed = true;
     return 100;
 }
 
-bool ImageParser::LoadImage(const std::string& path)
+bool ImageParser::LoadImage(const std::string& path, std::string& reason)
 {
-    return m_image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY);
+    // Not the toolkit's own loaders: some of them read and write past their
+    // buffers on damaged files.
+    PictureDecoder::Picture picture;
+    if (!PictureDecoder::DecodeFile(path, picture, reason))
+        return false;
+    wxImage image(picture.width, picture.height, false);
+    std::copy(picture.rgb.begin(), picture.rgb.end(), image.GetData());
+    if (!picture.alpha.empty()) {
+        image.SetAlpha();
+        std::copy(picture.alpha.begin(), picture.alpha.end(), image.GetAlpha());
+    }
+    m_image = image;
+    return true;
 }
 
 bool ImageParser::Import(void* parent)

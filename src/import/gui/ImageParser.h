@@ -9,8 +9,8 @@
 class Clock;
 class ParaFile;
 
-// The import of raster pictures: claims any file the toolkit's image loaders
-// read, runs the bitmap dialog and converts the edited picture on a worker.
+// The import of raster pictures: claims any file of a picture format
+// (PictureDecoder), runs the bitmap dialog and converts the edited picture on a worker.
 // The program is written beside the picture with the extension "nc".
 class ImageParser : public Importer {
 public:
@@ -28,7 +28,7 @@ public:
     const wxImage& Image() const { return m_image; }
 
 private:
-    bool LoadImage(const std::string& path);
+    bool LoadImage(const std::string& path, std::string& reason);
 
     std::string m_inputPath;
     std::string m_outputPath;

@@ -1,0 +1,16 @@
+#include "import/gui/ProgramPathDialog.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing)
+{
+    const wxString name = wxFileName(wxString::FromUTF8(drawing)).GetFullName() + ".nc";
+    wxFileDialog dialog(parent, _("The drawing's folder cannot be written to: save the program as"), wxGetHomeDir(),
+                        name, _("NC programs (*.nc)|*.nc|All files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().utf8_string();
+}
