@@ -1751,9 +1751,9 @@ void Dodizor2Frame::BindOverrides()
 void Dodizor2Frame::FillJogLists()
 {
     const auto params = TheAxisParameters();
-    const MachineValueText::JogLists lists =
-        MachineValueText::FillJogLists(params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries,
-                                       params->JogRapid, TheGeneralSettings()->DisplayInch);
+    const MachineValueText::JogLists lists = MachineValueText::FillJogLists(
+        params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries, params->JogRapid,
+        TheGeneralSettings()->DisplayInch, TheAxisMapping()->HasRotaryChannel());
     auto* speeds = Find<wxListBox>(this, "ID_LISTBOX1");
     auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
     speeds->Clear();
@@ -1877,7 +1877,8 @@ void Dodizor2Frame::ClearCustomStepText()
 
 void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
 {
-    const std::string text = MachineValueText::JogSpeed(speed, rapid, TheGeneralSettings()->DisplayInch);
+    const std::string text = MachineValueText::JogSpeed(speed, rapid, TheGeneralSettings()->DisplayInch,
+                                                        TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
 }
