@@ -32,6 +32,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -202,6 +203,21 @@ TEST_F(FrameCoordLayoutTest, TheJogListsNameTheRotaryUnitBesideTheLinearOne)
         EXPECT_EQ(rows("ID_LISTBOX2"), c.steps);
         for (const char* field : {"ID_TEXTCTRL7", "ID_TEXTCTRL6"})
             EXPECT_EQ(Text(dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field, m_frame))), c.speed) << field;
+        // On a 1024 x 768 screen the jog page still fits and shows every entry whole.
+        m_frame->SetSize(wxSize(1024, 768));
+        wxNotebook* book = m_frame->Notebook();
+        book->SetSelection(FrameCoordPanels::JogPage);
+        FlushGui(m_frame);
+        wxWindow* page = book->GetPage(FrameCoordPanels::JogPage);
+        EXPECT_LE(page->GetSizer()->GetMinSize().x, page->GetClientSize().x);
+        for (const char* name : {"ID_LISTBOX1", "ID_LISTBOX2"}) {
+            auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(name, m_frame));
+            ASSERT_NE(list, nullptr) << name;
+            int widest = 0;
+            for (const wxString& row : list->GetStrings())
+                widest = std::max(widest, list->GetTextExtent(row).x);
+            EXPECT_LE(widest + 8, list->GetClientSize().x) << name << ": an entry is cut";
+        }
         m_frame->Destroy();
         m_frame = nullptr;
         FlushGui();

@@ -1391,7 +1391,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     spin->SetRange(0, 1000000);
     speedRow->Add(spin);
     speedCol->Add(speedRow, wxSizerFlags().Expand());
-    settingsBox->Add(speedCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    // The speeds are the longer texts (inch and degrees side by side).
+    settingsBox->Add(speedCol, wxSizerFlags(3).Expand().Border(wxALL, 2));
     auto* stepCol = new wxBoxSizer(wxVERTICAL);
     auto* stepHead = new wxBoxSizer(wxHORIZONTAL);
     stepHead->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Step size")), "ID_STATICTEXT4"));
@@ -1407,7 +1408,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* stepList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX2");
     stepList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(70, 50)));
     stepCol->Add(stepList, wxSizerFlags(1).Expand());
-    settingsBox->Add(stepCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    settingsBox->Add(stepCol, wxSizerFlags(2).Expand().Border(wxALL, 2));
     left->Add(settingsBox, wxSizerFlags(1).Expand());
 
     auto* movesBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Movements"));
