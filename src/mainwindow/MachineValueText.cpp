@@ -2,39 +2,57 @@
 
 #include "foundation/FormatString.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitText.h"
 #include "interpreter/TextCatalog.h"
 
 namespace MachineValueText {
 
-std::string JogSpeed(double s, bool rapid, bool inch)
+namespace {
+// A linear text, followed where the machine has a rotary axis by the same
+// value in degrees: the number itself when the linear one reads mm.
+std::string WithDegrees(std::string linear, bool inch, bool rotary, const std::string& degrees,
+                        const std::string& perUnit)
+{
+    if (!rotary)
+        return linear;
+    return linear + " | " + (inch ? degrees + " " : std::string()) + DegreeSign + perUnit;
+}
+} // namespace
+
+std::string JogSpeed(double s, bool rapid, bool inch, bool rotary)
 {
     if (rapid)
         return TextCatalog::Translate("Rapid move");
     // The thresholds compare mm/s: just under 10 mm/min and 1 inch/min.
+    const std::string perMinute = s > 0.166666 ? FormatString("%.0f", s * 60.0) : FormatString("%.1f", s * 60.0);
     if (inch) {
         double v = Utils::MmToInch(s * 60.0);
-        return s > 0.423333 ? FormatString("%.3f %s", v, "inch/min") : FormatString("%.4f %s", v, "inch/min");
+        return WithDegrees(s > 0.423333 ? FormatString("%.3f %s", v, "inch/min")
+                                        : FormatString("%.4f %s", v, "inch/min"),
+                           inch, rotary, perMinute, "/min");
     }
-    return s > 0.166666 ? FormatString("%.0f %s", s * 60.0, "mm/min") : FormatString("%.1f %s", s * 60.0, "mm/min");
+    return WithDegrees(perMinute + " mm/min", inch, rotary, perMinute, "/min");
 }
 
-JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries, bool rapid, bool inch)
+JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries, bool rapid, bool inch, bool rotary)
 {
     JogLists lists;
     if (rapid)
         lists.speeds.push_back(TextCatalog::Translate("rapid"));
     lists.steps.push_back(TextCatalog::Translate("continuous"));
-    auto text = [inch](double mm, const char* metricUnit, const char* inchUnit) {
-        return inch ? Utils::FormatNumber(Utils::MmToInch(mm), 5, true) + " " + inchUnit
-                    : Utils::FormatNumber(mm, 9, true) + " " + metricUnit;
+    auto text = [inch, rotary](double mm, const char* metricUnit, const char* inchUnit, const char* perUnit) {
+        const std::string metric = Utils::FormatNumber(mm, 9, true);
+        return WithDegrees(inch ? Utils::FormatNumber(Utils::MmToInch(mm), 5, true) + " " + inchUnit
+                                : metric + " " + metricUnit,
+                           inch, rotary, metric, perUnit);
     };
     for (int i = entries - 1; i >= 0; --i) {
         if (jogSpeed[i] > 0) {
-            lists.speeds.push_back(text(jogSpeed[i], "mm/min", "inch/min"));
+            lists.speeds.push_back(text(jogSpeed[i], "mm/min", "inch/min", "/min"));
             ++lists.speedCount;
         }
         if (jogStep[i] > 0) {
-            lists.steps.push_back(text(jogStep[i], "mm", "inch"));
+            lists.steps.push_back(text(jogStep[i], "mm", "inch", ""));
             ++lists.stepCount;
         }
     }

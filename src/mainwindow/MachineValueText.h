@@ -9,8 +9,10 @@
 // Numbers are written with '.' whatever the locale.
 namespace MachineValueText {
 
-// speed in mm per second.
-std::string JogSpeed(double mmPerSecond, bool rapid, bool inch);
+// speed in mm per second. The jog values serve every axis: with `rotary`
+// (the machine has a rotary axis) a text names the degrees as well, since a
+// rotary axis reads the same number in degrees.
+std::string JogSpeed(double mmPerSecond, bool rapid, bool inch, bool rotary);
 
 // The rows of the jog speed and step lists; entries are read from the last to the first.
 struct JogLists {
@@ -19,7 +21,7 @@ struct JogLists {
     int speedCount = 0; // configured speeds, "rapid" not counted
     int stepCount = 0;  // configured steps, "continuous" not counted
 };
-JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries, bool rapid, bool inch);
+JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries, bool rapid, bool inch, bool rotary);
 
 // "Line %d/%d = %1.2f%% "; empty for count 0. False (text untouched) when the line lies beyond the count.
 bool LineProgress(int line, int count, std::string& text);

@@ -193,6 +193,14 @@ bool AxisMapping::IsRotaryName(int n)
     return (n >= 4 && n <= 6) || (n >= 10 && n <= 18);
 }
 
+bool AxisMapping::HasRotaryChannel() const
+{
+    for (int c = 0; c < NumChannels; ++c)
+        if (IsChannelUsed(c) && IsRotaryName(GetNameOfChannel(c)))
+            return true;
+    return false;
+}
+
 void AxisMapping::DecoupleMaster(int c)
 {
     if (!IsChannel(c))

@@ -48,6 +48,8 @@ public:
     uint32_t GetNameMask() const;
     bool IsDuplicateName(int i) const;
     static bool IsRotaryName(int n);
+    // A channel in use carries a rotary axis.
+    bool HasRotaryChannel() const;
 
     // Gantry homing detaches one motor of a pair for a while.
     void DecoupleMaster(int c);

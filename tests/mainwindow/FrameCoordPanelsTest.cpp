@@ -25,15 +25,18 @@
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +153,71 @@ TEST_F(FrameCoordLayoutTest, ValueRowsFollowTheDisplayOptionsAndTheMachineKind)
                 << "a fixed feed is marked";
         }
         EXPECT_EQ(Panel(FrameCoordPanels::CustomPage)->FeedField(), nullptr) << "no value rows on Custom";
+        m_frame->Destroy();
+        m_frame = nullptr;
+        FlushGui();
+    }
+}
+
+// One speed and one step list serve X, Y, Z and A, and A takes their numbers
+// as degrees: each entry and the jog speed name the degrees as well.
+TEST_F(FrameCoordLayoutTest, TheJogListsNameTheRotaryUnitBesideTheLinearOne)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.JogSpeed[0] = 60;
+        p.JogSpeed[1] = 1000;
+        p.JogStep[0] = 0.1;
+        p.JogStep[1] = 10;
+        p.JogRapid = true;
+        p.MaxFeed = 100;
+    });
+    const struct {
+        bool inch;
+        std::vector<std::string> speeds, steps;
+        std::string speed; // the first entry's, as the jog page shows it
+    } cases[] = {
+        {false,
+         {"rapid", "1000.0 mm/min | °/min", "60.0 mm/min | °/min"},
+         {"continuous", "10.0 mm | °", "0.1 mm | °"},
+         "60 mm/min | °/min"},
+        {true,
+         {"rapid", "39.37008 inch/min | 1000.0 °/min", "2.3622 inch/min | 60.0 °/min"},
+         {"continuous", "0.3937 inch | 10.0 °", "0.00394 inch | 0.1 °"},
+         "2.362 inch/min | 60 °/min"},
+    };
+    const auto rows = [this](const char* name) {
+        std::vector<std::string> texts;
+        if (auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(name, m_frame)))
+            for (const wxString& row : list->GetStrings())
+                texts.push_back(row.utf8_string());
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inch ? "inch" : "mm");
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.DisplayInch = c.inch; });
+        // The lists are filled once the window drives a machine.
+        FakeClock clock;
+        m_frame = FrameSteps::OpenDemoFrame(Context(), clock, [](int) { return true; });
+        FlushGui(m_frame);
+        EXPECT_EQ(rows("ID_LISTBOX1"), c.speeds);
+        EXPECT_EQ(rows("ID_LISTBOX2"), c.steps);
+        for (const char* field : {"ID_TEXTCTRL7", "ID_TEXTCTRL6"})
+            EXPECT_EQ(Text(dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field, m_frame))), c.speed) << field;
+        // On a 1024 x 768 screen the jog page still fits and shows every entry whole.
+        m_frame->SetSize(wxSize(1024, 768));
+        wxNotebook* book = m_frame->Notebook();
+        book->SetSelection(FrameCoordPanels::JogPage);
+        FlushGui(m_frame);
+        wxWindow* page = book->GetPage(FrameCoordPanels::JogPage);
+        EXPECT_LE(page->GetSizer()->GetMinSize().x, page->GetClientSize().x);
+        for (const char* name : {"ID_LISTBOX1", "ID_LISTBOX2"}) {
+            auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(name, m_frame));
+            ASSERT_NE(list, nullptr) << name;
+            int widest = 0;
+            for (const wxString& row : list->GetStrings())
+                widest = std::max(widest, list->GetTextExtent(row).x);
+            EXPECT_LE(widest + 8, list->GetClientSize().x) << name << ": an entry is cut";
+        }
         m_frame->Destroy();
         m_frame = nullptr;
         FlushGui();

@@ -22,6 +22,7 @@
 #include "mainwindow/MaintenanceSwitch.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
@@ -56,6 +57,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -805,6 +807,46 @@ TEST_F(FrameOperatingTest, ALongMessageCanBeReadToItsEndInEveryList)
             EXPECT_GE(column - 8, list->GetTextExtent(row).x) << name << ": " << text;
             EXPECT_GE(reach, column) << name << ": " << text;
         }
+    }
+}
+
+// A program without its leading '%' is refused with a line the operator reads
+// to its end: in every Messages list, and in the status bar's error field,
+// which keeps the whole line and, where it is too narrow for it, has the bar
+// show the line as the field's tool tip.
+TEST_F(FrameOperatingTest, TheMissingPercentRefusalCanBeReadToItsEnd)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_nopercent_"));
+    const std::string program = folder.Path() + "/nopercent.nc";
+    std::ofstream(program) << "G0 X1\nG0 X2\nM30\n";
+    m_frame->SetSize(wxSize(1024, 768));
+    FlushGui(m_frame);
+    m_frame->LoadNcFile(program);
+    for (int round = 0; round < 20 && m_frame->Session()->Owner().IsBusy(); ++round) {
+        m_frame->Session()->WaitForJob();
+        Tick();
+    }
+    ASSERT_FALSE(m_frame->Session()->Owner().IsBusy());
+    Tick();
+    FlushGui(m_frame);
+    const std::string expected = "'%'-sign missing at beginning of program line 1 column 0";
+    for (const char* name : MessageLists) {
+        auto* list = Find<wxListCtrl>(m_frame, name);
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_EQ(LastMessage(m_frame, name), expected) << name;
+        EXPECT_GE(list->GetColumnWidth(0) - 8, list->GetTextExtent(wxString::FromUTF8(expected)).x) << name;
+    }
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const int field = FrameProgramView::ErrorField;
+    EXPECT_EQ(bar->GetStatusText(field).utf8_string(), expected);
+    wxRect rect;
+    ASSERT_TRUE(bar->GetFieldRect(field, rect));
+    if (rect.width < bar->GetTextExtent(wxString::FromUTF8(expected)).x) {
+        // The bar's tip for a cut field is that field's whole text.
+        EXPECT_TRUE(bar->HasFlag(wxSTB_SHOW_TIPS));
+        EXPECT_TRUE(bar->GetField(field).IsEllipsized()) << "the field is cut without its tip";
     }
 }
 

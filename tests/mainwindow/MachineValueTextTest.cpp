@@ -15,31 +15,47 @@ TEST(MachineValueTextTest, JogSpeedText)
 {
     struct Case {
         double mmPerSecond;
-        bool rapid, inch;
+        bool rapid, inch, rotary;
         const char* text;
     } cases[] = {
-        {0.1, false, false, "6.0 mm/min"},       {10, false, false, "600 mm/min"},
-        {10, false, true, "23.622 inch/min"},    {0.4, false, true, "0.9449 inch/min"},
-        {0.166666, false, false, "10.0 mm/min"}, {0.17, false, false, "10 mm/min"},
-        {10, true, true, "Rapid move"},
+        {0.1, false, false, false, "6.0 mm/min"},
+        {10, false, false, false, "600 mm/min"},
+        {10, false, true, false, "23.622 inch/min"},
+        {0.4, false, true, false, "0.9449 inch/min"},
+        {0.166666, false, false, false, "10.0 mm/min"},
+        {0.17, false, false, false, "10 mm/min"},
+        {10, true, true, false, "Rapid move"},
+        // A rotary axis takes the same number in degrees.
+        {10, false, false, true, "600 mm/min | °/min"},
+        {0.1, false, false, true, "6.0 mm/min | °/min"},
+        {10, false, true, true, "23.622 inch/min | 600 °/min"},
+        {10, true, false, true, "Rapid move"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(JogSpeed(c.mmPerSecond, c.rapid, c.inch), c.text) << c.mmPerSecond;
+        EXPECT_EQ(JogSpeed(c.mmPerSecond, c.rapid, c.inch, c.rotary), c.text) << c.mmPerSecond;
 }
 
 TEST(MachineValueTextTest, JogListsReadTheEntriesBackwards)
 {
     const double speeds[5] = {1000, 3000, 0, 0, 0};
     const double steps[5] = {0.01, 0.1, 1, 0, 0};
-    JogLists metric = FillJogLists(speeds, steps, 5, true, false);
+    JogLists metric = FillJogLists(speeds, steps, 5, true, false, false);
     EXPECT_EQ(metric.speeds, (std::vector<std::string>{"rapid", "3000.0 mm/min", "1000.0 mm/min"}));
     EXPECT_EQ(metric.steps, (std::vector<std::string>{"continuous", "1.0 mm", "0.1 mm", "0.01 mm"}));
     EXPECT_EQ(metric.speedCount, 2);
     EXPECT_EQ(metric.stepCount, 3);
 
-    JogLists inch = FillJogLists(speeds, steps, 5, false, true);
+    JogLists inch = FillJogLists(speeds, steps, 5, false, true, false);
     EXPECT_EQ(inch.speeds, (std::vector<std::string>{"118.11024 inch/min", "39.37008 inch/min"}));
     EXPECT_EQ(inch.steps[1], "0.03937 inch");
+
+    // With a rotary axis each entry names the degrees it moves that axis by.
+    JogLists rotary = FillJogLists(speeds, steps, 5, true, false, true);
+    EXPECT_EQ(rotary.speeds, (std::vector<std::string>{"rapid", "3000.0 mm/min | °/min", "1000.0 mm/min | °/min"}));
+    EXPECT_EQ(rotary.steps, (std::vector<std::string>{"continuous", "1.0 mm | °", "0.1 mm | °", "0.01 mm | °"}));
+    JogLists rotaryInch = FillJogLists(speeds, steps, 5, false, true, true);
+    EXPECT_EQ(rotaryInch.speeds[0], "118.11024 inch/min | 3000.0 °/min");
+    EXPECT_EQ(rotaryInch.steps[1], "0.03937 inch | 1.0 °");
 }
 
 TEST(MachineValueTextTest, LineProgress)

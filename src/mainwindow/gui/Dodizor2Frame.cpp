@@ -1403,7 +1403,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     spin->SetRange(0, 1000000);
     speedRow->Add(spin);
     speedCol->Add(speedRow, wxSizerFlags().Expand());
-    settingsBox->Add(speedCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    // The speeds are the longer texts (inch and degrees side by side).
+    settingsBox->Add(speedCol, wxSizerFlags(3).Expand().Border(wxALL, 2));
     auto* stepCol = new wxBoxSizer(wxVERTICAL);
     auto* stepHead = new wxBoxSizer(wxHORIZONTAL);
     stepHead->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Step size")), "ID_STATICTEXT4"));
@@ -1419,7 +1420,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* stepList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX2");
     stepList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(70, 50)));
     stepCol->Add(stepList, wxSizerFlags(1).Expand());
-    settingsBox->Add(stepCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    settingsBox->Add(stepCol, wxSizerFlags(2).Expand().Border(wxALL, 2));
     left->Add(settingsBox, wxSizerFlags(1).Expand());
 
     auto* movesBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Movements"));
@@ -1763,9 +1764,9 @@ void Dodizor2Frame::BindOverrides()
 void Dodizor2Frame::FillJogLists()
 {
     const auto params = TheAxisParameters();
-    const MachineValueText::JogLists lists =
-        MachineValueText::FillJogLists(params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries,
-                                       params->JogRapid, TheGeneralSettings()->DisplayInch);
+    const MachineValueText::JogLists lists = MachineValueText::FillJogLists(
+        params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries, params->JogRapid,
+        TheGeneralSettings()->DisplayInch, TheAxisMapping()->HasRotaryChannel());
     auto* speeds = Find<wxListBox>(this, "ID_LISTBOX1");
     auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
     speeds->Clear();
@@ -1889,7 +1890,8 @@ void Dodizor2Frame::ClearCustomStepText()
 
 void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
 {
-    const std::string text = MachineValueText::JogSpeed(speed, rapid, TheGeneralSettings()->DisplayInch);
+    const std::string text = MachineValueText::JogSpeed(speed, rapid, TheGeneralSettings()->DisplayInch,
+                                                        TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
 }
