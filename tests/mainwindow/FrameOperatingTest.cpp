@@ -291,13 +291,10 @@ TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfi
         field->GetEventHandler()->ProcessEvent(click);
         Tick();
     };
-    const auto typeAndEnter = [](const char* text) {
-        return [text](wxDialog& d) {
-            wxTextCtrl* field = static_cast<CoordDialog&>(d).ValueField();
-            field->ChangeValue(text);
-            GuiAct::Enter(*field);
-            GuiAct::LoseFocus(*field); // as the hidden dialog's field may before it is read
-        };
+    const auto typeAndEnter = [](wxTextCtrl& field, const char* text) {
+        field.ChangeValue("");
+        GuiAct::TypeText(field, text);
+        GuiAct::Enter(field);
     };
 
     m_denied = {CoordinateEntry::RequiredRight};
@@ -305,11 +302,18 @@ TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfi
     EXPECT_EQ(state.GetActiveTrans()->GetOwnOffset(), before) << "nothing changes without the right";
     m_denied.clear();
 
-    Dialogs().Expect("Enter Coordinate", typeAndEnter("abc"));
-    Dialogs().Answer("Enter Coordinate", wxID_OK); // "Please enter a number."
-    Dialogs().Expect("Enter Coordinate", typeAndEnter("12.3456"));
+    // Text that is no number is refused in place: the dialog stays open with
+    // the text as typed, and the number typed next is taken.
+    Dialogs().Expect("Enter Coordinate", [&typeAndEnter](wxDialog& d) {
+        wxTextCtrl& field = *static_cast<CoordDialog&>(d).ValueField();
+        Dialogs().Answer("Enter Coordinate", wxID_OK);
+        typeAndEnter(field, "abc");
+        EXPECT_TRUE(d.IsModal()) << "refused in place";
+        EXPECT_EQ(field.GetValue(), "abc") << "kept as typed";
+        typeAndEnter(field, "12.3456");
+    });
     doubleClick(0);
-    EXPECT_EQ(Dialogs().Pending(), 0u) << "asked again after the text";
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the refusal was told";
     EXPECT_EQ(readout(0)->GetValue(), "12.346");
     EXPECT_NEAR(state.GetActiveTrans()->MachineToWork(Position())[0], 12.3456, 1e-9)
         << "the confirmed number, finer than the read-out shows";
@@ -539,7 +543,8 @@ TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHomingOnlyWhenThe
         state.SetModeBit(MsbAllHomed, true);
         Tick();
         ASSERT_TRUE(m_frame->GetStatusBar()->GetStatusText(4).StartsWith("Homed"));
-        SaveMachineConfiguration(*m_frame, [&c](wxDialog& d) { c.edit(static_cast<D&>(d)); });
+        SaveMachineConfiguration(
+            *m_frame, [&c](wxDialog& d) { c.edit(static_cast<D&>(d)); }, std::string(c.change) != "nothing");
         Tick();
         EXPECT_EQ(state.GetModeBit(MsbAllHomed), c.homedAfter);
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(4).StartsWith("Homed"), c.homedAfter)

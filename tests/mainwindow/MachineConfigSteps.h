@@ -20,7 +20,9 @@
 
 // Machine... and OK as the operator does it, every question that follows
 // answered with OK; edit works on the dialog before OK.
-inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wxDialog&)> edit = {})
+// `changes`: the save stores something new, so the backup advice follows it.
+inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wxDialog&)> edit = {},
+                                     bool changes = true)
 {
     const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
     Dialogs().Expect(title, [edit](wxDialog& dialog) {
@@ -29,7 +31,8 @@ inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wx
         GuiAct::Press(dialog, wxID_OK);
     });
     Dialogs().Answer("Save Configuration", wxID_OK);
-    Dialogs().Answer("Important", wxID_OK);
+    if (changes)
+        Dialogs().Answer("Important", wxID_OK);
     wxCommandEvent saved(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::ConfigMachine));
     frame.ProcessWindowEvent(saved);
 }
