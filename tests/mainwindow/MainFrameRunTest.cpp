@@ -528,7 +528,8 @@ TEST_F(MainFrameRunTest, ADamagedPictureOfAPromptIsRefusedWithItsReasonAndTheRun
     });
     StartAndAnswerPrompts();
     EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(note.rfind("The picture " + picture + " cannot be shown: the GIF picture is damaged or cut short (", 0), 0u)
+    EXPECT_EQ(note.rfind("The picture " + picture + " cannot be shown: the GIF picture is damaged or cut short (", 0),
+              0u)
         << "the operator is told which picture and why: " << note;
     EXPECT_FALSE(iconShown);
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed) << LastMessage();
