@@ -2,7 +2,7 @@
 // (every pixel, and alpha for all or none), a refusal says why, and the same
 // bytes always give the same result.
 #include "QuietLog.h"
-#include "import/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/PictureDecoder.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +10,8 @@
 // TIFF), so that a huge picture is refused before it is decoded.
 class ImageHeader {
 public:
-    static constexpr std::int64_t MaxPixels = 100'000'000;
+    // The decoder's limit, so that what passes the header check decodes.
+    static constexpr std::int64_t MaxPixels = PictureDecoder::MaxPixels;
 
     struct Size {
         std::int64_t width = 0, height = 0;

@@ -1,7 +1,7 @@
 // Decoding pictures for the bitmap import: every accepted format gives the
 // drawing's pixels, damaged and cut-short files are refused with a reason,
 // and no result depends on memory contents (the test also runs under valgrind).
-#include "import/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -88,6 +88,52 @@ TEST_F(OperatorPromptDialogTest, FieldsOfferTheirValuesAndOkReadsThemBack)
     EXPECT_EQ(OperatorPromptDialog::Show(Frame(), number).choice, Choice::Cancel);
 }
 
+// The picture a program names is a file from outside: a damaged one is left
+// out with a note naming it and why, and the question is still answered; an
+// intact one is shown.
+TEST_F(OperatorPromptDialogTest, APictureOfTheProgramIsShownOrRefusedWithItsReason)
+{
+    const std::string folder = DZ_PICTURES;
+    const struct {
+        const char* file;
+        bool shown;
+    } rows[] = {
+        {"drawing_a.gif", true},    {"drawing_a.png", true},   {"fuzzy_flip0.gif", false},
+        {"fuzzy_flip1.gif", false}, {"back_flip0.gif", false}, {"filesave_trunc808.gif", false},
+        {"drawing_a.pcx", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        const std::string path = folder + "/" + r.file;
+        OperatorPrompt prompt(OperatorPrompt::Kind::Multi, "Plate", "Enter the width");
+        prompt.SetImage(path);
+        prompt.SetExpected(1);
+        prompt.SetValue(prompt.AddField("Width", false), 2);
+        Dialogs().Expect("Plate", [&](wxDialog& d) {
+            auto* icon = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP1", &d));
+            ASSERT_NE(icon, nullptr);
+            auto* note = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT3", &d));
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(icon->IsShown(), r.shown);
+            EXPECT_EQ(note->IsShown(), !r.shown);
+            if (r.shown) {
+                EXPECT_EQ(icon->GetBitmap().GetWidth(), 40) << "the picture itself, not the question mark";
+            } else {
+                const std::string told = note->GetLabelText().utf8_string();
+                const std::string head = "The picture " + path + " cannot be shown: ";
+                EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+                EXPECT_GT(told.size(), head.size()) << "a reason follows";
+            }
+            GuiAct::SetText(d, Field(d, 0)->GetId(), "7.5");
+            GuiAct::Press(d, wxID_OK);
+        });
+        const OperatorPrompt::Reply reply = OperatorPromptDialog::Show(Frame(), prompt);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(reply.choice, Choice::Ok);
+        EXPECT_EQ(reply.values, std::vector<double>{7.5});
+    }
+}
+
 // A number typed with blanks around it is the program's value exactly; a
 // text the check refuses names the prompt's text, which stands for the
 // field's missing label, and keeps the dialog open.

@@ -4,3 +4,7 @@ dz_gui_test(interpreter_gui_test LABELS interpreter gui
     ${CMAKE_CURRENT_LIST_DIR}/MacroDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OperatorPromptDialogTest.cpp
   LIBS interpreter_gui)
+if(TARGET interpreter_gui_test)
+  # Pictures a program's question may name, intact and damaged.
+  target_compile_definitions(interpreter_gui_test PRIVATE DZ_PICTURES="${PROJECT_SOURCE_DIR}/tests/import/data/pictures")
+endif()

@@ -310,6 +310,18 @@ protected:
         return -1;
     }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    // Starts the loaded program and runs it to its end, answering the
+    // expected prompts: the tick asks once the machine waits; the answer
+    // resumes it.
+    void StartAndAnswerPrompts()
+    {
+        ClickStart();
+        for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
+            m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
+            WhileTimePasses([&] { Tick(); });
+        }
+        RunToEnd();
+    }
     std::string LastMessage()
     {
         auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
@@ -482,18 +494,46 @@ TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
     });
     double xAtBreakpoint = 0.0;
     Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) { xAtBreakpoint = Machine().GetActualPosition()[0]; });
-    ClickStart();
-    // The tick asks once the machine waits; the answer resumes it.
-    for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
-        m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
-        WhileTimePasses([&] { Tick(); });
-    }
-    RunToEnd();
+    StartAndAnswerPrompts();
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_DOUBLE_EQ(xAtBreakpoint, 15.5);
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
     EXPECT_EQ(Readout(0), "15.500");
     EXPECT_EQ(Readout(1), "1.000") << "#0 = 1 after OK of the breakpoint";
+}
+
+// A damaged picture named by the program's question is refused with its
+// reason in the question; the operator answers and the run goes on.
+TEST_F(MainFrameRunTest, ADamagedPictureOfAPromptIsRefusedWithItsReasonAndTheRunGoesOn)
+{
+    const std::string picture = std::string(DZ_PICTURES) + "/fuzzy_flip0.gif";
+    const std::string path = m_folder.Path() + "/ask_picture.nc";
+    std::ofstream(path) << "%\nG0 X1\nASKMULTI \"Plate\";\"" << picture
+                        << "\";\"Size\";\"Enter the width\" I1\nASKVAL \"Width\" I0 J40\nG0 X=P0\nM2\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    ASSERT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready) << LastMessage();
+    std::string note;
+    bool iconShown = true;
+    Dialogs().Expect("Plate", [&](wxDialog& d) {
+        auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT3", &d));
+        if (text != nullptr && text->IsShown())
+            note = text->GetLabelText().utf8_string();
+        iconShown = wxWindow::FindWindowByName("ID_STATICBITMAP1", &d)->IsShown();
+        SaveScreenshot(&d, "mainwindow_run_prompt_refused_picture");
+        auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1));
+        ASSERT_NE(field, nullptr);
+        GuiAct::SetText(d, field->GetId(), "12.5");
+        GuiAct::Press(d, wxID_OK);
+    });
+    StartAndAnswerPrompts();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(note.rfind("The picture " + picture + " cannot be shown: the GIF picture is damaged or cut short (", 0),
+              0u)
+        << "the operator is told which picture and why: " << note;
+    EXPECT_FALSE(iconShown);
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed) << LastMessage();
+    EXPECT_EQ(Readout(0), "12.500");
 }
 
 TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)

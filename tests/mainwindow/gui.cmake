@@ -14,7 +14,8 @@ if(TARGET mainwindow_run_gui_test)
   add_dependencies(mainwindow_run_gui_test ncsim)
   target_compile_definitions(mainwindow_run_gui_test PRIVATE
     DZ_NCSIM="$<TARGET_FILE:ncsim>"
-    DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params")
+    DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params"
+    DZ_PICTURES="${PROJECT_SOURCE_DIR}/tests/import/data/pictures")
 endif()
 # The menus' handlers with the table files in a private folder.
 dz_gui_test(mainwindow_menu_gui_test LABELS mainwindow

@@ -3,12 +3,13 @@
 #include "foundation/LogMessage.h"
 #include "import/BmpEngraver.h"
 #include "import/ImageHeader.h"
-#include "import/PictureDecoder.h"
 #include "import/gui/BMP_Import.h"
 #include "import/gui/ImageConversionJob.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/gui/PictureImage.h"
 
 #include <wx/msgdlg.h>
 
@@ -52,19 +53,7 @@ int ImageParser::CheckFile()
 
 bool ImageParser::LoadImage(const std::string& path, std::string& reason)
 {
-    // Not the toolkit's own loaders: some of them read and write past their
-    // buffers on damaged files.
-    PictureDecoder::Picture picture;
-    if (!PictureDecoder::DecodeFile(path, picture, reason))
-        return false;
-    wxImage image(picture.width, picture.height, false);
-    std::copy(picture.rgb.begin(), picture.rgb.end(), image.GetData());
-    if (!picture.alpha.empty()) {
-        image.SetAlpha();
-        std::copy(picture.alpha.begin(), picture.alpha.end(), image.GetAlpha());
-    }
-    m_image = image;
-    return true;
+    return LoadPictureImage(path, m_image, reason);
 }
 
 bool ImageParser::Import(void* parent)

@@ -1,5 +1,7 @@
 #include "interpreter/gui/OperatorPromptDialog.h"
 
+#include "foundation/LogMessage.h"
+#include "pictures/gui/PictureImage.h"
 #include "widgets/gui/AskMsgDialog.h"
 
 #include <wx/bitmap.h>
@@ -9,6 +11,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <string>
 #include <vector>
 
 OperatorPrompt::Reply OperatorPromptDialog::Show(wxWindow* parent, const OperatorPrompt& prompt)
@@ -49,11 +52,21 @@ OperatorPrompt::Reply OperatorPromptDialog::ShowFields(wxWindow* parent, const O
     dialog.m_headline->SetLabel(wxString::FromUTF8(prompt.GetDescription()));
     dialog.m_headline->Show(multi && !prompt.GetDescription().empty());
     if (multi) {
+        // The program names the picture: it is decoded as a file from outside,
+        // and one refused leaves the question without it, as a missing one does.
         wxImage picture;
-        if (!prompt.GetImage().empty() && picture.LoadFile(wxString::FromUTF8(prompt.GetImage())))
+        std::string reason;
+        const std::string& path = prompt.GetImage();
+        if (!path.empty() && LoadPictureImage(path, picture, reason)) {
             dialog.m_icon->SetBitmap(wxBitmap(picture));
-        else
+        } else {
             dialog.m_icon->Hide();
+            if (!path.empty()) {
+                LogMessage(LogAlways, "The picture %s of the prompt cannot be shown: %s", path.c_str(), reason.c_str());
+                dialog.ShowNote(wxString::Format(_("The picture %s cannot be shown: %s"), wxString::FromUTF8(path),
+                                                 wxString::FromUTF8(reason)));
+            }
+        }
     }
     std::vector<AskMsgField> fields;
     for (const OperatorPrompt::Field& f : prompt.GetFields()) {

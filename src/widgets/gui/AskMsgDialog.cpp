@@ -37,6 +37,9 @@ AskMsgDialog::AskMsgDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     m_message =
         new wxStaticText(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
     column->Add(m_message, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    m_note = new wxStaticText(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT3");
+    m_note->Hide();
+    column->Add(m_note, wxSizerFlags().Expand().Border(wxALL, 5));
     m_grid = new wxFlexGridSizer(2, 0, 0);
     m_grid->AddGrowableCol(1);
     column->Add(m_grid, wxSizerFlags().Expand());
@@ -80,6 +83,12 @@ void AskMsgDialog::AddField(AskMsgField& field, int index, bool isLast)
     else
         SetFloatValidator(value, field.minimum, field.maximum, nullptr, name);
     BindEnterKey(index, isLast);
+}
+
+void AskMsgDialog::ShowNote(const wxString& text)
+{
+    m_note->SetLabelText(text);
+    m_note->Show();
 }
 
 void AskMsgDialog::FitFields()

@@ -31,11 +31,15 @@ public:
     static void ReadBack(AskMsgField& field);
 
     int GetLastField() const { return m_lastField; }
+    // Shows a line under the message about something the dialog could not
+    // do, such as a picture it refused.
+    void ShowNote(const wxString& text);
 
     wxPanel* m_panel;
     wxStaticBitmap* m_icon;
     wxStaticText* m_headline;
     wxStaticText* m_message;
+    wxStaticText* m_note;
     wxFlexGridSizer* m_grid;
 
 private:

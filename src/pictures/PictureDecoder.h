@@ -1,13 +1,11 @@
 #pragma once
 
-#include "import/ImageHeader.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Decodes the pictures the bitmap import accepts, with decoders that refuse a
+// Decodes pictures that come from outside, with decoders that refuse a
 // damaged file instead of reading past it: GIF with giflib; PNG (checked
 // whole by libpng first), JPEG, TIFF, BMP, ICO/CUR, PNM, TGA and XPM with
 // gdk-pixbuf's loaders. Other picture
@@ -22,8 +20,8 @@ public:
         std::vector<unsigned char> alpha;
     };
 
-    // Most pixels a picture may have, as its header check allows.
-    static constexpr std::int64_t MaxPixels = ImageHeader::MaxPixels;
+    // Most pixels a picture may have.
+    static constexpr std::int64_t MaxPixels = 100'000'000;
     // Largest file read whole.
     static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
 

@@ -1,4 +1,4 @@
-#include "import/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gif_lib.h>

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+class wxImage;
+
+// Loads a picture file that may come from outside (a drawing, a program's
+// prompt) into a toolkit image through PictureDecoder, never through the
+// toolkit's own loaders, which read and write past their buffers on damaged
+// files. False with the reason when the file is refused.
+bool LoadPictureImage(const std::string& path, wxImage& image, std::string& reason);
