@@ -1,6 +1,7 @@
 #include "import/DxfImportForm.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "import/DxfLayerAssignment.h"
 #include "postprocessor/PostProcessor.h"
 
@@ -61,7 +62,7 @@ std::string DxfImportForm::RelativeSafeZ() const
 
 std::string DxfImportForm::SafeZLabel() const
 {
-    return Global() ? "Safe Z" : "Safe Z (G53)\nfor Tool change";
+    return Global() ? TextMark("Safe Z") : TextMark("Safe Z (G53)\nfor Tool change");
 }
 
 bool DxfImportForm::HasDrillPoints() const
