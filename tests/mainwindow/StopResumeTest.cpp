@@ -293,6 +293,13 @@ TEST_F(StopResumeTest, RunFromALineStaysOnTheProgramsPath)
         std::vector<AxisVector> reached;
         for (const Path::Sample& sample : m_path)
             reached.push_back(sample.pos);
+        // Once the program has ended, the end macro may lift the tool
+        // straight up; when the machine first rests before it depends on
+        // the load, so only that lift is left out of the path.
+        const Path::Piece& end = c.path.back();
+        while (reached.size() > 1 && std::abs(reached.back()[0] - end.x) < 1e-6 &&
+               std::abs(reached.back()[1] - end.y) < 1e-6 && reached.back()[2] > end.z + 1e-6)
+            reached.pop_back();
         EXPECT_TRUE(Path::FollowsPath(reached, c.path));
         EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
     }
