@@ -99,6 +99,9 @@ protected:
                 return done();
             },
             [&] { return Machine().IsBusy(); });
+        // The machine's thread may finish its last move between a sample
+        // and the check that finds it at rest: where it rests is sampled too.
+        Record();
         Tick();
     }
     void RunToRest()
