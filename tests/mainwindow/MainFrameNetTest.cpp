@@ -846,12 +846,15 @@ TEST_F(MainFrameNet, HomeAllRunsInAnEmergencyStopThatSharesTheServoReadyPin)
     ASSERT_TRUE(TickUntil([&] { return home->IsEnabled(); })) << "Home all greyed";
     const std::string refusal = "The machine is not ready (status 1).";
     const int refusedBefore = MessagesSaying(refusal);
+    const std::string done = "Homing completed";
+    const int doneBefore = MessagesSaying(done);
     wxCommandEvent click(wxEVT_BUTTON, home->GetId());
     click.SetEventObject(home);
     home->ProcessWindowEvent(click);
     EXPECT_EQ(MessagesSaying(refusal), refusedBefore) << "homing was refused";
-    EXPECT_TRUE(TickUntil([&] { return m_frame->IsMachineBusy(); })) << "homing never started";
-    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy(); }));
+    // Homing may end between two ticks: what shows it ran is its end.
+    EXPECT_TRUE(TickUntil([&] { return MessagesSaying(done) > doneBefore && !m_frame->IsMachineBusy(); }))
+        << "homing never ran to its end";
     Emulator("press 0");
 }
 
