@@ -297,13 +297,19 @@ TEST_F(StopResumeTest, RunFromALineStaysOnTheProgramsPath)
         for (const Path::Sample& sample : m_path)
             reached.push_back(sample.pos);
         // Once the program has ended, the end macro may lift the tool
-        // straight up; when the machine first rests before it depends on
-        // the load, so only that lift is left out of the path.
-        const Path::Piece& end = c.path.back();
-        while (reached.size() > 1 && std::abs(reached.back()[0] - end.x) < 1e-6 &&
-               std::abs(reached.back()[1] - end.y) < 1e-6 && reached.back()[2] > end.z + 1e-6)
-            reached.pop_back();
-        EXPECT_TRUE(Path::FollowsPath(reached, c.path));
+        // straight up; whether the machine first rests before it, and
+        // whether a sample falls on the program's end point before the lift
+        // moves on, depends on the load. Such a lift joins the path.
+        std::vector<Path::Piece> path = c.path;
+        const Path::Piece end = c.path.back();
+        double top = end.z;
+        for (auto at = reached.rbegin(); at != reached.rend() && std::abs((*at)[0] - end.x) < 1e-6 &&
+                                         std::abs((*at)[1] - end.y) < 1e-6 && (*at)[2] > end.z + 1e-6;
+             ++at)
+            top = std::max(top, (*at)[2]);
+        if (top > end.z)
+            path.push_back(Path::To(end.x, end.y, top));
+        EXPECT_TRUE(Path::FollowsPath(reached, path));
         EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
     }
 }
