@@ -61,8 +61,10 @@ inline void RunUntilOr(FakeClock& clock, int64_t limit, const std::function<bool
                        const std::function<bool()>& machineBusy)
 {
     const int64_t end = clock.NowMicros() + limit;
+    // Ends a broken run only: a machine thread that hangs while busy never lets the time move.
+    const auto broken = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     clock.RunUntil([&] {
-        if (done() || clock.NowMicros() > end)
+        if (done() || clock.NowMicros() > end || std::chrono::steady_clock::now() > broken)
             return true;
         if (clock.EarliestDeadline() == INT64_MAX && !machineBusy())
             clock.AdvanceMicros(10000);
