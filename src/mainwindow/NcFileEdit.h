@@ -9,10 +9,20 @@
 // external editor, the teach-in file taken over as a new program.
 class NcFileEdit {
 public:
+    // The folders of files the controller runs or applies by itself: macros
+    // are run at each call, the parameter folder's tables at the next start.
+    // The NC editor writes into neither; each has its own dialog and right.
+    enum class GuardedFolder { None, Macros, Parameters };
+    // Which of them the path lies in, links and ".." resolved first.
+    static GuardedFolder GuardedFolderOf(const std::string& path);
+    // That folder's path; empty for None.
+    static std::string FolderPath(GuardedFolder folder);
+
     // The external editor only when it is switched on and named.
     static bool UsesExternalEditor(bool externalOn, const std::string& editorPath);
     // Replaces the file with the text, UTF-8 as typed, through a temporary
     // sibling, so a failed write keeps the old program; logged either way.
+    // Each write here refuses a path in a guarded folder.
     static bool Save(const std::string& path, const std::string& utf8Text);
     // A new file holding only the header of a new program.
     static bool CreateWithHeader(const std::string& path, const std::string& appName, std::time_t now);

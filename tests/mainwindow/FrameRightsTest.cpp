@@ -21,6 +21,7 @@
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
@@ -29,22 +30,28 @@
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
+#include "settings/gui/GUISettings.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/ModalDialogScript.h"
 #include "users/PasswordHasher.h"
 #include "users/ScriptedPrompt.h"
 #include "users/UserManagement.h"
+#include "widgets/gui/RichTextDisplay.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -133,6 +140,27 @@ protected:
         Tick();
     }
     int Refusals() { return FrameSteps::Refusals(m_frame); }
+    void LoginAsAdministrator()
+    {
+        m_prompt.passwords.push_back("admin-pw"); // the first login sets one
+        m_prompt.logins.push_back({"Administrator", ""});
+        Choose(m_frame->Menus().IdOf(I::Login));
+        ASSERT_EQ(m_users->Current().level, 2);
+    }
+    // The text of the next message box with that title, answered with OK.
+    void ExpectMessage(const std::string& title, std::string* text)
+    {
+        Dialogs().Answer(title, wxID_OK, [text](wxDialog& box) {
+            *text = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
 
     TempFolder m_folder;
@@ -416,6 +444,175 @@ TEST_F(FrameRightsTest, ImportOfModuleAddressesAloneIsRefusedByName)
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_NE(told.find("ModuleAddresses"), std::string::npos) << told;
     EXPECT_EQ(archive.GetImportedSections(), 0);
+}
+
+// File > Create NC-File and Edit NC-File belong to every user, but the NC
+// editor is no way around the rights of the macro and machine dialogs:
+// macros run at their next call, the parameter folder's tables apply at the
+// next start. Links lead there no more than the plain path.
+TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+    const std::string parameters = m_folder.Path() + "/config/dodizor2", macros = m_folder.Path() + "/macros",
+                      programs = m_folder.Path() + "/programs";
+    for (const std::string& folder : {parameters, macros, programs, m_folder.Path() + "/data/dodizor2"})
+        fs::create_directories(folder);
+    const std::string macroDir = TheGeneralSettings()->MacroDir;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macros; });
+    const std::string toolChange = macros + "/M6.txt", table = parameters + "/ParameterTable.txt";
+    const std::string macroText = "(the administrator's tool change)\nM0\n",
+                      tableText = "EnforceSoftLimits=1\nSafetyDoorMode=2\n";
+    std::ofstream(toolChange) << macroText;
+    std::ofstream(table) << tableText;
+    fs::create_symlink(toolChange, programs + "/link.nc");
+    fs::create_symlink(macros, programs + "/macros");
+    const std::string teachLog = m_folder.Path() + "/data/dodizor2/TeachLog.txt";
+    std::ofstream(teachLog) << "G0 X-40 Y-40\n";
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    ASSERT_TRUE(m_frame->Menus().ItemOf(I::CreateNcFile)->IsEnabled());
+    const std::string macroFolder = "in the macro folder", macroRight = "\"Macros\"";
+    const std::string parameterFolder = "in the parameter folder", parameterRight = "\"Machine Settings\"";
+    struct Case {
+        const char* how;
+        std::string path;
+        const std::string& folder;
+        const std::string& right;
+    };
+    const Case creates[] = {
+        {"over the tool-change macro", toolChange, macroFolder, macroRight},
+        {"over the parameter table", table, parameterFolder, parameterRight},
+        {"a new file in the parameter folder", parameters + "/Extra.txt", parameterFolder, parameterRight},
+        {"a link to the macro", programs + "/link.nc", macroFolder, macroRight},
+        {"through a linked folder", programs + "/macros/M6.txt", macroFolder, macroRight},
+    };
+    for (const Case& c : creates) {
+        SCOPED_TRACE(c.how);
+        Dialogs().Answer("Create NC-File", wxID_YES); // take the teach-in file over
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(c.path));
+        std::string told;
+        ExpectMessage("Protected folder", &told);
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find(c.folder), std::string::npos) << told;
+        EXPECT_NE(told.find(c.right), std::string::npos) << told;
+    }
+    EXPECT_EQ(Read(toolChange), macroText);
+    EXPECT_EQ(Read(table), tableText);
+    EXPECT_FALSE(fs::exists(parameters + "/Extra.txt"));
+    EXPECT_TRUE(fs::exists(teachLog)) << "the refused take-over keeps the teach-in file";
+
+    // Open NC-File takes any file; the editor does not save it there.
+    m_frame->LoadNcFile(toolChange);
+    for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+        m_frame->Session()->WaitForJob();
+        Tick();
+    }
+    ASSERT_EQ(m_frame->Session()->Parser().GetFileName(), toolChange);
+    auto& edit = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON12");
+    std::string told;
+    ExpectMessage("Protected folder", &told);
+    wxCommandEvent click(wxEVT_BUTTON, edit.GetId());
+    click.SetEventObject(&edit);
+    edit.ProcessWindowEvent(click);
+    FlushGui(m_frame);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(told.find(macroFolder), std::string::npos) << told;
+    EXPECT_EQ(Read(toolChange), macroText);
+
+    // The administrator is refused there as well, and saves anywhere else.
+    LoginAsAdministrator();
+    told.clear();
+    Dialogs().Answer("Create NC-File", wxID_YES);
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(toolChange));
+    ExpectMessage("Protected folder", &told);
+    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+    EXPECT_NE(told.find(macroFolder), std::string::npos) << told;
+    EXPECT_EQ(Read(toolChange), macroText);
+    const std::string part = programs + "/part.nc";
+    Dialogs().Answer("Create NC-File", wxID_NO);
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(part));
+    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+        ASSERT_NE(display, nullptr);
+        display->Control().SetText("G0 X1\nM2\n");
+        GuiAct::Press(d, wxID_OK);
+    });
+    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    EXPECT_EQ(m_prompt.unexpected, 0);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// The external editor is started for everyone who edits a program, the
+// administrator included: choosing it is a machine setting, and only an
+// executable file is taken.
+TEST_F(FrameRightsTest, OnlyTheMachineSettingsRightChoosesTheExternalEditor)
+{
+    namespace fs = std::filesystem;
+    GuiParameters& gui = TheGuiParameters();
+    gui.externalEditor = false;
+    gui.externalEditorPath.clear();
+    const std::string planted = m_folder.Path() + "/planted.sh", editor = m_folder.Path() + "/editor.sh",
+                      notExecutable = m_folder.Path() + "/notes.txt";
+    for (const std::string& path : {planted, editor, notExecutable})
+        std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(planted, fs::perms::owner_all);
+    fs::permissions(editor, fs::perms::owner_all);
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    ASSERT_TRUE(m_frame->Menus().ItemOf(I::GuiSettings)->IsEnabled());
+    Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+        auto& settings = dynamic_cast<GUISettings&>(d);
+        EXPECT_FALSE(settings.ExternalEditor()->IsEnabled());
+        EXPECT_FALSE(settings.SelectEditorButton()->IsEnabled());
+        // Reached all the same: a stale click opens no chooser, and values
+        // behind the greyed controls are not taken.
+        GuiAct::Press(settings, settings.SelectEditorButton()->GetId());
+        settings.ExternalEditor()->SetValue(true);
+        settings.EditorPath()->ChangeValue(planted);
+        GuiAct::Press(settings, wxID_OK);
+    });
+    Choose(m_frame->Menus().IdOf(I::GuiSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(gui.externalEditor);
+    EXPECT_EQ(gui.externalEditorPath, "");
+    EXPECT_EQ(Read(GuiSettingsFile.GetName()).find(planted), std::string::npos);
+
+    LoginAsAdministrator();
+    std::string told;
+    Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+        auto& settings = dynamic_cast<GUISettings&>(d);
+        EXPECT_TRUE(settings.ExternalEditor()->IsEnabled());
+        EXPECT_TRUE(settings.SelectEditorButton()->IsEnabled());
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(notExecutable));
+        ExpectMessage("Message", &told);
+        GuiAct::Press(settings, settings.SelectEditorButton()->GetId());
+        EXPECT_EQ(settings.EditorPath()->GetValue(), "");
+        GuiAct::Press(settings, wxID_CANCEL);
+    });
+    Choose(m_frame->Menus().IdOf(I::GuiSettings));
+    Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+        auto& settings = dynamic_cast<GUISettings&>(d);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(editor));
+        GuiAct::Press(settings, settings.SelectEditorButton()->GetId());
+        GuiAct::Check(*settings.ExternalEditor(), true);
+        GuiAct::Press(settings, wxID_OK);
+    });
+    Choose(m_frame->Menus().IdOf(I::GuiSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(told.find("not an executable file"), std::string::npos) << told;
+    EXPECT_TRUE(gui.externalEditor);
+    EXPECT_EQ(gui.externalEditorPath, editor);
+    gui.externalEditor = false;
+    gui.externalEditorPath.clear();
+    EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "mainwindow/NcFileEdit.h"
+#include "foundation/FolderSettings.h"
 #include "parameters/ParameterTestSupport.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/ChildProcess.h"
 
@@ -101,6 +103,84 @@ TEST_F(NcFileEditTest, EditorAndFileWithBlanksReachTheEditorWhole)
     const std::string text = paramtest::ReadBytes(file);
     EXPECT_EQ(text.substr(text.size() - 4), "M30\n");
     EXPECT_EQ(text.substr(0, 23), "(NC-Program created by ");
+}
+
+// The macro folder where the operator put it, outside the parameter folder.
+class GuardedFolderTest : public ::testing::Test {
+protected:
+    struct Folders : FolderSettings {
+        std::string macros;
+        std::string GetMacroDir() const override { return macros; }
+        void SetMacroDir(const std::string& dir) override { macros = dir; }
+        std::string GetIconDir() const override { return {}; }
+        void SetIconDir(const std::string&) override {}
+    };
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.Create("guarded"));
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        m_folders.macros = Path("macros");
+        FolderSettings::SetActive(&m_folders);
+        for (const char* folder : {"config/dodizor2", "macros", "programs", "macros2"})
+            fs::create_directories(Path(folder));
+        paramtest::WriteBytes(Path("macros/M6.txt"), "M0\n");
+        paramtest::WriteBytes(Path("config/dodizor2/ParameterTable.txt"), "EnforceSoftLimits=1\n");
+        fs::create_symlink(Path("macros/M6.txt"), Path("programs/link.nc"));
+        fs::create_symlink(Path("macros"), Path("programs/linked"));
+        fs::create_symlink(Path("config/dodizor2"), Path("programs/settings"));
+    }
+    void TearDown() override { FolderSettings::SetActive(nullptr); }
+    std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
+
+    SavedEnvironment m_environment{"XDG_CONFIG_HOME"};
+    TempFolder m_folder;
+    Folders m_folders;
+};
+
+TEST_F(GuardedFolderTest, LinksAndParentStepsAreResolvedBeforeTheFolderIsTold)
+{
+    using G = NcFileEdit::GuardedFolder;
+    const struct {
+        const char* path;
+        G folder;
+    } cases[] = {
+        {"macros/M6.txt", G::Macros},
+        {"macros/new.txt", G::Macros},
+        {"programs/../macros/M6.txt", G::Macros},
+        {"programs/not/there/../../../macros/M6.txt", G::Macros},
+        {"programs/link.nc", G::Macros},
+        {"programs/linked/M6.txt", G::Macros},
+        // ".." steps out of the link's target, not back to where the link is.
+        {"programs/linked/../config/dodizor2/x.txt", G::Parameters},
+        {"config/dodizor2/ParameterTable.txt", G::Parameters},
+        {"programs/settings/ToolTable.txt", G::Parameters},
+        {"config/dodizor2/sub/new.txt", G::Parameters},
+        {"programs/part.nc", G::None},
+        {"macros2/M6.txt", G::None}, // a name that only begins like the folder
+        {"config/other.txt", G::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder) << c.path;
+    EXPECT_EQ(NcFileEdit::FolderPath(G::Macros), Path("macros"));
+    EXPECT_EQ(NcFileEdit::FolderPath(G::Parameters), Path("config/dodizor2"));
+}
+
+// Every write of the NC editor refuses a guarded file and leaves it as it was.
+TEST_F(GuardedFolderTest, NoWriteOfTheEditorReachesAGuardedFile)
+{
+    const std::string teach = Path("TeachLog.txt");
+    paramtest::WriteBytes(teach, "G0 X-40 Y-40\n");
+    for (const char* name : {"macros/M6.txt", "programs/link.nc", "programs/settings/ParameterTable.txt"}) {
+        const std::string file = Path(name);
+        const std::string before = paramtest::ReadBytes(file);
+        EXPECT_FALSE(NcFileEdit::Save(file, "G0 X-40 Y-40\n")) << name;
+        EXPECT_FALSE(NcFileEdit::CreateWithHeader(file, "Dodizor2", 1709301909)) << name;
+        EXPECT_FALSE(NcFileEdit::TakeOverTeachIn(teach, file)) << name;
+        EXPECT_EQ(paramtest::ReadBytes(file), before) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("programs/link.nc")));
+    EXPECT_TRUE(fs::exists(teach));
+    EXPECT_TRUE(NcFileEdit::Save(Path("programs/part.nc"), "G0 X1\n"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
+#include "mainwindow/gui/MenuRights.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
@@ -148,6 +149,8 @@ void ConfigMenuHandlers::OnGuiSettings()
     {
         OperatorInputGate::Section modal(m_host.Inputs());
         GUISettings dialog(&m_host.Window(), wxID_ANY, TheGuiParameters(), GuiSettingsFile);
+        if (!m_host.HasRight(MenuRights::ConfigMachine))
+            dialog.LockEditorChoice();
         if (dialog.ShowModal() == wxID_OK)
             dialog.ApplySettings();
     }

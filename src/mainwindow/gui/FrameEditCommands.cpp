@@ -67,6 +67,28 @@ bool FrameEditCommands::Allowed(int right) const
     return !m_host.rights || m_host.rights(right);
 }
 
+bool FrameEditCommands::RefuseGuardedFolder(const std::string& file)
+{
+    const NcFileEdit::GuardedFolder folder = NcFileEdit::GuardedFolderOf(file);
+    if (folder == NcFileEdit::GuardedFolder::None)
+        return false;
+    const wxString path = wxString::FromUTF8(file);
+    const wxString where = wxString::FromUTF8(NcFileEdit::FolderPath(folder));
+    const wxString text =
+        folder == NcFileEdit::GuardedFolder::Macros
+            ? wxString::Format(_("%s lies in the macro folder %s.\nThe NC editor does not write there: macros are "
+                                 "changed in Configuration > Macros, with the right \"Macros\"."),
+                               path, where)
+            : wxString::Format(_("%s lies in the parameter folder %s.\nThe NC editor does not write there: machine "
+                                 "parameters are changed in Configuration > Machine, with the right \"Machine "
+                                 "Settings\"."),
+                               path, where);
+    LogMessage(LogUserActions | LogWarning, "NC editor refused %s: it lies in %s", file.c_str(),
+               NcFileEdit::FolderPath(folder).c_str());
+    wxMessageBox(text, _("Protected folder"), wxOK | wxICON_ERROR | wxCENTRE, &m_parent);
+    return true;
+}
+
 void FrameEditCommands::CreateNcFile()
 {
     LogMessage(LogUserActions | LogMessageLevel, "UserAction: MenuCreateNcFile");
@@ -82,6 +104,9 @@ void FrameEditCommands::CreateNcFile()
         return;
     TheGuiParameters().ncFilePath = folder.utf8_string();
     const std::string file = path.utf8_string();
+    // Before the teach-in file is taken over: refused, it stays where it is.
+    if (RefuseGuardedFolder(file))
+        return;
     const bool takenOver = takeOver && NcFileEdit::TakeOverTeachIn(teachLog, file);
     auto load = [this, file] { m_host.load(file); };
     const bool external = UsesExternalEditor();
@@ -95,7 +120,7 @@ void FrameEditCommands::EditProgram()
     if (m_host.refuseWhileBusy() || !Allowed(RightEditProgram))
         return;
     const std::string file = m_host.programFile();
-    if (file.empty())
+    if (file.empty() || RefuseGuardedFolder(file))
         return;
     // Saving it from here must not ask whether to reload it.
     if (m_host.suppressFileEvent)
@@ -110,6 +135,9 @@ void FrameEditCommands::EditProgram()
 
 bool FrameEditCommands::EditNcFile(const std::string& file, bool create, std::function<void()> afterEnd)
 {
+    // An external editor writes wherever it is pointed: refused before it starts.
+    if (RefuseGuardedFolder(file))
+        return false;
     if (!UsesExternalEditor())
         return EditInOwnEditor(file, create);
     if (ExternalEditorRunning())

@@ -71,6 +71,9 @@ public:
 
 private:
     bool Allowed(int right) const;
+    // A file in the macro or parameter folder: says which and where they are
+    // edited instead; true then.
+    bool RefuseGuardedFolder(const std::string& file);
     static bool UsesExternalEditor();
     bool EditInOwnEditor(const std::string& file, bool create);
 

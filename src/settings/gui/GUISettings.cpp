@@ -46,6 +46,12 @@ void Message(const wxString& text)
     wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
 }
 
+// A chosen editor is started as it is named: an executable regular file.
+bool IsEditorFile(const std::string& path)
+{
+    return path.find('/') != std::string::npos && !EditorProgram::Find(path, "").empty();
+}
+
 wxSlider* MakeSlider(wxWindow* parent, int value, int low, int high)
 {
     return new wxSlider(parent, wxID_ANY, value, low, high, wxDefaultPosition, wxSize(300, -1),
@@ -319,8 +325,10 @@ GuiSettingsForm GUISettings::ReadForm() const
     for (int k = 0; k < 3; ++k)
         form.delays[k] = static_cast<int>(NumberValidator::ValueOf(m_delays[k], form.delays[k]));
     form.powerButton = m_powerButton->GetValue();
-    form.externalEditor = m_externalEditor->GetValue();
-    form.editorPath = m_editorPath->GetValue().utf8_string();
+    if (!m_editorLocked) {
+        form.externalEditor = m_externalEditor->GetValue();
+        form.editorPath = m_editorPath->GetValue().utf8_string();
+    }
     form.editLimit = static_cast<int>(NumberValidator::ValueOf(m_editLimit, form.editLimit));
     form.updateServer = m_updateServer->GetValue().utf8_string();
     form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
@@ -329,9 +337,25 @@ GuiSettingsForm GUISettings::ReadForm() const
     return form;
 }
 
+void GUISettings::LockEditorChoice()
+{
+    m_editorLocked = true;
+    const wxString why = _("Choosing the external editor needs the right \"Machine Settings\".");
+    for (wxWindow* control : {static_cast<wxWindow*>(m_externalEditor), static_cast<wxWindow*>(m_selectEditor)}) {
+        control->Disable();
+        control->SetToolTip(why);
+    }
+}
+
 bool GUISettings::ApplySettings()
 {
-    ReadForm().ApplyTo(m_record);
+    const GuiSettingsForm form = ReadForm();
+    if (!form.editorPath.empty() && form.editorPath != m_record.externalEditorPath && !IsEditorFile(form.editorPath)) {
+        Message(wxString::Format(_("%s is not an executable file.\nThe GUI settings were not saved."),
+                                 wxString::FromUTF8(form.editorPath)));
+        return false;
+    }
+    form.ApplyTo(m_record);
     if (m_record.Save(m_file))
         return true;
     Message(wxString::Format(_("The GUI settings could not be written to %s.\nThe previous file was kept."),
@@ -367,10 +391,17 @@ void GUISettings::OnStyleBoxClicked(int row)
 
 void GUISettings::OnSelectEditor(wxCommandEvent&)
 {
-    if (m_editorDialog->ShowModal() == wxID_OK)
-        m_editorPath->ChangeValue(m_editorDialog->GetPath());
-    else
+    if (m_editorLocked)
+        return;
+    if (m_editorDialog->ShowModal() != wxID_OK) {
         m_editorPath->ChangeValue("");
+        return;
+    }
+    const wxString chosen = m_editorDialog->GetPath();
+    if (IsEditorFile(chosen.utf8_string()))
+        m_editorPath->ChangeValue(chosen);
+    else
+        Message(wxString::Format(_("%s is not an executable file.\nThe editor was not changed."), chosen));
 }
 
 void GUISettings::OnTestEditor(wxCommandEvent&)

@@ -37,6 +37,11 @@ public:
 
     GuiSettingsForm ReadForm() const;
 
+    // The external editor is started for every user who edits a program:
+    // choosing it is a machine setting. Locked, its controls are greyed and
+    // Save keeps the record's choice.
+    void LockEditorChoice();
+
     wxNotebook* Book() const { return m_book; }
     wxColourPickerCtrl* Picker(int row) const { return m_rows[row].picker; }
     wxCheckBox* BoldBox(int row) const { return m_rows[row].bold; }
@@ -113,4 +118,5 @@ private:
     wxButton* m_resetWindows = nullptr;
     wxButton* m_resetDontShow = nullptr;
     wxFileDialog* m_editorDialog = nullptr;
+    bool m_editorLocked = false;
 };
