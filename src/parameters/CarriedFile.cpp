@@ -205,7 +205,9 @@ CarriedFile CarriedFile::Read(Kind kind, ParaFile& archive, std::size_t bodyLine
 
 bool CarriedFile::IsSafeName(Kind kind, const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    // A hidden name (".", "..", ".x.txt") would be imported but never
+    // listed, exported or cleared.
+    if (name.empty() || name[0] == '.')
         return false;
     for (const char c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)

@@ -6,6 +6,7 @@
 #include "parameters/TextLines.h"
 
 #include "foundation/Folders.h"
+#include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 
 #include <algorithm>
@@ -164,20 +165,57 @@ std::string DecodeText(std::string raw)
     return Latin1ToUtf8(raw);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+enum class ReadResult { Read, Failed, TooLarge };
+
+std::string TooLargeText(std::uintmax_t size)
 {
+    return FormatString("it has %ju bytes, more than the %ju bytes a settings file may have", size,
+                        ParaFile::MaxFileBytes);
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::string& out, std::string& problem)
+{
+    // Not blocking: a pipe of that name must not hold the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return ReadResult::Failed;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false; // a folder of that name is no parameter file
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = std::move(ss).str();
-    return true;
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "it is not a file"; // a folder of that name is no parameter file
+        result = ReadResult::Failed;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > ParaFile::MaxFileBytes) {
+        problem = TooLargeText(static_cast<std::uintmax_t>(st.st_size));
+        result = ReadResult::TooLarge;
+    } else {
+        // The size is checked again while reading: the file may grow meanwhile.
+        std::string text;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = std::strerror(errno);
+                result = ReadResult::Failed;
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > ParaFile::MaxFileBytes) {
+                problem = TooLargeText(text.size());
+                result = ReadResult::TooLarge;
+                break;
+            }
+        }
+        if (result == ReadResult::Read)
+            out = std::move(text);
+    }
+    ::close(fd);
+    return result;
 }
 
 // A line break inside a key or value would split the line on the next read
@@ -266,7 +304,12 @@ void ParaFile::ParseText(std::string raw)
 bool ParaFile::Open(const std::string& path)
 {
     std::string raw;
-    if (!ReadWholeFile(path, raw))
+    m_readProblem.clear();
+    const ReadResult read = ReadWholeFile(path, raw, m_readProblem);
+    m_tooLarge = read == ReadResult::TooLarge;
+    if (read == ReadResult::TooLarge)
+        LogMessage(UserLog | LogError, "%s not read: %s", path.c_str(), m_readProblem.c_str());
+    if (read != ReadResult::Read)
         return false;
     m_path = path;
     ParseText(std::move(raw));
@@ -495,6 +538,13 @@ bool ParaFile::Load(const std::string& name)
         return true;
     }
     LogMessage(UserLog | LogWarning, "#PARAMETERS Loading file %s failed.", path.c_str());
+    if (m_tooLarge) {
+        // Left closed, as a file that cannot be read: nothing is written over it.
+        Close();
+        m_path = path;
+        m_loadProblem = m_readProblem;
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(full.parent_path(), ec); // first start: the folder may be missing too
     bool created = Create(path);

@@ -71,6 +71,13 @@ public:
     // rename: a crash while saving leaves the old file whole. A symbolic link
     // is kept and its target written; a dangling link fails the write.
     bool Open(const std::string& path); // reads the file; false when it cannot be read
+    // Files are read whole and take many times their size in memory: a
+    // larger one (an archive from outside) is refused before it is read.
+    static constexpr std::uintmax_t MaxFileBytes = std::uintmax_t{16} << 20;
+    // Why the last Open read nothing, its size when it was too large; ""
+    // after a read.
+    const std::string& ReadProblem() const { return m_readProblem; }
+    bool WasTooLarge() const { return m_tooLarge; }
     // Creates an empty file on disk and opens it empty; false when a file of
     // that name exists already or cannot be created.
     bool Create(const std::string& path);
@@ -115,6 +122,8 @@ private:
     bool m_inMemory = false;
     std::string m_path;
     std::string m_loadProblem;
+    std::string m_readProblem;
+    bool m_tooLarge = false;
     std::vector<std::string> m_lines;
     std::vector<LineEnd> m_ends;
     // Every line has an id that never changes while it lives; lines are only

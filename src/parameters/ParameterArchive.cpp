@@ -173,6 +173,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     m_imported = 0;
     m_refused.clear();
     m_carried.clear();
+    m_lastError.clear();
     // Module addresses live inside the machine and I/O groups: a refusal of
     // theirs is named with those.
     if ((flags & PS::ModuleAddresses) != 0 && m_gate && !m_gate(PS::ModuleAddresses)) {
@@ -187,8 +188,11 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     if (flags == 0)
         return !m_refused.empty();
     ParaFile archive(ParaFile::SectionReader);
-    if (!archive.Open(path))
+    if (!archive.Open(path)) {
+        m_lastError = path + ": " + archive.ReadProblem();
+        LogMessage(LogUserActions | LogError, "Import of %s failed: %s", path.c_str(), m_lastError.c_str());
         return false;
+    }
     const bool withModules = (flags & PS::ModuleAddresses) != 0;
 
     // Read everything and stage the carried files first: nothing live

@@ -48,7 +48,8 @@ public:
     // written or a carried line would end its section (GetLastError says why).
     bool Export(const std::string& path, int flags);
     // Imports the selected groups in archive order; true when the archive was
-    // read to its end.
+    // read to its end. An archive that cannot be read (or is larger than a
+    // settings file may be) changes nothing; GetLastError says why.
     bool Import(const std::string& path, int flags);
 
     const std::string& GetLastError() const { return m_lastError; }

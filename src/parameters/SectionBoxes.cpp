@@ -103,11 +103,14 @@ bool SectionBoxes::HasModuleEntries(ParaFile& section)
     return false;
 }
 
-int SectionBoxes::SectionsInFile(const std::string& path)
+int SectionBoxes::SectionsInFile(const std::string& path, std::string* tooLarge)
 {
     ParaFile file(ParaFile::SectionReader);
-    if (!file.Open(path))
+    if (!file.Open(path)) {
+        if (tooLarge && file.WasTooLarge())
+            *tooLarge = file.ReadProblem();
         return 0;
+    }
     int mask = 0;
     for (std::string name = file.NextSection(); !name.empty(); name = file.NextSection()) {
         const int flag = PS::GetSectionFlag(name);

@@ -34,8 +34,10 @@ public:
 
     // The OR of the flags of the sections an archive holds; 0 when it cannot
     // be read.
-    // A module list in "ioMapping" adds the module-address flag.
-    static int SectionsInFile(const std::string& path);
+    // A module list in "ioMapping" adds the module-address flag. An archive
+    // larger than a settings file may be is not read; tooLarge, when given,
+    // then says its size.
+    static int SectionsInFile(const std::string& path, std::string* tooLarge = nullptr);
     // A desktop-icon name: blanks become underscores.
     static std::string IconName(std::string name);
 

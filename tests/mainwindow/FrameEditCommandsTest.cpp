@@ -195,6 +195,30 @@ TEST_F(FrameEditCommandsTest, AnExternalEditorThatCannotStartLoadsOnlyForEditing
     EXPECT_EQ(m_loads, std::vector<std::string>{m_newFile});
 }
 
+// An external editor writes wherever it is pointed: it is not started on a
+// macro, for a new file or the loaded program.
+TEST_F(FrameEditCommandsTest, TheExternalEditorIsNotStartedOnAMacro)
+{
+    const std::string macros = Path("macros");
+    fs::create_directories(macros);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macros; });
+    const std::string macro = macros + "/M6.txt";
+    paramtest::WriteBytes(macro, "M0\n");
+    TheGuiParameters().externalEditor = true;
+    TheGuiParameters().externalEditorPath = Editor();
+    m_newFile = macro;
+    Dialogs().Answer("Protected folder", wxID_OK);
+    m_commands->CreateNcFile();
+    m_program = macro;
+    Dialogs().Answer("Protected folder", wxID_OK);
+    m_commands->EditProgram();
+    EXPECT_FALSE(m_commands->ExternalEditorRunning());
+    FinishExternalEditor();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(paramtest::ReadBytes(macro), "M0\n");
+    EXPECT_TRUE(m_loads.empty());
+}
+
 TEST_F(FrameEditCommandsTest, EditProgramReloadsWhateverTheEditorDidAndNeedsItsRight)
 {
     m_commands->EditProgram(); // no program: nothing opens

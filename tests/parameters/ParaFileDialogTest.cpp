@@ -3,6 +3,7 @@
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
 
 #include "ParameterGuiFixture.h"
@@ -52,6 +53,31 @@ TEST_F(ParaFileDialogTest, ImportOffersOnlyTheSectionsOfTheFile)
         dialog.UpdateFileState();
         EXPECT_FALSE(dialog.FindWindow(wxID_OK)->IsEnabled()) << bad;
     }
+}
+
+// An archive larger than a settings file may be is not read to offer its
+// sections: the operator is told its size, and OK stays off.
+TEST_F(ParaFileDialogTest, AnArchiveTooLargeToReadIsNamedWithItsSize)
+{
+    const std::string file = m_tree.Path() + "/huge.ini";
+    WriteBytes(file, "[MachineParameters]\nMachineDescr=From file\n");
+    fs::resize_file(file, ParaFile::MaxFileBytes + 1);
+    m_gui.exportParaPath = file;
+    const std::string description = m_setup.m_store->Current()->general->MachineDescr;
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    std::string told;
+    Dialogs().Answer("Import settings", wxID_OK, [&told](wxDialog& box) {
+        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    Dialogs().Expect("Import Parameters", [&](wxDialog& d) {
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    EXPECT_FALSE(dialog.ShowImport());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(told.find(file), std::string::npos) << told;
+    EXPECT_NE(told.find(std::to_string(ParaFile::MaxFileBytes + 1) + " bytes"), std::string::npos) << told;
+    EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, description);
 }
 
 TEST_F(ParaFileDialogTest, SelectAllHasThreeStates)

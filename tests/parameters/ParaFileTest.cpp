@@ -369,6 +369,38 @@ TEST_F(ParaFileTest, FileThatCanNeitherBeReadNorCreatedIsReportedAndNotWritten)
     std::filesystem::create_directories(m_folder);
 }
 
+// Files are read whole and take many times their size in memory: one larger
+// than a settings file may be is refused before it is read, with its size,
+// and a parameter table that large is left closed, never written over.
+TEST_F(ParaFileTest, AFileLargerThanASettingsFileMayBeIsNotRead)
+{
+    const std::uintmax_t limit = ParaFile::MaxFileBytes;
+    const std::string big = Path("big.ini"), table = Path("ParameterTable.txt");
+    for (const std::string& path : {big, table}) {
+        WriteBytes(path, "[MachineParameters]\nMachineDescr=big\n");
+        std::filesystem::resize_file(path, limit + 1);
+    }
+    ParaFile file;
+    EXPECT_FALSE(file.Open(big));
+    EXPECT_TRUE(file.WasTooLarge());
+    EXPECT_NE(file.ReadProblem().find(std::to_string(limit + 1) + " bytes"), std::string::npos) << file.ReadProblem();
+    EXPECT_NE(file.ReadProblem().find(std::to_string(limit)), std::string::npos) << file.ReadProblem();
+    EXPECT_FALSE(file.OpenSection(big, "MachineParameters"));
+
+    ParaFile loaded;
+    EXPECT_FALSE(loaded.Load("ParameterTable.txt"));
+    EXPECT_EQ(loaded.LoadProblem(), file.ReadProblem());
+    loaded.SetValue("a", "1");
+    EXPECT_FALSE(loaded.Write());
+    EXPECT_EQ(std::filesystem::file_size(table), limit + 1);
+
+    // At the limit a file is read; it stays small here, the limit is on the size.
+    WriteBytes(big, "[S]\nkey=value\n");
+    EXPECT_TRUE(file.Open(big));
+    EXPECT_FALSE(file.WasTooLarge());
+    EXPECT_EQ(file.ReadProblem(), "");
+}
+
 // A file kept as it was read is not written, whatever changes in memory.
 TEST_F(ParaFileTest, AFileKeptOnDiskIsNotWritten)
 {

@@ -213,6 +213,13 @@ TEST_F(FilledFolderTest, ImportOfAnUnreadableArchiveOrEmptySelectionChangesNothi
     EXPECT_FALSE(m_archive->Import(m_root + "/missing.ini", PS::All));
     WriteBytes(m_root + "/a.ini", "[MachineParameters]\nMachineDescr=other\n");
     EXPECT_FALSE(m_archive->Import(m_root + "/a.ini", 0));
+    // Larger than a settings file may be: refused before it is read, by its size.
+    const std::string big = m_root + "/big.ini";
+    WriteBytes(big, "[MachineParameters]\nMachineDescr=other\n");
+    fs::resize_file(big, ParaFile::MaxFileBytes + 1);
+    EXPECT_FALSE(m_archive->Import(big, PS::All));
+    EXPECT_NE(m_archive->GetLastError().find(std::to_string(ParaFile::MaxFileBytes + 1) + " bytes"), std::string::npos)
+        << m_archive->GetLastError();
     EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
     EXPECT_EQ(m_store->Current()->general->MachineDescr, "Portal 1200");
     EXPECT_EQ(m_archive->GetImportedSections(), 0);
@@ -418,11 +425,15 @@ TEST(CarriedFileTest, OnlyBareNamesOfTheSectionsKind)
 {
     using K = CarriedFile::Kind;
     const std::tuple<K, const char*, bool> names[] = {
-        {K::Macro, "m6.txt", true},      {K::Macro, "M6.TXT", true},      {K::Macro, "m6.png", false},
-        {K::Icon, "a.png", true},        {K::Icon, "a.jpg", true},        {K::Icon, "a.txt", false},
-        {K::Macro, "../m.txt", false},   {K::Macro, "/etc/x.txt", false}, {K::Macro, "sub/m.txt", false},
-        {K::Macro, "sub\\m.txt", false}, {K::Macro, "..", false},         {K::Macro, ".", false},
-        {K::Macro, "", false},           {K::Macro, "a\nb.txt", false},   {K::Macro, "a\tb.txt", false},
+        {K::Macro, "m6.txt", true},     {K::Macro, "M6.TXT", true},
+        {K::Macro, "m6.png", false},    {K::Icon, "a.png", true},
+        {K::Icon, "a.jpg", true},       {K::Icon, "a.txt", false},
+        {K::Macro, "../m.txt", false},  {K::Macro, "/etc/x.txt", false},
+        {K::Macro, "sub/m.txt", false}, {K::Macro, "sub\\m.txt", false},
+        {K::Macro, "..", false},        {K::Macro, ".", false},
+        {K::Macro, "", false},          {K::Macro, "a\nb.txt", false},
+        {K::Macro, "a\tb.txt", false},  {K::Macro, ".hidden.txt", false},
+        {K::Icon, ".a.png", false},     {K::Macro, "a.b.txt", true},
     };
     for (const auto& [kind, name, ok] : names)
         EXPECT_EQ(CarriedFile::IsSafeName(kind, name), ok) << name;
@@ -472,6 +483,8 @@ TEST_F(ArchiveFolderTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder
         {"clear keeps links and folders", "[Macros]\nClearDirectory\n"},
         {"truncated", "[Macros]\nFilename=cut.txt\nNumLines=3\nG0\n"},
         {"huge count", "[Macros]\nFilename=big.txt\nNumLines=2000000000\nG0\n"},
+        {"hidden macro", "[Macros]\nFilename=.hidden.txt\nNumLines=1\nevil\n"},
+        {"hidden icon", "[Icons]\nFilename=.a.png\nFilesize=1\n41\n"},
     };
     for (const Hostile& c : cases) {
         fs::remove_all(macros);

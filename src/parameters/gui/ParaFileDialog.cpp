@@ -138,7 +138,15 @@ bool ParaFileDialog::ShowImport()
 {
     EnterMode(false);
     UpdateFileState();
-    return RunUntilDone([this](const std::string& path) { return m_archive.Import(path, GetSelectedSections()); });
+    return RunUntilDone([this](const std::string& path) {
+        if (m_archive.Import(path, GetSelectedSections()))
+            return true;
+        if (!m_archive.GetLastError().empty())
+            wxMessageBox(wxString::Format(_("The settings archive could not be read; nothing of it was imported.\n%s"),
+                                          wxString::FromUTF8(m_archive.GetLastError())),
+                         _("Import settings"), wxOK | wxICON_ERROR, this);
+        return false;
+    });
 }
 
 bool ParaFileDialog::RunUntilDone(const std::function<bool(const std::string& path)>& action)
@@ -208,9 +216,14 @@ void ParaFileDialog::UpdateFileState()
         ok = folder.empty() || std::filesystem::is_directory(folder, ec);
     }
     if (ok && !m_exportMode) {
-        const int mask = SectionBoxes::SectionsInFile(path);
+        std::string tooLarge;
+        const int mask = SectionBoxes::SectionsInFile(path, &tooLarge);
         SetSectionBoxes(mask);
         ok = mask != 0;
+        if (!tooLarge.empty())
+            wxMessageBox(wxString::Format(_("The settings archive %s is not read: %s."), wxString::FromUTF8(path),
+                                          wxString::FromUTF8(tooLarge)),
+                         _("Import settings"), wxOK | wxICON_ERROR, this);
     }
     FindWindow(wxID_OK)->Enable(ok);
 }
