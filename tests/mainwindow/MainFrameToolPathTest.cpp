@@ -16,6 +16,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "support/gui/WindowCapture.h"
 #include "toolpath/ViewFit.h"
 #include "toolpath/ViewMatrices.h"
 #include "toolpath/ViewState.h"
@@ -213,6 +214,50 @@ TEST_F(MainFrameToolPathTest, ViewShowsTheMachineFromTheStart)
     ASSERT_NE(box, nullptr) << "built when the view was attached";
     EXPECT_EQ(box->xLow, -100);
     EXPECT_EQ(box->xHigh, 100);
+}
+
+// Share of the pixels of two images of one size that are alike, and of those
+// in `a` that differ from its top-left corner (the view's background).
+struct Likeness {
+    double alike = 0, inked = 0;
+};
+Likeness CompareViews(const wxImage& a, const wxImage& b)
+{
+    const unsigned char *pa = a.GetData(), *pb = b.GetData();
+    const long n = long(a.GetWidth()) * a.GetHeight();
+    long alike = 0, inked = 0;
+    for (long i = 0; i < n; ++i) {
+        int far = 0, ink = 0;
+        for (int c = 0; c < 3; ++c) {
+            far = std::max(far, std::abs(pa[i * 3 + c] - pb[i * 3 + c]));
+            ink = std::max(ink, std::abs(pa[i * 3 + c] - pa[c]));
+        }
+        alike += far <= 8 ? 1 : 0;
+        inked += ink > 40 ? 1 : 0;
+    }
+    return {double(alike) / double(n), double(inked) / double(n)};
+}
+
+// The frames a remote supporter sees hold the tool-path view as the operator
+// sees it: the toolkit cannot draw that OpenGL canvas offscreen.
+TEST_F(MainFrameToolPathTest, TheRemoteSupportFrameShowsTheViewWithTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Load(Program("square.nc", "G0 X-60 Y-60 Z5\nG1 Z-2 F500\nG1 X60\nG1 Y60\nG1 X-60\nG1 Y-60\nG0 Z5\n")));
+    GCodeGrafic* view = m_frame->ToolPathView();
+    view->RenderToImage(); // the first request only primes the view
+    const wxImage seen = view->RenderToImage();
+    ASSERT_TRUE(seen.IsOk());
+    const CaptureFrame frame = WindowCapture::CaptureOwnWindows();
+    ASSERT_FALSE(frame.IsEmpty());
+    wxImage captured(frame.width, frame.height);
+    std::copy(frame.rgb.begin(), frame.rgb.end(), captured.GetData());
+    SaveImage(captured, "mainwindow_toolpath_remote_support_frame");
+    const wxRect area(view->GetScreenPosition() - wxPoint(frame.x, frame.y), seen.GetSize());
+    ASSERT_TRUE(wxRect(0, 0, frame.width, frame.height).Contains(area)) << area.x << "," << area.y;
+    const Likeness inFrame = CompareViews(captured.GetSubImage(area), seen);
+    EXPECT_GT(inFrame.alike, 0.97) << "the frame's view area is not the view";
+    EXPECT_GT(CompareViews(seen, seen).inked, 0.003) << "the view shows the machine and the program";
 }
 
 TEST_F(MainFrameToolPathTest, TimerTickFollowsSettingsOffsetSurfaceAndTools)

@@ -121,7 +121,10 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     });
 
     m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });
-    m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->End(); });
+    m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_controller->End();
+        Hide();
+    });
     m_extend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Extend(); });
     m_sendFile->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_files->SendFileToViewer(); });
     m_control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_controller->AllowControl(e.IsChecked()); });
