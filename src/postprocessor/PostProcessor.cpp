@@ -36,6 +36,7 @@ void PostProcessor::tWriterState::Reset()
 
 void PostProcessor::tPolyLine::Init()
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Init.");
     m_vertices.clear();
     m_started = false;
     m_closed = false;
@@ -45,6 +46,7 @@ void PostProcessor::tPolyLine::Init()
 
 void PostProcessor::tPolyLine::Start(bool closed)
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Start.");
     Init();
     m_closed = closed;
     m_started = true;
@@ -52,8 +54,15 @@ void PostProcessor::tPolyLine::Start(bool closed)
 
 void PostProcessor::tPolyLine::Add(const tPoint& vertex)
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Add. Started?:%d", m_started ? 1 : 0);
     if (m_started)
         m_vertices.push_back(vertex);
+}
+
+void PostProcessor::tPolyLine::Stopp()
+{
+    LogMessage(ImportDebug, "PP: tPolyLine::Stopp.");
+    Init();
 }
 
 PostProcessor::PostProcessor(const ToolTable* tools) : m_tools(tools)
@@ -544,8 +553,17 @@ void PostProcessor::PPclose()
         tSegment seg;
         seg.m_layer = l;
         seg.m_closed = closed;
-        for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t i = 1; i < n; ++i) {
             seg.m_elements.push_back(PolyPiece(v[i - 1], v[i]));
+            const tElement& piece = seg.m_elements.back();
+            if (piece.m_kind == ELEM_POLYARC)
+                LogMessage(ImportDebug, "PP-PolyArc: Seg %d, Line X1:%f,Y1:%f X2:%f,Y2:%f, CX: %f, CY: %f",
+                           m_segmentCount, piece.m_start.x, piece.m_start.y, piece.m_end.x, piece.m_end.y,
+                           piece.m_centre.x, piece.m_centre.y);
+            else
+                LogMessage(ImportDebug, "PP-PolyLine: Seg %d, Line X1:%f,Y1:%f X2:%f,Y2:%f", m_segmentCount,
+                           piece.m_start.x, piece.m_start.y, piece.m_end.x, piece.m_end.y);
+        }
         const tElement first = seg.m_elements.front();
         // Reuse the single-element path for the index, then replace its list.
         AddNewSegment(l, first, closed);

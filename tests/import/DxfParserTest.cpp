@@ -128,7 +128,8 @@ TEST_F(DxfParserLog, EveryEntityTakenLeavesItsTrace)
         {"lines_r12.dxf", {"LINE (", "ARC C(", "POINT    (", "PP: Line added to end of segment: ", "PP: Point added."}},
         {"shapes_r2000.dxf",
          {"VERTEX   (", "PP: Vertex added.", "CIRCLE   (", "PPclose: PolyLine cointains 4 elements.",
-          "PP: closing PolyLine on Layer "}},
+          "PP: closing PolyLine on Layer ", "PP: tPolyLine::Start.", "PP: tPolyLine::Add. Started?:1",
+          "PP: tPolyLine::Stopp.", "PP-PolyArc: Seg ", "PP-PolyLine: Seg "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
