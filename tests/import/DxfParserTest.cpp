@@ -141,6 +141,32 @@ TEST_F(DxfParserLog, EveryEntityTakenLeavesItsTrace)
     }
 }
 
+// Writing the program traces each move as it was written, and each layer of holes.
+TEST_F(DxfParserLog, WritingTracesEveryMoveAndTheDrillLayers)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf_write_trace"));
+    struct Case {
+        const char* file;
+        std::vector<std::string> traces;
+    };
+    const Case cases[] = {
+        {"lines_r12.dxf", {"Line X: ", "Arc, X: ", "Processing Drill Data."}},
+        {"shapes_r2000.dxf", {"Polyline X: ", "PolyArc, X: ", "Circle to X: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string copy = folder.Path() + "/" + c.file;
+        std::filesystem::copy_file(Path(c.file), copy, std::filesystem::copy_options::overwrite_existing);
+        DXF_Parser p(copy);
+        ASSERT_EQ(p.CheckFile(), 100);
+        m_sink.lines.clear();
+        ASSERT_TRUE(p.GetPostProcessor().WriteNcFile(copy, false, 0));
+        for (const std::string& trace : c.traces)
+            EXPECT_TRUE(m_sink.Contains(trace)) << trace;
+    }
+}
+
 // Joining whole segments names each open segment it tries.
 TEST_F(DxfParserLog, OptimizingNamesTheSegmentsItTries)
 {
