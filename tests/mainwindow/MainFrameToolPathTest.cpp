@@ -216,26 +216,29 @@ TEST_F(MainFrameToolPathTest, ViewShowsTheMachineFromTheStart)
     EXPECT_EQ(box->xHigh, 100);
 }
 
-// Share of the pixels of two images of one size that are alike, and of those
-// in `a` that differ from its top-left corner (the view's background).
-struct Likeness {
-    double alike = 0, inked = 0;
-};
-Likeness CompareViews(const wxImage& a, const wxImage& b)
+// Share of the pixels of two images of one size that are alike.
+double AlikeShare(const wxImage& a, const wxImage& b)
 {
     const unsigned char *pa = a.GetData(), *pb = b.GetData();
     const long n = long(a.GetWidth()) * a.GetHeight();
-    long alike = 0, inked = 0;
+    long alike = 0;
     for (long i = 0; i < n; ++i) {
-        int far = 0, ink = 0;
-        for (int c = 0; c < 3; ++c) {
+        int far = 0;
+        for (int c = 0; c < 3; ++c)
             far = std::max(far, std::abs(pa[i * 3 + c] - pb[i * 3 + c]));
-            ink = std::max(ink, std::abs(pa[i * 3 + c] - pa[c]));
-        }
         alike += far <= 8 ? 1 : 0;
-        inked += ink > 40 ? 1 : 0;
     }
-    return {double(alike) / double(n), double(inked) / double(n)};
+    return double(alike) / double(n);
+}
+
+// Pixels of the program's cutting moves, which the view draws green.
+long PathPixels(const wxImage& image)
+{
+    const unsigned char* p = image.GetData();
+    long path = 0;
+    for (long i = 0, n = long(image.GetWidth()) * image.GetHeight(); i < n; ++i)
+        path += p[i * 3 + 1] > 160 && p[i * 3] < 120 && p[i * 3 + 2] < 120 ? 1 : 0;
+    return path;
 }
 
 // The frames a remote supporter sees hold the tool-path view as the operator
@@ -255,9 +258,11 @@ TEST_F(MainFrameToolPathTest, TheRemoteSupportFrameShowsTheViewWithTheProgram)
     SaveImage(captured, "mainwindow_toolpath_remote_support_frame");
     const wxRect area(view->GetScreenPosition() - wxPoint(frame.x, frame.y), seen.GetSize());
     ASSERT_TRUE(wxRect(0, 0, frame.width, frame.height).Contains(area)) << area.x << "," << area.y;
-    const Likeness inFrame = CompareViews(captured.GetSubImage(area), seen);
-    EXPECT_GT(inFrame.alike, 0.97) << "the frame's view area is not the view";
-    EXPECT_GT(CompareViews(seen, seen).inked, 0.003) << "the view shows the machine and the program";
+    const wxImage shown = captured.GetSubImage(area);
+    EXPECT_GT(AlikeShare(shown, seen), 0.97) << "the frame's view area is not the view";
+    const long path = PathPixels(seen);
+    EXPECT_GT(path, 200) << "the view shows the program";
+    EXPECT_GT(PathPixels(shown), path * 9 / 10) << "the supporter sees the program's path";
 }
 
 TEST_F(MainFrameToolPathTest, TimerTickFollowsSettingsOffsetSurfaceAndTools)
