@@ -499,13 +499,24 @@ void NcProgramWriter::WriteElement(const tElement& e, bool& first, std::string& 
             PutZ(words, e.m_end.z + level, true);
         PutFeed(words, m_xyFeed);
         AppendLine(out, words);
+        if (e.m_kind == PostProcessor::ELEM_LINE)
+            LogMessage(LogCode, "Line X: %f, Y: %f", e.m_end.x, e.m_end.y);
+        else
+            LogMessage(LogCode, "Polyline X: %f Y: %f", e.m_end.x, e.m_end.y);
         break;
     case PostProcessor::ELEM_ARC:
     case PostProcessor::ELEM_POLYARC:
     case PostProcessor::ELEM_CIRCLE: {
+        if (e.m_kind == PostProcessor::ELEM_ARC)
+            LogMessage(LogCode, "Arc, X: %f Y: %f CX: %f CY %f", e.m_end.x, e.m_end.y, e.m_centre.x, e.m_centre.y);
+        else if (e.m_kind == PostProcessor::ELEM_POLYARC)
+            LogMessage(LogCode, "PolyArc, X: %f Y: %f CX: %f CY %f CW; %d", e.m_end.x, e.m_end.y, e.m_centre.x,
+                       e.m_centre.y, e.m_clockwise ? 1 : 0);
         const double z = e.m_end.z + level;
         PutArc(words, e, passMode ? &z : nullptr, m_xyFeed);
         AppendLine(out, words);
+        if (e.m_kind == PostProcessor::ELEM_CIRCLE)
+            LogMessage(LogCode, "Circle to X: %f, Y: %f", e.m_end.x, e.m_end.y);
         break;
     }
     default:
@@ -672,6 +683,7 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
         const auto& p = layer.m_params;
         if (!p.m_enabled || layer.m_points.empty())
             continue;
+        LogMessage(LogCode, "Processing Drill Data.");
         body += "\n" + Comment("Processing drill data from layer " + p.m_name);
         if (m_pp.m_smartWopMultiTool || (m_pp.m_smartWopMode && m_pp.m_smartWopOption)) {
             if (!ToolCheck(body, static_cast<int>(l)))

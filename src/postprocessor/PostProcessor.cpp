@@ -36,6 +36,7 @@ void PostProcessor::tWriterState::Reset()
 
 void PostProcessor::tPolyLine::Init()
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Init.");
     m_vertices.clear();
     m_started = false;
     m_closed = false;
@@ -45,6 +46,7 @@ void PostProcessor::tPolyLine::Init()
 
 void PostProcessor::tPolyLine::Start(bool closed)
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Start.");
     Init();
     m_closed = closed;
     m_started = true;
@@ -52,8 +54,15 @@ void PostProcessor::tPolyLine::Start(bool closed)
 
 void PostProcessor::tPolyLine::Add(const tPoint& vertex)
 {
+    LogMessage(ImportDebug, "PP: tPolyLine::Add. Started?:%d", m_started ? 1 : 0);
     if (m_started)
         m_vertices.push_back(vertex);
+}
+
+void PostProcessor::tPolyLine::Stopp()
+{
+    LogMessage(ImportDebug, "PP: tPolyLine::Stopp.");
+    Init();
 }
 
 PostProcessor::PostProcessor(const ToolTable* tools) : m_tools(tools)
@@ -308,6 +317,7 @@ void PostProcessor::GCaddPoint(const DL_PointData& point, const std::string& lay
     UpdateLayerExtents(l, tPoint(point.x, point.y, 0));
     m_layers[l].m_points.push_back({point.x, point.y, 0, colour});
     LogMessage(ImportVerbose, "PP: Point added.");
+    LogMessage(ImportDebug, "POINT    (%6.3f, %6.3f)", point.x, point.y);
 }
 
 void PostProcessor::GCaddCircle(const DL_CircleData& circle, const std::string& layer)
@@ -327,6 +337,7 @@ void PostProcessor::GCaddCircle(const DL_CircleData& circle, const std::string& 
     UpdateLayerExtents(l, tPoint(e.m_centre.x - e.m_radius, e.m_centre.y - e.m_radius, 0));
     AddNewSegment(l, e, true);
     LogMessage(ImportDebug, "PP: Circle added: %d", m_segmentCount);
+    LogMessage(ImportDebug, "CIRCLE   (%6.3f, %6.3f, %6.3f) %6.3f", circle.cx, circle.cy, circle.cz, circle.radius);
 }
 
 void PostProcessor::GCaddLine(const DL_LineData& line, const std::string& layer)
@@ -353,19 +364,21 @@ void PostProcessor::GCaddLine(const DL_LineData& line, const std::string& layer)
         } else {
             AddNewSegment(l, e, false);
         }
-        return;
-    }
-    const JoinResult join = FindJoinSegment(l, e.m_start, e.m_end);
-    if (join.found) {
+    } else if (const JoinResult join = FindJoinSegment(l, e.m_start, e.m_end); join.found) {
         if (join.reverse) {
             SwapElementEnds(e);
             LogMessage(ImportDebug, "PP: Line reversed.");
+            LogMessage(ImportDebug, "rLINE (%.3f, %.3f) (%.3f, %.3f)", e.m_start.x, e.m_start.y, e.m_end.x, e.m_end.y);
         }
         AttachElement(l, join, e);
+        LogMessage(ImportDebug,
+                   join.atBegin ? "PP: Line added to begin of segment: %d" : "PP: Line added to end of segment: %d",
+                   join.segment);
     } else {
         AddNewSegment(l, e, false);
         LogMessage(ImportDebug, "PP: Line added to new segment: %d", m_segmentCount);
     }
+    LogMessage(ImportDebug, "LINE (%.3f, %.3f) (%.3f, %.3f)", e.m_start.x, e.m_start.y, e.m_end.x, e.m_end.y);
 }
 
 void PostProcessor::GCaddArc(const DL_ArcData& arc, const std::string& layer, bool clockwise)
@@ -404,10 +417,16 @@ void PostProcessor::GCaddArc(const DL_ArcData& arc, const std::string& layer, bo
             LogMessage(ImportDebug, "PP: ARC reversed.");
         }
         AttachElement(l, join, e);
+        LogMessage(ImportDebug,
+                   join.atBegin ? "PP: ARC added to begin of segment: %d" : "PP: ARC added to end of segment: %d",
+                   join.segment);
     } else {
         AddNewSegment(l, e, false);
         LogMessage(ImportDebug, "PP: Arc added to new segment: %d", m_segmentCount);
     }
+    LogMessage(ImportDebug, "ARC C(%.3f,%.3f) P1(%.3f,%.3f) P2(%.3f,%.3f) R:%.3f, W1:%.3f, W2:%.3f CW:%d", e.m_centre.x,
+               e.m_centre.y, e.m_start.x, e.m_start.y, e.m_end.x, e.m_end.y, e.m_radius, e.m_startAngle, e.m_endAngle,
+               e.m_clockwise ? 1 : 0);
 }
 
 void PostProcessor::GCaddPolyline(const DL_PolylineData&, const std::string& layer, bool closed, int colour)
@@ -427,6 +446,8 @@ void PostProcessor::GCaddVertex(const DL_VertexData& vertex)
     const tPoint p(vertex.x, vertex.y, 0, vertex.bulge);
     m_polyline.Add(p);
     UpdateLayerExtents(m_polyline.m_layer, p);
+    LogMessage(ImportDebug, "PP: Vertex added.");
+    LogMessage(ImportDebug, "VERTEX   (%6.3f, %6.3f) %6.3f", vertex.x, vertex.y, vertex.bulge);
 }
 
 void PostProcessor::GCendSequence()
@@ -502,16 +523,23 @@ void PostProcessor::PPclose()
     const bool closed = m_polyline.IsClosed();
     const int colour = m_polyline.m_colour;
     m_polyline.Stopp();
-    if (l < 0 || v.empty())
+    LogMessage(ImportDebug, "PP: closing PolyLine on Layer %d :", l);
+    if (l < 0)
         return;
+    if (v.empty()) {
+        LogMessage(ImportDebug, "PPclose: PolyLine contains nothing.");
+        return;
+    }
     for (std::size_t i = 1; i < v.size(); ++i)
         BulgeExtremes(PolyPiece(v[i - 1], v[i]), [&](const tPoint& p) { UpdateLayerExtents(l, p); });
     if (closed && v.size() > 1)
         BulgeExtremes(PolyPiece(v.back(), v.front()), [&](const tPoint& p) { UpdateLayerExtents(l, p); });
     if (v.size() == 1) {
         m_layers[l].m_points.push_back({v[0].x, v[0].y, v[0].z, colour});
+        LogMessage(ImportDebug, "PPclose: PolyLine was a point.");
         return;
     }
+    LogMessage(ImportDebug, "PPclose: PolyLine cointains %d elements.", static_cast<int>(v.size()));
     const bool smartWop = m_smartWopMode || m_smartWopMultiTool;
     const tPoint a(v.front().x, v.front().y, v.front().z);
     const tPoint z(v.back().x, v.back().y, v.back().z);
@@ -525,8 +553,17 @@ void PostProcessor::PPclose()
         tSegment seg;
         seg.m_layer = l;
         seg.m_closed = closed;
-        for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t i = 1; i < n; ++i) {
             seg.m_elements.push_back(PolyPiece(v[i - 1], v[i]));
+            const tElement& piece = seg.m_elements.back();
+            if (piece.m_kind == ELEM_POLYARC)
+                LogMessage(ImportDebug, "PP-PolyArc: Seg %d, Line X1:%f,Y1:%f X2:%f,Y2:%f, CX: %f, CY: %f",
+                           m_segmentCount, piece.m_start.x, piece.m_start.y, piece.m_end.x, piece.m_end.y,
+                           piece.m_centre.x, piece.m_centre.y);
+            else
+                LogMessage(ImportDebug, "PP-PolyLine: Seg %d, Line X1:%f,Y1:%f X2:%f,Y2:%f", m_segmentCount,
+                           piece.m_start.x, piece.m_start.y, piece.m_end.x, piece.m_end.y);
+        }
         const tElement first = seg.m_elements.front();
         // Reuse the single-element path for the index, then replace its list.
         AddNewSegment(l, first, closed);
@@ -542,6 +579,11 @@ void PostProcessor::PPclose()
         LogMessage(ImportDebug, "PP: PolyLine: new Segment: %d created.", m_segmentCount);
         return;
     }
+    LogMessage(ImportDebug, "PP: PolyLine can be attached at Segment %d", join.segment);
+    if (join.reverse)
+        LogMessage(ImportDebug, "PP: PolyLine must be reversed");
+    if (join.atBegin)
+        LogMessage(ImportDebug, "PP: PolyLine must added to begin");
     // Attach piece by piece so that the segment keeps one path.
     const JoinResult front{true, join.segment, true, false};
     const JoinResult back{true, join.segment, false, false};

@@ -180,7 +180,7 @@ public:
         void Init();
         void Start(bool closed);
         void Add(const tPoint& vertex);
-        void Stopp() { Init(); }
+        void Stopp();
         bool IsClosed() const { return m_closed; }
         bool IsStarted() const { return m_started; }
 

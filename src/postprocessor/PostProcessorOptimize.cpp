@@ -92,6 +92,7 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
         tPoint b1, e1;
         if (!FindNextOpenSegment(layer, i, b1, e1))
             return merged;
+        LogMessage(OptimizeDebug, "PP: Try to optimize Segment: %d on Layer: %d", i, layer);
         int last = i;
         for (;;) {
             candidates.clear();

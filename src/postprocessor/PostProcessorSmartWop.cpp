@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -48,6 +50,20 @@ std::string Format(const char* format, double a, double b = 0, double c = 0)
     char buf[256];
     std::snprintf(buf, sizeof buf, format, a, b, c);
     return buf;
+}
+
+// A catalogue text with each "%s" replaced in turn: a translated text is never used as a printf format.
+std::string FillIn(std::string text, std::initializer_list<std::string> values)
+{
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
 }
 
 } // namespace
@@ -310,7 +326,7 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
         tool.toolNumber = static_cast<int>(std::trunc(v));
         if (!FindMachineTool(tool.toolNumber, machine)) {
             if (nameGrammar)
-                m_errorText += Format("Tool %.0f nicht in Maschine vorhanden.\n", v);
+                m_errorText += FillIn(Translate("Tool %s nicht in Maschine vorhanden.\n"), {Format("%.0f", v)});
             tool.error = true;
         } else {
             auto read = [&](const char* key, double limit, double fallback) {
@@ -330,10 +346,11 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
             double d = 0;
             if (!ReadSmartWopValue(text, "D", d) || d != machine.dia1) {
                 tool.error = true;
-                const char* format = nameGrammar ? "Tool %.0f: erwartet %.3f mm - vorhanden: %.3f mm\n"
-                                                 : "Tool %.0f: erwartet %.3f mm Durchmesser\nin Wechsler: %.3f "
-                                                   "mm vorhanden.\n";
-                m_errorText += Format(format, tool.toolNumber, d, machine.dia1);
+                const std::string message =
+                    nameGrammar ? Translate("Tool %s: erwartet %s mm - vorhanden: %s mm\n")
+                                : Translate("Tool %s: erwartet %s mm Durchmesser\nin Wechsler: %s mm vorhanden.\n");
+                m_errorText +=
+                    FillIn(message, {std::to_string(tool.toolNumber), Format("%.3f", d), Format("%.3f", machine.dia1)});
             }
         }
     }

@@ -32,11 +32,13 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -1491,4 +1493,102 @@ TEST_F(ConfigDialogTest, GantrySlaveOffsetAndDirectionAreSetOnTheDoubledAxis)
     EXPECT_DOUBLE_EQ(saved->axes->Axis[y].SlaveOffset, 2.5);
     EXPECT_TRUE(saved->axes->Axis[y].SlaveInverted);
     EXPECT_FALSE(saved->axes->Axis[y].DirInverted) << "the master keeps its direction";
+}
+
+// Where an arrow of the picture points, told from its ink: X is drawn black,
+// Y grey. An arrow lies along the axis its ink spreads most on and points away
+// from the other arrow, which stands at the origin.
+struct Pointing {
+    int x, y;
+    bool operator==(const Pointing&) const = default;
+};
+
+Pointing PointingOf(const wxImage& image, bool xArrow)
+{
+    struct Ink {
+        double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0;
+    } black, grey;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            Ink* ink = r < 40 && g < 40 && b < 40                    ? &black
+                       : std::abs(r - 0x90) <= 6 && g == r && b == r ? &grey
+                                                                     : nullptr;
+            if (!ink)
+                continue;
+            ink->n += 1;
+            ink->sx += x;
+            ink->sy += y;
+            ink->sxx += double(x) * x;
+            ink->syy += double(y) * y;
+        }
+    if (black.n < 10 || grey.n < 10)
+        return {0, 0};
+    const Ink& own = xArrow ? black : grey;
+    const Ink& other = xArrow ? grey : black;
+    const double mx = own.sx / own.n, my = own.sy / own.n;
+    const bool horizontal = own.sxx / own.n - mx * mx > own.syy / own.n - my * my;
+    const double away = horizontal ? mx - other.sx / other.n : my - other.sy / other.n;
+    const int sign = away > 0 ? 1 : -1;
+    return horizontal ? Pointing{sign, 0} : Pointing{0, sign};
+}
+
+TEST_F(ConfigDialogTest, OriginCornerShowsWhereXAndYPoint)
+{
+    struct Case {
+        const char* button;
+        int orient;
+        Pointing x, y; // screen directions, y down
+    };
+    const Case cases[] = {{"ID_RADIO_DL", 0, {1, 0}, {0, -1}},
+                          {"ID_RADIO_DR", 1, {0, -1}, {-1, 0}},
+                          {"ID_RADIO_UR", 2, {-1, 0}, {0, 1}},
+                          {"ID_RADIO_UL", 3, {0, 1}, {1, 0}}};
+    const auto shown = [](ConfigDialog* d) {
+        auto* picture = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP1", d));
+        return picture ? picture->GetBitmap().ConvertToImage() : wxImage();
+    };
+    // At open, the picture of the saved corner.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.OrientXY = 1; });
+    ConfigDialog* d = Open();
+    d->Notebook()->SetSelection(ConfigDialog::AssignPage);
+    FlushGui(d);
+    ASSERT_TRUE(shown(d).IsOk());
+    EXPECT_EQ(shown(d).GetSize(), wxSize(32, 32));
+    EXPECT_EQ(PointingOf(shown(d), true), cases[1].x);
+    EXPECT_EQ(PointingOf(shown(d), false), cases[1].y);
+    // On each choice, the picture of the chosen corner.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName(c.button, d));
+        ASSERT_NE(button, nullptr);
+        Pick(button);
+        const wxImage image = shown(d);
+        EXPECT_EQ(PointingOf(image, true), c.x);
+        EXPECT_EQ(PointingOf(image, false), c.y);
+        EXPECT_EQ(m_model->Axes().OrientXY, c.orient);
+    }
+    SaveScreenshot(d);
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, EnterInTheVariableValueGoesBackToTheListWithTheRowKept)
+{
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        d.Notebook()->SetSelection(ConfigDialog::VariablesPage);
+        wxTextCtrl* field = d.VariableField();
+        wxListCtrl* list = d.VariableListCtrl();
+        // Enter is the field's own, not the dialog's default button (Save).
+        EXPECT_TRUE(field->HasFlag(wxTE_PROCESS_ENTER));
+        list->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        FlushGui(&d);
+        field->SetFocus();
+        Type(field, "7.25");
+        GuiAct::Enter(*field);
+        EXPECT_EQ(wxWindow::FindFocus(), list);
+        EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 3);
+        EXPECT_EQ(list->GetItemText(3, 2), "7.25");
+    }));
+    const std::vector<std::pair<int, double>> expected = {{954, 7.25}};
+    EXPECT_EQ(m_typedVariables, expected);
 }

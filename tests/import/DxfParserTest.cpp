@@ -12,8 +12,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,80 @@ TEST_F(DxfParserLog, PolylinesAreTakenAndOtherKindsCounted)
     const std::map<std::string, int> skipped{{"ELLIPSE", 1}, {"SPLINE", 1}, {"TEXT", 1}};
     EXPECT_EQ(p.Skipped(), skipped);
     EXPECT_EQ(p.SkippedText(), "ELLIPSE: 1, SPLINE: 1, TEXT: 1");
+}
+
+// Every entity taken leaves its trace at debug level, as it was stored.
+TEST_F(DxfParserLog, EveryEntityTakenLeavesItsTrace)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::string> traces;
+    };
+    const Case cases[] = {
+        {"lines_r12.dxf", {"LINE (", "ARC C(", "POINT    (", "PP: Line added to end of segment: ", "PP: Point added."}},
+        {"shapes_r2000.dxf",
+         {"VERTEX   (", "PP: Vertex added.", "CIRCLE   (", "PPclose: PolyLine cointains 4 elements.",
+          "PP: closing PolyLine on Layer ", "PP: tPolyLine::Start.", "PP: tPolyLine::Add. Started?:1",
+          "PP: tPolyLine::Stopp.", "PP-PolyArc: Seg ", "PP-PolyLine: Seg "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_sink.lines.clear();
+        DXF_Parser p(Path(c.file));
+        ASSERT_EQ(p.CheckFile(), 100);
+        for (const std::string& trace : c.traces)
+            EXPECT_TRUE(m_sink.Contains(trace)) << trace;
+    }
+}
+
+// Writing the program traces each move as it was written, and each layer of holes.
+TEST_F(DxfParserLog, WritingTracesEveryMoveAndTheDrillLayers)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf_write_trace"));
+    struct Case {
+        const char* file;
+        std::vector<std::string> traces;
+    };
+    const Case cases[] = {
+        {"lines_r12.dxf", {"Line X: ", "Arc, X: ", "Processing Drill Data."}},
+        {"shapes_r2000.dxf", {"Polyline X: ", "PolyArc, X: ", "Circle to X: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string copy = folder.Path() + "/" + c.file;
+        std::filesystem::copy_file(Path(c.file), copy, std::filesystem::copy_options::overwrite_existing);
+        DXF_Parser p(copy);
+        ASSERT_EQ(p.CheckFile(), 100);
+        m_sink.lines.clear();
+        ASSERT_TRUE(p.GetPostProcessor().WriteNcFile(copy, false, 0));
+        for (const std::string& trace : c.traces)
+            EXPECT_TRUE(m_sink.Contains(trace)) << trace;
+    }
+}
+
+// Joining whole segments names each open segment it tries.
+TEST_F(DxfParserLog, OptimizingNamesTheSegmentsItTries)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf_optimize"));
+    // The third line joins the first while read; the second is joined to them only by the optimisation.
+    std::string entities;
+    for (const auto& [x1, x2] : {std::pair{0, 10}, std::pair{20, 30}, std::pair{10, 20}})
+        entities += "0\nLINE\n8\nCut\n10\n" + std::to_string(x1) + "\n20\n0\n30\n0\n11\n" + std::to_string(x2) +
+                    "\n21\n0\n31\n0\n";
+    const std::string path = folder.Path() + "/three.dxf";
+    std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n" << entities << "0\nENDSEC\n0\nEOF\n";
+    DXF_Parser p(path);
+    ASSERT_EQ(p.CheckFile(), 100);
+    PP& pp = p.GetPostProcessor();
+    const int layer = pp.GetLayerIndex("Cut");
+    ASSERT_GE(layer, 0);
+    ASSERT_EQ(pp.m_layers[static_cast<std::size_t>(layer)].m_segments.size(), 2u);
+    m_sink.lines.clear();
+    pp.OptimizeAllSegments();
+    EXPECT_TRUE(m_sink.Contains("PP: Try to optimize Segment: 0 on Layer: " + std::to_string(layer)));
+    EXPECT_TRUE(m_sink.Contains("Optimze: Segment 1 added at end"));
 }
 
 TEST(DxfParser, BlockContentsArePlacedAtEveryInsert)

@@ -9,12 +9,15 @@
 #include "DxfTestFiles.h"
 #include "support/NcsimRun.h"
 #include "support/TempFolder.h"
+#include "tools/TestCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -172,6 +175,30 @@ TEST_F(SmartWopImportTest, ToolFailuresReachTheOperator)
             EXPECT_NE(m_notifier.messages[i].find(c.texts[i]), std::string::npos) << m_notifier.messages[i];
         EXPECT_FALSE(fs::exists(path + ".nc")) << c.drawing;
         EXPECT_EQ(p.GetOutputFileName(), path);
+    }
+}
+
+// The operator's tool messages with numbers come from the language catalogue, filled in after.
+TEST_F(SmartWopImportTest, ToolMessagesWithNumbersSpeakTheChosenLanguage)
+{
+    const TestCatalog catalog(
+        {{"Tool %s: erwartet %s mm - vorhanden: %s mm\n", "Tool %s: %s mm wanted, %s mm fitted\n"},
+         {"Tool %s nicht in Maschine vorhanden.\n", "Tool %s: not in the machine.\n"}});
+    std::string unknown = DxfTestFiles::Read(Data + "/smartwop/badtool.dxf");
+    const auto at = unknown.find("W3D8S18000");
+    ASSERT_NE(at, std::string::npos);
+    unknown.replace(at, 2, "W9");
+    const std::pair<std::string, std::string> cases[] = {
+        {Drawing("badtool.dxf"), "Tool 3: 8.000 mm wanted, 1.000 mm fitted\n"},
+        {Put("unknown.dxf", unknown), "Tool 9: not in the machine.\n"},
+    };
+    for (const auto& [path, expected] : cases) {
+        m_notifier.messages.clear();
+        SmartWOP_Parser p(path, m_notifier, &Tools());
+        ASSERT_EQ(p.CheckFile(), 100);
+        EXPECT_FALSE(p.Import(nullptr)) << path;
+        ASSERT_FALSE(m_notifier.messages.empty()) << path;
+        EXPECT_NE(m_notifier.messages[0].find(expected), std::string::npos) << m_notifier.messages[0];
     }
 }
 

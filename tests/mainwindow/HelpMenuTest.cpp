@@ -233,7 +233,15 @@ TEST_F(HelpMenuTest, RemoteSupportNeedsAServerAndKeepsOneWindow)
     EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "an empty address is no server";
     relay.baseUrl = "https://127.0.0.1:9";
     Help().SetRemoteSupportServer(relay);
+    // Before the first window, once: the service is a beta and needs a contract.
+    Dialogs().Answer("Message", wxID_OK, [this](wxDialog& d) {
+        const wxString text = static_cast<wxMessageDialog&>(d).GetMessage();
+        EXPECT_NE(text.Find("beta version"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("remote support contract"), wxNOT_FOUND) << text;
+        EXPECT_EQ(Help().RemoteSupport(), nullptr);
+    });
     Choose(item);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
     RemoteSupportDialog* first = Help().RemoteSupport();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->IsShown());
@@ -241,6 +249,12 @@ TEST_F(HelpMenuTest, RemoteSupportNeedsAServerAndKeepsOneWindow)
     Choose(item);
     EXPECT_EQ(Help().RemoteSupport(), first);
     EXPECT_TRUE(first->IsShown());
+    // A window made anew for another server comes without the notice.
+    first->Destroy();
+    FlushGui();
+    Choose(item);
+    ASSERT_NE(Help().RemoteSupport(), nullptr);
+    EXPECT_EQ(Dialogs().Seen().size(), 1u);
 }
 
 TEST_F(HelpMenuTest, CheckForUpdatesIsOfferedOnlyWithAFoundUpdate)

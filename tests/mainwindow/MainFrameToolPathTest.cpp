@@ -16,6 +16,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "support/gui/WindowCapture.h"
 #include "toolpath/ViewFit.h"
 #include "toolpath/ViewMatrices.h"
 #include "toolpath/ViewState.h"
@@ -213,6 +214,55 @@ TEST_F(MainFrameToolPathTest, ViewShowsTheMachineFromTheStart)
     ASSERT_NE(box, nullptr) << "built when the view was attached";
     EXPECT_EQ(box->xLow, -100);
     EXPECT_EQ(box->xHigh, 100);
+}
+
+// Share of the pixels of two images of one size that are alike.
+double AlikeShare(const wxImage& a, const wxImage& b)
+{
+    const unsigned char *pa = a.GetData(), *pb = b.GetData();
+    const long n = long(a.GetWidth()) * a.GetHeight();
+    long alike = 0;
+    for (long i = 0; i < n; ++i) {
+        int far = 0;
+        for (int c = 0; c < 3; ++c)
+            far = std::max(far, std::abs(pa[i * 3 + c] - pb[i * 3 + c]));
+        alike += far <= 8 ? 1 : 0;
+    }
+    return double(alike) / double(n);
+}
+
+// Pixels of the program's cutting moves, which the view draws green.
+long PathPixels(const wxImage& image)
+{
+    const unsigned char* p = image.GetData();
+    long path = 0;
+    for (long i = 0, n = long(image.GetWidth()) * image.GetHeight(); i < n; ++i)
+        path += p[i * 3 + 1] > 160 && p[i * 3] < 120 && p[i * 3 + 2] < 120 ? 1 : 0;
+    return path;
+}
+
+// The frames a remote supporter sees hold the tool-path view as the operator
+// sees it: the toolkit cannot draw that OpenGL canvas offscreen.
+TEST_F(MainFrameToolPathTest, TheRemoteSupportFrameShowsTheViewWithTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Load(Program("square.nc", "G0 X-60 Y-60 Z5\nG1 Z-2 F500\nG1 X60\nG1 Y60\nG1 X-60\nG1 Y-60\nG0 Z5\n")));
+    GCodeGrafic* view = m_frame->ToolPathView();
+    view->RenderToImage(); // the first request only primes the view
+    const wxImage seen = view->RenderToImage();
+    ASSERT_TRUE(seen.IsOk());
+    const CaptureFrame frame = WindowCapture::CaptureOwnWindows();
+    ASSERT_FALSE(frame.IsEmpty());
+    wxImage captured(frame.width, frame.height);
+    std::copy(frame.rgb.begin(), frame.rgb.end(), captured.GetData());
+    SaveImage(captured, "mainwindow_toolpath_remote_support_frame");
+    const wxRect area(view->GetScreenPosition() - wxPoint(frame.x, frame.y), seen.GetSize());
+    ASSERT_TRUE(wxRect(0, 0, frame.width, frame.height).Contains(area)) << area.x << "," << area.y;
+    const wxImage shown = captured.GetSubImage(area);
+    EXPECT_GT(AlikeShare(shown, seen), 0.97) << "the frame's view area is not the view";
+    const long path = PathPixels(seen);
+    EXPECT_GT(path, 200) << "the view shows the program";
+    EXPECT_GT(PathPixels(shown), path * 9 / 10) << "the supporter sees the program's path";
 }
 
 TEST_F(MainFrameToolPathTest, TimerTickFollowsSettingsOffsetSurfaceAndTools)

@@ -121,9 +121,17 @@ protected:
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
     }
+    // The beta notice comes once per run, before the first window.
+    void ChooseSupport()
+    {
+        if (!m_noticeAnswered)
+            Dialogs().Answer("Message", wxID_OK);
+        m_noticeAnswered = true;
+        Choose(RemoteSupportItem);
+    }
     void StartFromTheMenu()
     {
-        Choose(RemoteSupportItem);
+        ChooseSupport();
         ASSERT_NE(Dialog(), nullptr);
         ASSERT_TRUE(Dialog()->IsShown());
         Click(dynamic_cast<wxButton*>(wxWindow::FindWindowByName("start", Dialog())));
@@ -133,6 +141,7 @@ protected:
     TempFolder m_dir;
     TestHttpsServer m_server;
     GuiParameters m_saved;
+    bool m_noticeAnswered = false;
 };
 
 TEST_F(RemoteSupportMenuTest, OfferedOnlyWithAServerInTheGuiSettings)
@@ -142,7 +151,7 @@ TEST_F(RemoteSupportMenuTest, OfferedOnlyWithAServerInTheGuiSettings)
     EXPECT_FALSE(Offered()) << "no server, no remote support";
     TypeServer("/rs");
     EXPECT_TRUE(Offered());
-    Choose(RemoteSupportItem);
+    ChooseSupport();
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_TRUE(Dialog()->IsShown());
     TypeServer("");
@@ -182,9 +191,10 @@ TEST_F(RemoteSupportMenuTest, AChangedServerIsUsedOnceNoSessionRuns)
     StartFromTheMenu();
     RemoteSupportDialog* running = Dialog();
     TypeServer("/other");
-    Choose(RemoteSupportItem);
+    ChooseSupport();
     EXPECT_EQ(Dialog(), running) << "the running session keeps its window";
     Click(dynamic_cast<wxButton*>(wxWindow::FindWindowByName("end", Dialog())));
+    EXPECT_FALSE(Dialog()->IsShown()) << "ending the session puts its window away";
     ASSERT_TRUE(AwaitState(State::Idle));
 
     StartFromTheMenu();

@@ -13,6 +13,7 @@
 #include "parameters/MachineKinds.h"
 #include "settings/gui/CalcDrive.h"
 #include "settings/gui/StepCalcDlg.h"
+#include "widgets/gui/AxisCross.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 
 #include <wx/app.h>
@@ -29,6 +30,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -486,6 +488,13 @@ void ConfigDialog::BuildGeneral()
     });
 }
 
+void ConfigDialog::ShowOrientation()
+{
+    const int orient = m_model.Axes().OrientXY;
+    // A stored value outside the four corners shows no picture rather than a wrong one.
+    m_orientationPicture->SetBitmap(orient >= 0 && orient < 4 ? AxisCross::Draw(orient) : wxBitmap());
+}
+
 void ConfigDialog::BuildAssign()
 {
     AxisParameters& a = m_model.Axes();
@@ -510,20 +519,39 @@ void ConfigDialog::BuildAssign()
     AddLabelled(page, grid, _("Treat W axis as"), m_treatW);
     left->Add(grid, wxSizerFlags().Border(wxALL, 8));
 
-    // Origin corner: 0 lower left, 1 lower right, 2 upper right, 3 upper left.
+    // Origin corner: 0 lower left, 1 lower right, 2 upper right, 3 upper left. Each button sits in its
+    // corner around the picture, which shows where X and Y point for the chosen corner.
     auto* origin = new wxStaticBoxSizer(wxHORIZONTAL, page, _("Origin / Orientation"));
-    const wxString corners[] = {_("lower left"), _("lower right"), _("upper right"), _("upper left")};
-    for (int k = 0; k < 4; ++k) {
-        m_origin[k] =
-            new wxRadioButton(page, wxID_ANY, corners[k], wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
-        origin->Add(m_origin[k], wxSizerFlags().Border(wxALL, 3));
+    auto* corners = new wxGridSizer(3, 3, 2, 2);
+    const wxString cornerNames[] = {_("lower left"), _("lower right"), _("upper right"), _("upper left")};
+    const int cornerCell[] = {6, 8, 2, 0}; // cells of the 3 x 3 grid, row by row
+    const char* cornerIds[] = {"ID_RADIO_DL", "ID_RADIO_DR", "ID_RADIO_UR", "ID_RADIO_UL"};
+    std::array<wxWindow*, 9> cells{};
+    // The group starts with the top left button, the first in tab order.
+    for (int k : {3, 2, 0, 1}) {
+        m_origin[k] = new wxRadioButton(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, k == 3 ? wxRB_GROUP : 0,
+                                        wxDefaultValidator, cornerIds[k]);
+        m_origin[k]->SetToolTip(cornerNames[k]);
+        cells[cornerCell[k]] = m_origin[k];
         m_origin[k]->Bind(wxEVT_RADIOBUTTON, [this, k](wxCommandEvent&) {
             m_model.Axes().OrientXY = k;
+            ShowOrientation();
             OnModified();
         });
     }
+    m_orientationPicture =
+        new wxStaticBitmap(page, wxID_ANY, AxisCross::Draw(0), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1");
+    cells[4] = m_orientationPicture;
+    for (wxWindow* cell : cells) {
+        if (cell)
+            corners->Add(cell, wxSizerFlags().Center());
+        else
+            corners->AddSpacer(1);
+    }
+    origin->Add(corners, wxSizerFlags().Border(wxALL, 3));
     if (a.OrientXY >= 0 && a.OrientXY < 4)
         m_origin[a.OrientXY]->SetValue(true);
+    ShowOrientation();
     left->Add(origin, wxSizerFlags().Border(wxALL, 8));
     row->Add(left);
 
@@ -1536,7 +1564,9 @@ void ConfigDialog::BuildVariables()
     macro->Add(m_variableList, wxSizerFlags(1).Expand());
     auto* edit = new wxFlexGridSizer(2, 4, 8);
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
-    m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    // Enter stays on this page: it hands the focus back to the list, never to the dialog's Save.
+    m_variableField =
+        new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_variableField->Disable();
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
@@ -1617,6 +1647,11 @@ void ConfigDialog::BuildVariables()
         const int selected = v.SelectedRow();
         m_variableList->SetItem(selected, 2, wxString::FromUTF8(v.ValueText(v.VariableOfRow(selected))));
         m_modified = true;
+    });
+    m_variableField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        // The row stays selected; the arrow keys go on from it.
+        if (m_model.Variables().SelectedRow() >= 0)
+            m_variableList->SetFocus();
     });
     m_showAll->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         m_model.Variables().ShowAll(m_showAll->GetValue());

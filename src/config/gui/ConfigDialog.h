@@ -27,6 +27,7 @@ class wxNotebook;
 class wxPanel;
 class wxRadioButton;
 class wxSlider;
+class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -227,6 +228,7 @@ private:
     void OnSave();
     void BuildGeneral();
     void BuildAssign();
+    void ShowOrientation();
     void BuildAxes();
     void BuildExtras();
     void BuildIo();
@@ -285,7 +287,8 @@ private:
     wxChoice* m_gantryHoming = nullptr;
     wxChoice* m_backlash = nullptr;
     wxChoice* m_treatW = nullptr;
-    std::array<wxRadioButton*, 4> m_origin{};
+    std::array<wxRadioButton*, 4> m_origin{}; // by origin corner value
+    wxStaticBitmap* m_orientationPicture = nullptr;
     std::array<wxChoice*, 8> m_rowTypes{};
     std::array<wxChoice*, 8> m_rowNames{};
     std::array<wxButton*, 8> m_rowAdvanced{};

@@ -101,6 +101,7 @@
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/gui/MaintenanceDialog.h"
+#include "support/gui/WindowCapture.h"
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
@@ -494,6 +495,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     placeholder->Destroy();
     page->Layout();
     m_toolPath->SetBusySource([this] { return IsMachineBusy(); });
+    // The toolkit cannot draw the view offscreen; a remote supporter sees a frame rendered for it.
+    WindowCapture::ReadSurfaceWith(*m_toolPath, [view = m_toolPath] { return view->RenderToImage(); });
     m_viewBar->SetView(m_toolPath);
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.

@@ -278,6 +278,13 @@ void HelpMenuHandlers::OnRemoteSupport()
         m_remoteSupport->Controller().GetState() == RemoteSupportController::State::Idle) {
         std::exchange(m_remoteSupport, nullptr)->Destroy();
     }
+    if (!m_supportNoticeShown) {
+        m_supportNoticeShown = true;
+        OperatorInputGate::Section modal(m_host.Inputs());
+        wxMessageBox(_("Remote support is a beta version for testing purposes only.\nTo receive remote support, you "
+                       "must hold\na remote support contract."),
+                     wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    }
     if (m_remoteSupport == nullptr) {
         const nlohmann::json info = m_supportInfo ? m_supportInfo() : nlohmann::json::object();
         auto* dialog = new RemoteSupportDialog(

@@ -95,6 +95,7 @@ private:
     RemoteSupportBanner* m_banner = nullptr;
     // The dialog and the server it was made for.
     RemoteSupportDialog* m_remoteSupport = nullptr;
+    bool m_supportNoticeShown = false; // once per run, before the first window
     HttpsClient::Settings m_dialogServer;
     std::optional<UpdateOffer> m_update;
     UpdateInstaller* m_installer = nullptr;

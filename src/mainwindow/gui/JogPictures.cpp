@@ -1,48 +1,28 @@
 #include "mainwindow/gui/JogPictures.h"
 
 #include "mainwindow/JogArrows.h"
+#include "widgets/gui/AxisCross.h"
 
 #include <wx/bmpbuttn.h>
-#include <wx/dcmemory.h>
+#include <wx/brush.h>
 #include <wx/graphics.h>
+#include <wx/pen.h>
 #include <wx/statbmp.h>
 
 #include <cmath>
-#include <memory>
 #include <utility>
 
 namespace {
 
 const wxColour Ink(0x19, 0x19, 0x19);
-const wxColour Grey(0x90, 0x90, 0x90);
 constexpr double Pi = 3.14159265358979323846;
 
-// Unit directions on screen (y grows downwards).
-struct Dir {
-    double x, y;
-};
-constexpr Dir Up{0, -1}, Down{0, 1}, Left{-1, 0}, Right{1, 0};
-
-// A straight arrow through the centre (cx, cy) along d, length len.
-void Arrow(wxGraphicsContext& gc, double cx, double cy, Dir d, double len, double width, const wxColour& colour)
-{
-    const double n = std::hypot(d.x, d.y);
-    const double ux = d.x / n, uy = d.y / n;
-    const double px = -uy, py = ux; // perpendicular
-    const double head = len * 0.45;
-    const double tipX = cx + ux * len / 2, tipY = cy + uy * len / 2;
-    const double baseX = tipX - ux * head, baseY = tipY - uy * head;
-    gc.SetPen(wxPen(colour, static_cast<int>(width)));
-    gc.StrokeLine(cx - ux * len / 2, cy - uy * len / 2, baseX, baseY);
-    wxGraphicsPath tip = gc.CreatePath();
-    tip.MoveToPoint(tipX, tipY);
-    tip.AddLineToPoint(baseX + px * head * 0.6, baseY + py * head * 0.6);
-    tip.AddLineToPoint(baseX - px * head * 0.6, baseY - py * head * 0.6);
-    tip.CloseSubpath();
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(wxBrush(colour));
-    gc.FillPath(tip);
-}
+using AxisCross::Arrow;
+using AxisCross::Dir;
+using AxisCross::Down;
+using AxisCross::Left;
+using AxisCross::Right;
+using AxisCross::Up;
 
 // Three quarters of a circle ending in a head; counter-clockwise on screen when ccw.
 void Turn(wxGraphicsContext& gc, double cx, double cy, double r, bool ccw)
@@ -94,27 +74,6 @@ void Triangle(wxGraphicsContext& gc)
     gc.StrokeLine(16, 23, 16, 25);
 }
 
-// An axis cross: X and Y arrows from a common origin, turned by quarter turns.
-void Cross(wxGraphicsContext& gc, int quarter)
-{
-    const Dir xDirs[4] = {Right, Up, Left, Down};
-    const Dir yDirs[4] = {Up, Left, Down, Right};
-    const Dir xd = xDirs[quarter], yd = yDirs[quarter];
-    // Origin in the corner opposite both arrows.
-    const double ox = 16 - (xd.x + yd.x) * 9, oy = 16 - (xd.y + yd.y) * 9;
-    Arrow(gc, ox + xd.x * 11, oy + xd.y * 11, xd, 22, 2, *wxBLACK);
-    Arrow(gc, ox + yd.x * 11, oy + yd.y * 11, yd, 22, 2, Grey);
-    // Each letter beside its arrow's tip, on the inner side of the cross.
-    auto letter = [&gc, ox, oy](const char* text, Dir along, Dir side, const wxColour& colour) {
-        gc.SetFont(wxFont(wxFontInfo(7).Bold()), colour);
-        double w = 0, h = 0;
-        gc.GetTextExtent(text, &w, &h);
-        gc.DrawText(text, ox + along.x * 19 + side.x * 8 - w / 2, oy + along.y * 19 + side.y * 8 - h / 2);
-    };
-    letter("X", xd, yd, *wxBLACK);
-    letter("Y", yd, xd, Grey);
-}
-
 void Paint(wxGraphicsContext& gc, int index)
 {
     const Dir straight[4] = {Up, Down, Left, Right};
@@ -129,7 +88,7 @@ void Paint(wxGraphicsContext& gc, int index)
     } else if (index <= P::DiagonalDownLeft) {
         Arrow(gc, 16, 16, diagonal[index - P::DiagonalUpLeft], 30, 5, Ink);
     } else if (index <= P::Cross3) {
-        Cross(gc, index - P::Cross0);
+        AxisCross::Paint(gc, index - P::Cross0);
     } else if (index <= P::RightMinus) {
         const int k = (index - P::UpPlus) % 4;
         // Keep the head clear of the sign in the lower right corner.
@@ -147,18 +106,10 @@ void Paint(wxGraphicsContext& gc, int index)
 
 wxBitmap JogPictures::Draw(int index, int size)
 {
+    static_assert(Size == 32, "drawn in the 32 x 32 square of AxisCross::OnWhite");
     if (index < 0 || index >= Count)
         return wxBitmap();
-    wxBitmap bitmap(Size, Size, 24);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    if (std::unique_ptr<wxGraphicsContext> gc{wxGraphicsContext::Create(dc)})
-        Paint(*gc, index);
-    dc.SelectObject(wxNullBitmap);
-    if (size == Size || size <= 0)
-        return bitmap;
-    return wxBitmap(bitmap.ConvertToImage().Scale(size, size, wxIMAGE_QUALITY_HIGH));
+    return AxisCross::OnWhite([index](wxGraphicsContext& gc) { Paint(gc, index); }, size);
 }
 
 int JogPictures::OfButton(const std::string& windowName)

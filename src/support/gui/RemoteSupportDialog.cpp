@@ -7,6 +7,7 @@
 #include "support/gui/RevokeControlKey.h"
 #include "support/gui/WindowCapture.h"
 #include "support/gui/WxRelayFileHandler.h"
+#include "widgets/gui/wxLed.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -68,6 +69,11 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     main->Add(pinRow, wxSizerFlags().Expand());
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // Red without a session, yellow while one runs.
+    m_lamp = new wxLed(this, wxID_ANY, wxColour(255, 0, 0), wxColour(0, 255, 0), wxColour(255, 255, 0));
+    m_lamp->SetName("lamp");
+    m_lamp->Disable();
+    buttons->Add(m_lamp, wxSizerFlags(border).CentreVertical());
     m_start = new wxButton(this, wxID_ANY, _("Start session"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                            "start");
     m_end =
@@ -121,7 +127,10 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     });
 
     m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });
-    m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->End(); });
+    m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_controller->End();
+        Hide();
+    });
     m_extend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Extend(); });
     m_sendFile->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_files->SendFileToViewer(); });
     m_control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_controller->AllowControl(e.IsChecked()); });
@@ -174,6 +183,10 @@ void RemoteSupportDialog::ShowState()
     m_start->Enable(state == State::Idle);
     m_end->Enable(running || state == State::Starting);
     m_extend->Enable(running);
+    if (running != m_lamp->IsLampEnabled()) {
+        m_lamp->Enable(running);
+        m_lamp->SwitchOff();
+    }
     m_control->Enable(running);
     m_sendFile->Enable(m_controller->IsStreaming());
     if (m_control->GetValue() != m_controller->ControlAllowed())

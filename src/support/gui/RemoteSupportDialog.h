@@ -11,6 +11,7 @@
 
 class RemoteSupportBanner;
 class wxButton;
+class wxLed;
 class wxCheckBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -58,6 +59,7 @@ private:
     wxButton* m_start = nullptr;
     wxButton* m_end = nullptr;
     wxButton* m_extend = nullptr;
+    wxLed* m_lamp = nullptr;
     wxTextCtrl* m_expires = nullptr;
     wxButton* m_sendFile = nullptr;
     wxCheckBox* m_control = nullptr;

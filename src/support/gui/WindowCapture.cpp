@@ -3,11 +3,14 @@
 #include "support/CaptureComposer.h"
 
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -46,7 +49,54 @@ bool DrawWindow(wxTopLevelWindow* window, CaptureComposer::Window& image)
     return true;
 }
 
+struct Surface {
+    wxWindow* window;
+    std::function<wxImage()> read;
+};
+
+std::vector<Surface>& Surfaces()
+{
+    static std::vector<Surface> surfaces;
+    return surfaces;
+}
+
+// The pictures of the surfaces inside `top`, over the toolkit's drawing of it.
+void LaySurfaces(wxTopLevelWindow* top, CaptureComposer::Window& image)
+{
+    for (const Surface& surface : Surfaces()) {
+        if (wxGetTopLevelParent(surface.window) != top || !surface.window->IsShownOnScreen())
+            continue;
+        const wxImage picture = surface.read();
+        if (!picture.IsOk())
+            continue;
+        const wxPoint at = surface.window->GetScreenPosition() - wxPoint(image.x, image.y);
+        const unsigned char* rgb = picture.GetData();
+        const int width = picture.GetWidth();
+        const int x0 = std::max(0, at.x), x1 = std::min(image.width, at.x + width);
+        const int y0 = std::max(0, at.y), y1 = std::min(image.height, at.y + picture.GetHeight());
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* from = rgb + (static_cast<size_t>(y - at.y) * width + (x - at.x)) * 3;
+                uint8_t* to = &image.pixels[static_cast<size_t>(y) * image.stride + static_cast<size_t>(x) * 4];
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+    }
+}
+
 } // namespace
+
+void WindowCapture::ReadSurfaceWith(wxWindow& window, std::function<wxImage()> read)
+{
+    wxASSERT(wxIsMainThread());
+    Surfaces().push_back({&window, std::move(read)});
+    window.Bind(wxEVT_DESTROY, [target = &window](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == target)
+            std::erase_if(Surfaces(), [target](const Surface& s) { return s.window == target; });
+        event.Skip();
+    });
+}
 
 CaptureFrame WindowCapture::CaptureOwnWindows()
 {
@@ -74,8 +124,10 @@ CaptureFrame WindowCapture::Capture(const std::vector<wxTopLevelWindow*>& window
         if (!window || !window->IsShown() || window->IsIconized())
             continue;
         CaptureComposer::Window image;
-        if (DrawWindow(window, image))
-            images.push_back(std::move(image));
+        if (!DrawWindow(window, image))
+            continue;
+        LaySurfaces(window, image);
+        images.push_back(std::move(image));
     }
     return CaptureComposer::Compose(images);
 }

@@ -9,11 +9,13 @@
 #include "support/https/HttpsTestServer.h"
 #include "support/relay/RecordingInjector.h"
 #include "support/relay/RelaySimulator.h"
+#include "widgets/gui/wxLed.h"
 
 #include <future>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -112,6 +114,13 @@ protected:
         FlushGui(&dialog);
         return dialog.Controller().GetState() == state;
     }
+    // The colour the lamp shows at its middle.
+    static wxColour LampColour(const wxLed& lamp)
+    {
+        const wxImage picture = lamp.GetPicture().ConvertToImage();
+        const int x = picture.GetWidth() / 2, y = picture.GetHeight() / 2;
+        return wxColour(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
+    }
     template <typename T> static T* Find(wxWindow& dialog, const char* name)
     {
         return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
@@ -168,9 +177,13 @@ TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSessi
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->IsEnabled());
     EXPECT_FALSE(Find<wxButton>(*dialog, "end")->IsEnabled());
+    wxLed* lamp = Find<wxLed>(*dialog, "lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(LampColour(*lamp), wxColour(255, 0, 0)) << "no session";
 
     Click(*dialog, "start");
     ASSERT_TRUE(AwaitState(*dialog, State::Running));
+    EXPECT_EQ(LampColour(*lamp), wxColour(255, 255, 0)) << "a session runs";
     const wxString pin = Find<wxStaticText>(*dialog, "pin")->GetLabel();
     EXPECT_EQ(pin.length(), 8u);
     EXPECT_EQ(pin.ToStdString(), dialog->Controller().Pin());
@@ -189,6 +202,7 @@ TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSessi
     std::ofstream(serverEnds).close();
     dialog->Controller().Poll(); // as the poll timer does, unless it asked already
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+    EXPECT_EQ(LampColour(*lamp), wxColour(255, 0, 0));
     EXPECT_FALSE(dialog->Controller().IsStreaming());
     EXPECT_TRUE(Find<wxStaticText>(*dialog, "pin")->GetLabel().empty());
     EXPECT_FALSE(Find<wxTextCtrl>(*dialog, "messages")->GetValue().empty());
