@@ -1324,6 +1324,37 @@ TEST_F(MainFrameRunTest, HomingRestartsTheTrailWhereTheMachineStands)
     EXPECT_NEAR(trailLength(), 1.0, 1e-3) << "the new trail follows the next jog";
 }
 
+// The trail is yellow where the operator moved the machine by hand and cyan
+// where a program moved it.
+TEST_F(MainFrameRunTest, TheTrailOfAJogIsYellowAndOfAProgramCyan)
+{
+    const auto newest = [&] {
+        const std::vector<TrailPoint> points = m_frame->ToolPathView()->LivePath().Trail().Points();
+        EXPECT_FALSE(points.empty());
+        return points.empty() ? TrailPoint{} : points.back();
+    };
+    PickRow("ID_LISTBOX1", 0);
+    PickRow("ID_LISTBOX2", 2);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_DOWN);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
+    RunToEnd();
+    const TrailPoint jogged = newest();
+    EXPECT_EQ(jogged.r, 1.0f);
+    EXPECT_EQ(jogged.g, 1.0f);
+    EXPECT_EQ(jogged.b, 0.0f) << "a jog draws yellow";
+
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
+    Tick();
+    const TrailPoint run = newest();
+    EXPECT_EQ(run.r, 0.0f);
+    EXPECT_EQ(run.g, 1.0f);
+    EXPECT_EQ(run.b, 1.0f) << "a program draws cyan";
+    RunToEnd();
+}
+
 // Without a step the jog runs while the button is held and stops on release.
 TEST_F(MainFrameRunTest, AContinuousJogStopsWhenTheButtonIsReleased)
 {

@@ -905,7 +905,8 @@ void Dodizor2Frame::OnTimer1()
     const bool busy = m_machine.Back().IsBusy();
     if (m_toolPath) {
         m_toolPath->FollowMachine(State());
-        m_toolPath->UpdateActualPosition(position, false);
+        // Yellow while no program runs: hand and jog moves.
+        m_toolPath->UpdateActualPosition(position, !m_execState->IsRunning());
     }
     if (m_session->IsRunning())
         ShowRunProgress();
@@ -2109,7 +2110,16 @@ WorkOffsetTarget& Dodizor2Frame::Offsets()
     if (!m_offsetTarget)
         m_offsetTarget = std::make_unique<MachineStateOffsets>(
             State(), [this] { return m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector(); },
-            [this] { return m_execState->IsRunning(); });
+            [this] { return m_execState->IsRunning(); },
+            [this] {
+                // The preview is recorded in machine coordinates: a new zero moves the path.
+                LogMessage(4099, "ChangeOffsetTo() Rebuild...");
+                UpdateCoordValues();
+                if (m_workOffsets)
+                    m_workOffsets->Update(true);
+                if (m_session)
+                    m_session->RebuildToolpath();
+            });
     return *m_offsetTarget;
 }
 
@@ -2478,6 +2488,9 @@ void Dodizor2Frame::ZeroAxis(int axis)
 {
     if (!m_machine.IsAttached() || !m_actionRights.Permits(ActionRights::ChangeOffsets))
         return;
+    if (Offsets().IsProgramRunning() || Offsets().CurrentOffset() == 0)
+        return;
+    EndHandwheelMode();
     const auto general = TheGeneralSettings();
     const auto axes = TheAxisMapping();
     AxisZeroing::Lift lift;
