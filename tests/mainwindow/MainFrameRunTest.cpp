@@ -1213,6 +1213,36 @@ TEST_F(MainFrameRunTest, JogListsSpinAndFreeStep)
     EXPECT_EQ(steps.GetSelection(), 0);
 }
 
+// Either arrow of the spin button scales the speed at any time (the toolkit
+// reports an arrow only when it can change the value); the scaled speed is no
+// row of the list. The free step counts as it is typed.
+TEST_F(MainFrameRunTest, TheSpinScalesEitherWayAndTheFreeStepCountsAsTyped)
+{
+    auto& speeds = Get<wxListBox>("ID_LISTBOX1");
+    auto& spin = Get<wxSpinButton>("ID_SPINBUTTON1");
+    PickRow("ID_LISTBOX1", 0);
+    ASSERT_EQ(speeds.GetSelection(), 0);
+    for (const bool up : {false, true, false}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        ASSERT_GT(spin.GetValue(), spin.GetMin()) << "the down arrow can change the value";
+        ASSERT_LT(spin.GetValue(), spin.GetMax()) << "the up arrow can change the value";
+        const double before = m_frame->Jog().JogSpeed();
+        wxSpinEvent turn(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin.GetId());
+        turn.SetEventObject(&spin);
+        spin.ProcessWindowEvent(turn);
+        EXPECT_NEAR(m_frame->Jog().JogSpeed(), up ? before * 1.1 : before / 1.1, 1e-9);
+        EXPECT_EQ(speeds.GetSelection(), wxNOT_FOUND);
+    }
+
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.SetValue("0.25"); // as typing does: a text event, no Enter
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.25);
+    EXPECT_TRUE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+    freeStep.SetValue("");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.0) << "an empty field goes back to the list's step";
+    EXPECT_FALSE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+}
+
 // A click on a jog button with a step chosen moves that whole step, however
 // short the click; the machine's own end of the step ends it.
 TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)

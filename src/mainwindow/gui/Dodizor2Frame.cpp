@@ -1402,6 +1402,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         Named(new wxSpinButton(sIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS),
               "ID_SPINBUTTON1");
     spin->SetRange(0, 1000000);
+    spin->SetValue(JogSpinRest);
     speedRow->Add(spin);
     speedCol->Add(speedRow, wxSizerFlags().Expand());
     // The speeds are the longer texts (inch and degrees side by side).
@@ -1798,13 +1799,25 @@ void Dodizor2Frame::BindJogSettings()
     Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX,
          List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogStepList(l.GetSelection()); }));
     using Spin = std::function<void(wxSpinButton&, wxSpinEvent&)>;
-    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_UP,
-         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->IncreaseJogSpeed(); }));
-    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_DOWN,
-         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->DecreaseJogSpeed(); }));
+    // The scaled speed matches no row. The toolkit reports an arrow only when
+    // it changes the value, so the value goes back to the middle of the range
+    // after each one, where both arrows can change it.
+    for (const bool up : {true, false})
+        Wire(this, "ID_SPINBUTTON1", up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN,
+             Spin([this, up](wxSpinButton& s, wxSpinEvent&) {
+                 if (up)
+                     m_jogSettings->IncreaseJogSpeed();
+                 else
+                     m_jogSettings->DecreaseJogSpeed();
+                 SelectSpeedRow(-1);
+                 s.SetValue(JogSpinRest);
+             }));
+    // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
-    Wire(this, "ID_TEXTCTRL5", wxEVT_TEXT_ENTER,
-         Text([this](wxTextCtrl& t, wxCommandEvent&) { m_jogSettings->OnCustomStepText(t.GetValue().utf8_string()); }));
+    for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
+        Wire(this, "ID_TEXTCTRL5", type, Text([this](wxTextCtrl& t, wxCommandEvent&) {
+                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+             }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
              auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
