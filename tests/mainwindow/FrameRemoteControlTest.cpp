@@ -20,6 +20,7 @@
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -30,6 +31,7 @@
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/HandwheelLevel.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -543,6 +545,34 @@ TEST_F(FrameRemoteControlUserTest, ALogoutEndsTheHandSetsWheelJogAndItsMode)
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
     EXPECT_EQ(Refusals(), refusals + 1);
+}
+
+// In inch display the hand-set's axis page and jog step are in inch, as their
+// unit says; the wheel still steps the machine in millimetres.
+TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindowsUnit)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DisplayInch = true; });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (HandwheelLevel& level : p.WheelLevels) {
+            level.StepIndex = -1;
+            level.Step = 2.54;
+        }
+    });
+    m_frame->Jog().SetParameters(TheAxisParameters()); // as a saved configuration refills the jog lists
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[0] = -25.4; // machine X 0 reads work X 25.4
+    state.SetCurrOffsetVec(offset);
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    wheel->OnAxisKey();
+    ASSERT_EQ(HandWheel::Mode::Jog, wheel->GetMode());
+    m_frame->OnTimer1();
+    EXPECT_EQ(wheel->AxisPage().substr(0, 16), "X:     1.0000 in") << wheel->AxisPage();
+    EXPECT_NE(std::string::npos, wheel->OverridePage().find("Step=0.1in")) << wheel->OverridePage();
+    state.SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)
