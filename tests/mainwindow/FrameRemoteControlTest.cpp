@@ -20,6 +20,7 @@
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/ProgramSession.h"
@@ -254,6 +255,19 @@ TEST_F(FrameRemoteControlTest, ARadioHandWheelJogsTheSimulatedMachine)
     m_hid.Load(WheelReport(4));
     ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
     EXPECT_NEAR(start + 1.0, X(), 1e-6);
+}
+
+// A zero button leaves hand-wheel mode as the zero hot key does.
+TEST_F(FrameRemoteControlTest, AZeroButtonEndsTheHandWheelMode)
+{
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, "ID_RESALL1"));
+    EXPECT_TRUE(RunUntil([&] { return !WheelJogOn(); }));
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    state.SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, AFoundWheelIsKeptAcrossASwitchOfTheMachineWhileItsReadersRun)
