@@ -283,7 +283,7 @@ TEST_F(FrameOperatingTest, TheRotationDialogKeepsItsPlace)
 {
     auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
     ASSERT_NE(rotate, nullptr);
-    const WindowRect before = TheGuiParameters().windowRects[FrameWorkOffsets::RotateWindowId];
+    const WindowRect before = TheGuiParameters().windowRects[RotateDialog::WindowId];
     wxRect placed;
     Dialogs().Expect("Rotation", [&](wxDialog& d) {
         d.Move(d.GetPosition() + wxPoint(37, 23));
@@ -293,7 +293,7 @@ TEST_F(FrameOperatingTest, TheRotationDialogKeepsItsPlace)
     });
     Send(rotate, wxEVT_BUTTON);
     RunToIdle();
-    const WindowRect stored = TheGuiParameters().windowRects[FrameWorkOffsets::RotateWindowId];
+    const WindowRect stored = TheGuiParameters().windowRects[RotateDialog::WindowId];
     EXPECT_TRUE(stored.valid);
     EXPECT_EQ(stored.x, placed.x);
     EXPECT_EQ(stored.y, placed.y);
@@ -303,7 +303,7 @@ TEST_F(FrameOperatingTest, TheRotationDialogKeepsItsPlace)
     });
     Send(rotate, wxEVT_BUTTON);
     RunToIdle();
-    TheGuiParameters().windowRects[FrameWorkOffsets::RotateWindowId] = before;
+    TheGuiParameters().windowRects[RotateDialog::WindowId] = before;
 }
 
 TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfirmedNumber)

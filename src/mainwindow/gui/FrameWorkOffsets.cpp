@@ -12,10 +12,8 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
-#include "parameters/GuiParameters.h"
 #include "parameters/SettingsSnapshot.h"
 #include "parameters/SettingsStore.h"
-#include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -120,12 +118,7 @@ void FrameWorkOffsets::OnRotate()
         const OperatorInputGate::Section paused(m_parts.inputs);
         RotateDialog dialog(&m_parts.frame, *mapping, t.GetTotalRotationAngle(), t.MachineToWork(machine),
                             m_rotaryAxis);
-        WxWindowPlacement placement(dialog);
-        TheGuiParameters().LoadWindowPosAndSize(placement, RotateWindowId);
-        const int result = dialog.ShowModal();
-        // Where the operator left it, for the next time (also after Cancel).
-        TheGuiParameters().SaveWindowPosAndSize(placement, RotateWindowId);
-        if (result != wxID_OK)
+        if (dialog.ShowModal() != wxID_OK)
             return;
         line = dialog.RotationLine();
         goal = WorkOffsets::RotaryGoal(machine, &t, *mapping, [&dialog](int name) -> std::optional<double> {

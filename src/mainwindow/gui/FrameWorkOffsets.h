@@ -21,8 +21,6 @@ class wxWindow;
 class FrameWorkOffsets final : private OffsetDisplayView {
 public:
     static constexpr int RightChangeOffsets = 65312192;
-    // The rotation dialog's place among the GUI parameters' window places.
-    static constexpr int RotateWindowId = 11;
 
     struct Parts {
         wxWindow& frame;
