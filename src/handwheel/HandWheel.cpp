@@ -146,7 +146,7 @@ std::string HandWheel::AxisPage() const
         }
         std::string value;
         if (!(m_mode == Mode::Jog && slot == m_slot && m_blink > kBlinkHidden))
-            value = Utils::FormatNumber(position[channel], 4, false);
+            value = Utils::FormatNumber(position[channel] / m_settings.axes.perUnit[slot], 4, false);
         page += std::string(1, m_settings.axes.letter[slot]) + ":" + PadLeft(value, kValueWidth) + " " +
                 m_settings.axes.unit[slot];
     }
@@ -172,7 +172,9 @@ std::string HandWheel::OverridePage() const
     std::snprintf(buffer, sizeof buffer, "F:%8d  ", Utils::RoundToInt(m_host.GetCurrentFeed()));
     page += buffer;
     page += ValueOrBlank(m_mode == Mode::FeedOverride && hidden, Utils::RoundToInt(m_host.GetFeedOverride()));
-    page += FillStepLine(m_settings.axes.letter[m_slot], Utils::FormatNumber(m_jogStep, 4, true)) +
+    // The step stays in millimetres for the machine; only its text is in the shown unit.
+    page += FillStepLine(m_settings.axes.letter[m_slot],
+                         Utils::FormatNumber(m_jogStep / m_settings.axes.perUnit[m_slot], 4, true)) +
             m_settings.axes.unit[m_slot];
     if (page.size() < kPageLength)
         page.append(kPageLength - page.size(), ' ');

@@ -15,8 +15,10 @@ HandWheelAxes HandWheelAxes::Build(const AxisMapping& mapping, const AxisParamet
         // The back-end maps character 176 to the display's own degree sign.
         if (AxisMapping::IsRotaryName(mapping.GetNameOfChannel(k)))
             axes.unit[slot] = "\xB0 ";
-        else
+        else {
             axes.unit[slot] = displayInch ? "in" : "mm";
+            axes.perUnit[slot] = displayInch ? 25.4 : 1.0;
+        }
         axes.channel[slot] = k;
         ++slot;
     }

@@ -14,6 +14,8 @@ struct HandWheelAxes {
     std::array<int, NumSlots> channel{-1, -1, -1, -1, -1, -1};
     std::array<char, NumSlots> letter{' ', ' ', ' ', ' ', ' ', ' '};
     std::array<std::string, NumSlots> unit{};
+    // Millimetres (degrees) per shown unit: 25.4 for a linear axis shown in inch.
+    std::array<double, NumSlots> perUnit{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
     static HandWheelAxes Build(const AxisMapping& mapping, const AxisParameters& params, bool displayInch);
     int FilledSlots() const;

@@ -47,6 +47,15 @@ void MachineFunctionRunner::SetThcEnabled(bool on)
         machine->SetThc(on);
 }
 
+bool MachineFunctionRunner::UnlockDoor()
+{
+    BackEnd* machine = m_host.Machine();
+    if (!machine || m_host.IsBusy())
+        return false;
+    machine->UnlockDoor();
+    return true;
+}
+
 MachineFunctionRunner::ToolChangeResult MachineFunctionRunner::ChangeTool(const ToolRequest& request)
 {
     // One change at a time: the changer mode is borrowed until the first one ends.

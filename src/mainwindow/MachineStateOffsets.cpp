@@ -3,8 +3,8 @@
 #include "interpreter/MachineState.h"
 
 MachineStateOffsets::MachineStateOffsets(MachineState& state, std::function<AxisVector()> position,
-                                         std::function<bool()> running)
-    : m_state(state), m_position(std::move(position)), m_running(std::move(running))
+                                         std::function<bool()> running, std::function<void()> changed)
+    : m_state(state), m_position(std::move(position)), m_running(std::move(running)), m_changed(std::move(changed))
 {}
 
 int MachineStateOffsets::CurrentOffset()
@@ -31,4 +31,6 @@ void MachineStateOffsets::ChangeOffsetTo(const AxisVector& offset)
         return;
     m_state.SetCurrOffsetVec(offset);
     m_state.PutCurrOffsetToFile();
+    if (m_changed)
+        m_changed();
 }

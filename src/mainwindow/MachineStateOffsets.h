@@ -11,7 +11,9 @@ class MachineState;
 // program runs.
 class MachineStateOffsets : public WorkOffsetTarget {
 public:
-    MachineStateOffsets(MachineState& state, std::function<AxisVector()> position, std::function<bool()> running);
+    // changed: called after every new offset vector (not a newly selected offset).
+    MachineStateOffsets(MachineState& state, std::function<AxisVector()> position, std::function<bool()> running,
+                        std::function<void()> changed = {});
 
     AxisVector MachinePosition() override { return m_position(); }
     int CurrentOffset() override;
@@ -24,4 +26,5 @@ private:
     MachineState& m_state;
     std::function<AxisVector()> m_position;
     std::function<bool()> m_running;
+    std::function<void()> m_changed;
 };

@@ -19,8 +19,10 @@
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/Parameters.h"
 #include "parameters/ToolTable.h"
+#include "toolpath/DetailLevel.h"
 #include "toolpath/PreviewRecorder.h"
 
 #include <algorithm>
@@ -155,6 +157,9 @@ bool ProgramSession::Load(const std::string& path)
         m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
         return false;
     }
+    // The preview's short-move filter follows the program's size unless set by hand.
+    if (GuiParameters& gui = TheGuiParameters(); gui.autoOpt)
+        gui.optDist = DetailLevel::ForFile(path);
     // The question is asked here; the conversion runs on the worker. Title,
     // status and recent files keep the path; the parser reads the converted copy.
     Conversion convert = m_prompts.preFilter ? m_prompts.preFilter(path) : Conversion{};

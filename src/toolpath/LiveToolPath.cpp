@@ -21,15 +21,17 @@ void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow)
         return;
     m_lastActual = pos;
     m_hasLast = true;
+    // The model tool's depth is its A value, on the drum as well.
     AxisVector p = pos;
     if (m_depthFromA)
         p[2] = p[3];
+    AxisVector shown = p;
     if (m_rotary.IsActive()) {
-        m_rotary.SetAngle(pos[m_rotary.AxisIndex()]);
-        p = m_rotary.Turn(pos);
+        m_rotary.SetAngle(p[m_rotary.AxisIndex()]);
+        shown = m_rotary.Turn(p);
     }
-    m_trail.AddPoint(XyzVector(p[0], p[1], p[2]), yellow);
-    m_toolPosition = pos;
+    m_trail.AddPoint(XyzVector(shown[0], shown[1], shown[2]), yellow);
+    m_toolPosition = p;
 }
 
 void LiveToolPath::SetToolPosition(const XyzVector& p)

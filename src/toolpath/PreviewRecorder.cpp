@@ -467,20 +467,22 @@ AxisVector PreviewRecorder::Turned(const AxisVector& machine)
 void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
     (void)until, (void)explicitC;
-    StorePosition(target);
+    // The model's tool works the part turned on A; its depth is the A value,
+    // in work coordinates like every other target.
+    AxisVector t = target;
+    if (m_settings.modelToolMode && m_tools.At(m_currentToolIndex).toolNumber == m_settings.modelTool)
+        t[2] = t[3];
+    StorePosition(t);
     m_currentFeed = feed;
     const LineKind kind = rapid ? LineKind::Rapid : FeedKind(false);
-    AxisVector m = WorkToMachine(target);
-    // The model's tool works the part turned on A; its depth is the A value.
-    if (m_settings.modelToolMode && m_tools.At(m_currentToolIndex).toolNumber == m_settings.modelTool)
-        m[2] = m[3];
+    const AxisVector m = WorkToMachine(t);
     // A target that is no number cannot be drawn and must not spoil the extents.
-    if (!Finite(target) || !Finite(m))
+    if (!Finite(t) || !Finite(m))
         return;
     if (m_settings.optFlag && NoLongerThan(m_lastMachinePos, m, m_settings.optDist))
         return;
     AxisVector a = m_lastMachinePos;
-    m_lastWorkPos = target;
+    m_lastWorkPos = t;
     m_lastMachinePos = m;
 
     AxisVector b = a, e = m;

@@ -11,12 +11,17 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "widgets/PlotScale.h"
+#include "widgets/gui/mpWindow.h"
 
+#include <wx/bitmap.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -82,6 +87,43 @@ TEST_F(SpindleMapDialogTest, EditsStayInTheCopyUntilSave)
     ParaFile written;
     ASSERT_TRUE(written.Open(m_tree.Path() + "/SpindleMapping.txt"));
     EXPECT_NE(written.Serialize().find("100.005"), std::string::npos);
+}
+
+// The delta scale stands on the plot's left border with its numbers to its
+// right, inside the plot: beside the border, at the height of each number.
+TEST_F(SpindleMapDialogTest, TheDeltaScaleShowsItsNumbersInsideThePlot)
+{
+    // A delta of 1: several numbers on the scale.
+    Live().Clear();
+    Live().AddPoint({0, 0, 0});
+    Live().AddPoint({250, 251, 251});
+    Live().AddPoint({500, 500, 500});
+    SpindleMapDialog dialog(Frame(), m_store);
+    Dialogs().Expect("Spindle Mapping", [&](wxDialog& d) {
+        auto* plot = dynamic_cast<mpWindow*>(wxWindow::FindWindowByName("mathplot", &d));
+        ASSERT_NE(plot, nullptr);
+        const wxSize size = plot->GetClientSize();
+        ASSERT_GT(size.x, 100);
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC dc(bitmap);
+            plot->Draw(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        SaveImage(image, "SpindleMapDialog_plot");
+        int numbers = 0;
+        for (double tick : PlotScale::YTicks(plot->View())) {
+            const int row = plot->View().YToPixel(tick);
+            // Away from the name at the top, the bottom and the line of the NomPos scale.
+            if (std::abs(tick) < 1e-9 || row < 20 || row > size.y - 10)
+                continue;
+            ++numbers;
+            EXPECT_TRUE(IsPainted(image, wxRect(6, row - 3, 30, 7))) << "the number " << tick;
+        }
+        EXPECT_GT(numbers, 0);
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    dialog.ShowModal();
 }
 
 TEST_F(SpindleMapDialogTest, CancelKeepsTheLiveTables)

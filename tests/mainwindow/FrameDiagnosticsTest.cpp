@@ -6,6 +6,7 @@
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/ThcState.h"
 #include "io/BackEndSignals.h"
 #include "io/IoMapping.h"
 #include "io/IoPin.h"
@@ -289,6 +290,29 @@ TEST_F(FrameDiagnosticsTest, ThcTogglesShowTheArcOfAPlasmaCutter)
     Tick();
     for (const char* name : thc)
         EXPECT_FALSE(pressed(name)) << name;
+}
+
+TEST_F(FrameDiagnosticsTest, EachThcToggleSwitchesTheTorchHeightControlAndShowsItsState)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 5; });
+    m_frame->BindIoMapping(&m_map);
+    Tick();
+    ThcState& stage = m_frame->Machine()->Thc();
+    ASSERT_FALSE(stage.GetArcOk());
+    for (const char* name : {"ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON17", "ID_TOGGLEBUTTON19", "ID_TOGGLEBUTTON18"}) {
+        SCOPED_TRACE(name);
+        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, m_frame));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(toggle->IsEnabled());
+        const bool was = stage.GetArcOk();
+        toggle->SetValue(!toggle->GetValue()); // as the toolkit does before the event
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle->GetId());
+        click.SetEventObject(toggle);
+        toggle->ProcessWindowEvent(click);
+        m_clock.RunUntil([&] { return stage.GetArcOk() != was; });
+        Tick();
+        EXPECT_EQ(toggle->GetValue(), !was) << "the toggle shows the stage's new state";
+    }
 }
 
 TEST_F(FrameDiagnosticsTest, PartCountShownOnThePageAndResetByRight)

@@ -29,6 +29,7 @@
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/gui/MaintenanceDialog.h"
@@ -277,6 +278,34 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
 }
 
 // A double-click on a read-out asks for the value the axis shall read.
+// The rotation dialog opens where the operator last left it, also after a Cancel.
+TEST_F(FrameOperatingTest, TheRotationDialogKeepsItsPlace)
+{
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    const WindowRect before = TheGuiParameters().windowRects[RotateDialog::WindowId];
+    wxRect placed;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        d.Move(d.GetPosition() + wxPoint(37, 23));
+        FlushGui(&d);
+        placed = d.GetRect();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    const WindowRect stored = TheGuiParameters().windowRects[RotateDialog::WindowId];
+    EXPECT_TRUE(stored.valid);
+    EXPECT_EQ(stored.x, placed.x);
+    EXPECT_EQ(stored.y, placed.y);
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        EXPECT_EQ(d.GetPosition(), placed.GetPosition()) << "opened where it was left";
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    TheGuiParameters().windowRects[RotateDialog::WindowId] = before;
+}
+
 TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfirmedNumber)
 {
     MachineState& state = MachineState::Sim();

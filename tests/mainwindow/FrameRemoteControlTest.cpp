@@ -10,13 +10,18 @@
 #include "handwheel/RCEvent.h"
 #include "handwheel/RadioHandWheel.h"
 #include "handwheel/USB_HandWheel.h"
+#include "handwheel/WirelessPendant.h"
 #include "hotkeys/HandsetInputs.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/FrameTestDriver.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -27,6 +32,7 @@
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/HandwheelLevel.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -183,6 +189,28 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
     }
 
+    // The pendant frame of the window's next display update: the last reports
+    // sent, seven bytes each after the report id.
+    std::vector<uint8_t> ShownFrame(size_t reports)
+    {
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+        const std::vector<std::vector<uint8_t>> sent = m_hid.FeatureReports();
+        std::vector<uint8_t> frame;
+        for (size_t i = sent.size() < reports ? 0 : sent.size() - reports; i < sent.size(); ++i)
+            frame.insert(frame.end(), sent[i].begin() + 1, sent[i].end());
+        EXPECT_EQ(frame.size(), 7 * reports);
+        frame.resize(7 * reports);
+        return frame;
+    }
+    // A coordinate as the pendants encode it: whole units, then tenths of thousandths with the sign.
+    static double Coordinate(const std::vector<uint8_t>& f, int at)
+    {
+        const int fraction = f[at + 2] | (f[at + 3] & 0x7F) << 8;
+        const double value = (f[at] | f[at + 1] << 8) + fraction / 10000.0;
+        return (f[at + 3] & 0x80) != 0 ? -value : value;
+    }
+
     OneHandset m_handsetInputs;
     FakeClock m_clock;
     FakeClock m_hidClock;
@@ -229,6 +257,19 @@ TEST_F(FrameRemoteControlTest, ARadioHandWheelJogsTheSimulatedMachine)
     EXPECT_NEAR(start + 1.0, X(), 1e-6);
 }
 
+// A zero button leaves hand-wheel mode as the zero hot key does.
+TEST_F(FrameRemoteControlTest, AZeroButtonEndsTheHandWheelMode)
+{
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, "ID_RESALL1"));
+    EXPECT_TRUE(RunUntil([&] { return !WheelJogOn(); }));
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    state.SetCurrOffsetFromFile(selected);
+}
+
 TEST_F(FrameRemoteControlTest, AFoundWheelIsKeptAcrossASwitchOfTheMachineWhileItsReadersRun)
 {
     AddRadioHandWheel();
@@ -268,6 +309,68 @@ TEST_F(FrameRemoteControlTest, AFoundWheelIsKeptAcrossASwitchOfTheMachineWhileIt
     Machine().StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_hid.Load(WheelReport(1));
     ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+}
+
+// The cable pendant's display as the window's timer sends it: work
+// coordinates of the active offset, "all homed" from the machine state and,
+// in inch display, X, Y and Z in inch with the unit byte.
+TEST_F(FrameRemoteControlTest, TheCablePendantShowsTheWindowsWorkPositionHomingAndUnit)
+{
+    m_hid.AddInterface(kData, CablePendant::kVendorId, CablePendant::kProductId, 0);
+    ASSERT_NO_FATAL_FAILURE(Detect());
+    ASSERT_NE(nullptr, Remote().Device());
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    const bool homed = state.GetModeBit(MsbAllHomed);
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[0] = -25.4; // machine X 0 reads work X 25.4
+    offset[1] = 50.8;
+    state.SetCurrOffsetVec(offset);
+    for (const bool inch : {false, true}) {
+        SCOPED_TRACE(inch ? "inch" : "mm");
+        state.SetModeBit(MsbAllHomed, inch);
+        Context().Settings().EditGeneralSettings([inch](GeneralSettings& g) { g.DisplayInch = inch; });
+        const std::vector<uint8_t> f = ShownFrame(6);
+        const double unit = inch ? 25.4 : 1.0;
+        EXPECT_NEAR(Coordinate(f, 3), 25.4 / unit, 1e-3) << "work X";
+        EXPECT_NEAR(Coordinate(f, 7), -50.8 / unit, 1e-3) << "work Y";
+        EXPECT_NEAR(Coordinate(f, 15), 0.0, 1e-3) << "machine X";
+        EXPECT_EQ(f[35] >> 4, inch ? 5 : 0) << "all homed";
+        EXPECT_EQ(f[36], inch ? 0x80 : 0) << "unit byte";
+    }
+    state.SetCurrOffsetFromFile(selected);
+    state.SetModeBit(MsbAllHomed, homed);
+}
+
+// The wireless pendant the same: work coordinates while an offset is active
+// (machine coordinates and bit 7 under G53), in the window's unit.
+TEST_F(FrameRemoteControlTest, TheWirelessPendantShowsTheWindowsWorkPositionAndUnit)
+{
+    m_hid.AddInterface(kData, WirelessPendant::kVendorId, WirelessPendant::kProductId, 0, 2);
+    ASSERT_NO_FATAL_FAILURE(Detect());
+    ASSERT_NE(nullptr, Remote().Device());
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    AxisVector offset;
+    offset[0] = -25.4;
+    const struct {
+        int transNum;
+        bool inch;
+        double x;
+    } cases[] = {{1, false, 25.4}, {1, true, 1.0}, {0, false, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transNum);
+        SCOPED_TRACE(c.inch ? "inch" : "mm");
+        state.SetCurrOffsetFromFile(c.transNum);
+        if (c.transNum != 0)
+            state.SetCurrOffsetVec(offset);
+        Context().Settings().EditGeneralSettings([&c](GeneralSettings& g) { g.DisplayInch = c.inch; });
+        const std::vector<uint8_t> f = ShownFrame(3);
+        EXPECT_NEAR(Coordinate(f, 4), c.x, 1e-3) << "X";
+        EXPECT_EQ(f[3] & 0x80, c.transNum == 0 ? 0x80 : 0) << "machine coordinates flagged";
+    }
+    state.SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, WithoutADeviceBothMessagesAppear)
@@ -456,6 +559,34 @@ TEST_F(FrameRemoteControlUserTest, ALogoutEndsTheHandSetsWheelJogAndItsMode)
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
     EXPECT_EQ(Refusals(), refusals + 1);
+}
+
+// In inch display the hand-set's axis page and jog step are in inch, as their
+// unit says; the wheel still steps the machine in millimetres.
+TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindowsUnit)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DisplayInch = true; });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (HandwheelLevel& level : p.WheelLevels) {
+            level.StepIndex = -1;
+            level.Step = 2.54;
+        }
+    });
+    m_frame->Jog().SetParameters(TheAxisParameters()); // as a saved configuration refills the jog lists
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[0] = -25.4; // machine X 0 reads work X 25.4
+    state.SetCurrOffsetVec(offset);
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    wheel->OnAxisKey();
+    ASSERT_EQ(HandWheel::Mode::Jog, wheel->GetMode());
+    m_frame->OnTimer1();
+    EXPECT_EQ(wheel->AxisPage().substr(0, 16), "X:     1.0000 in") << wheel->AxisPage();
+    EXPECT_NE(std::string::npos, wheel->OverridePage().find("Step=0.1in")) << wheel->OverridePage();
+    state.SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)

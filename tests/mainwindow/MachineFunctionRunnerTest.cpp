@@ -23,9 +23,11 @@ class FunctionBackEnd : public BackEnd {
 public:
     void QueueSetOutput(int signal, bool on) override { outputs.emplace_back(signal, on); }
     void SetThc(bool on) override { thc.push_back(on); }
+    void UnlockDoor() override { ++unlocks; }
     bool IsBusy() const override { return busy; }
     std::vector<std::pair<int, bool>> outputs;
     std::vector<bool> thc;
+    int unlocks = 0;
     bool busy = false;
 };
 
@@ -176,6 +178,18 @@ TEST_F(MachineFunctionRunnerTest, ThcFollowsTheRequestAndTheToggleInvertsWhatIsS
     m_runner.ToggleThc(true);
     m_runner.ToggleThc(false);
     EXPECT_EQ(m_host.machine.thc, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(MachineFunctionRunnerTest, TheDoorUnlocksOnlyWhileTheMachineIsIdle)
+{
+    // Unlocking switches spindle, coolant and drives off: never under a jog,
+    // a homing run or a program.
+    m_host.busy = true;
+    EXPECT_FALSE(m_runner.UnlockDoor());
+    EXPECT_EQ(m_host.machine.unlocks, 0);
+    m_host.busy = false;
+    EXPECT_TRUE(m_runner.UnlockDoor());
+    EXPECT_EQ(m_host.machine.unlocks, 1);
 }
 
 TEST_F(MachineFunctionRunnerTest, ManualChangeSetsTheToolRunsItsLinesAndTakesTheListedLength)

@@ -1213,6 +1213,36 @@ TEST_F(MainFrameRunTest, JogListsSpinAndFreeStep)
     EXPECT_EQ(steps.GetSelection(), 0);
 }
 
+// Either arrow of the spin button scales the speed at any time (the toolkit
+// reports an arrow only when it can change the value); the scaled speed is no
+// row of the list. The free step counts as it is typed.
+TEST_F(MainFrameRunTest, TheSpinScalesEitherWayAndTheFreeStepCountsAsTyped)
+{
+    auto& speeds = Get<wxListBox>("ID_LISTBOX1");
+    auto& spin = Get<wxSpinButton>("ID_SPINBUTTON1");
+    PickRow("ID_LISTBOX1", 0);
+    ASSERT_EQ(speeds.GetSelection(), 0);
+    for (const bool up : {false, true, false}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        ASSERT_GT(spin.GetValue(), spin.GetMin()) << "the down arrow can change the value";
+        ASSERT_LT(spin.GetValue(), spin.GetMax()) << "the up arrow can change the value";
+        const double before = m_frame->Jog().JogSpeed();
+        wxSpinEvent turn(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin.GetId());
+        turn.SetEventObject(&spin);
+        spin.ProcessWindowEvent(turn);
+        EXPECT_NEAR(m_frame->Jog().JogSpeed(), up ? before * 1.1 : before / 1.1, 1e-9);
+        EXPECT_EQ(speeds.GetSelection(), wxNOT_FOUND);
+    }
+
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.SetValue("0.25"); // as typing does: a text event, no Enter
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.25);
+    EXPECT_TRUE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+    freeStep.SetValue("");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.0) << "an empty field goes back to the list's step";
+    EXPECT_FALSE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+}
+
 // A click on a jog button with a step chosen moves that whole step, however
 // short the click; the machine's own end of the step ends it.
 TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)
@@ -1322,6 +1352,37 @@ TEST_F(MainFrameRunTest, HomingRestartsTheTrailWhereTheMachineStands)
     EXPECT_EQ(trailLength(), 0.0);
     jog("ID_JOGXUP");
     EXPECT_NEAR(trailLength(), 1.0, 1e-3) << "the new trail follows the next jog";
+}
+
+// The trail is yellow where the operator moved the machine by hand and cyan
+// where a program moved it.
+TEST_F(MainFrameRunTest, TheTrailOfAJogIsYellowAndOfAProgramCyan)
+{
+    const auto newest = [&] {
+        const std::vector<TrailPoint> points = m_frame->ToolPathView()->LivePath().Trail().Points();
+        EXPECT_FALSE(points.empty());
+        return points.empty() ? TrailPoint{} : points.back();
+    };
+    PickRow("ID_LISTBOX1", 0);
+    PickRow("ID_LISTBOX2", 2);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_DOWN);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
+    RunToEnd();
+    const TrailPoint jogged = newest();
+    EXPECT_EQ(jogged.r, 1.0f);
+    EXPECT_EQ(jogged.g, 1.0f);
+    EXPECT_EQ(jogged.b, 0.0f) << "a jog draws yellow";
+
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
+    Tick();
+    const TrailPoint run = newest();
+    EXPECT_EQ(run.r, 0.0f);
+    EXPECT_EQ(run.g, 1.0f);
+    EXPECT_EQ(run.b, 1.0f) << "a program draws cyan";
+    RunToEnd();
 }
 
 // Without a step the jog runs while the button is held and stops on release.

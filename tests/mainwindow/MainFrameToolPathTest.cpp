@@ -400,6 +400,59 @@ TEST_F(MainFrameToolPathTest, WithoutAProgramTheViewShowsTheWholeMachineAndItsBu
 // A program that only plunges is a point from above and a short line from
 // the side: every view frames it as a small part, not as a close-up in
 // which the tool and the machine fill the window.
+TEST_F(MainFrameToolPathTest, ANewZeroMovesThePreviewWithTheWorkOrigin)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SaveZReset = false; });
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[0] = 5.0;
+    state.SetCurrOffsetVec(offset);
+    state.PutCurrOffsetToFile();
+    ASSERT_NO_FATAL_FAILURE(Load(Program("line.nc", "G1 X10 F100\n")));
+    ASSERT_FLOAT_EQ(View().NewestPreview()->box.Max(0), 15.0f) << "machine X of work X 10";
+
+    // The machine stands at machine X 0: zeroing makes it the work origin.
+    ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, "ID_RESALL1"));
+    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
+    for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+        m_frame->Session()->WaitForJob();
+        Tick();
+    }
+    Tick();
+    EXPECT_FLOAT_EQ(View().NewestPreview()->box.Max(0), 10.0f) << "the path follows the new zero";
+    state.SetCurrOffsetFromFile(selected);
+}
+
+// Ten zigzag moves of 0.14 mm: the stored 0.3 mm filter leaves most out, the
+// detail of a small file (0.01 mm) draws each.
+TEST_F(MainFrameToolPathTest, TheDetailOfThePreviewFollowsTheFileSizeWhenAutomatic)
+{
+    GuiParameters& gui = TheGuiParameters();
+    const GuiParameters saved = gui;
+    std::string steps;
+    for (int i = 1; i <= 10; ++i)
+        steps += "G1 X" + std::to_string(i % 2 / 10.0) + " Y" + std::to_string(i / 10.0) + " F100\n";
+    const std::string path = Program("steps.nc", steps.c_str());
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        gui.optFlag = true;
+        gui.autoOpt = automatic;
+        gui.optDist = 0.3;
+        ASSERT_NO_FATAL_FAILURE(Load(path));
+        const size_t segments = View().NewestPreview()->SegmentCount();
+        if (automatic) {
+            EXPECT_DOUBLE_EQ(gui.optDist, 0.01);
+            EXPECT_GE(segments, 10u);
+        } else {
+            EXPECT_DOUBLE_EQ(gui.optDist, 0.3);
+            EXPECT_LT(segments, 10u);
+        }
+    }
+    gui = saved;
+}
+
 TEST_F(MainFrameToolPathTest, AProgramOfZMovesOnlyIsFramedAsASmallPartInEveryView)
 {
     using FrameTestDriver::ClickButton;

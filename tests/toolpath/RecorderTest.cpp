@@ -6,6 +6,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "interpreter/MachineState.h"
 #include "parameters/SettingsPin.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
@@ -561,6 +562,33 @@ TEST_F(RecorderTest, ModelToolTakesItsDepthFromTheAAxis)
     EXPECT_FLOAT_EQ(t1[t1.size() - 2], 7) << "the model tool follows A";
     EXPECT_FLOAT_EQ(t1.back(), -3);
     EXPECT_FLOAT_EQ(depths[2].back(), -2) << "other tools keep their Z";
+}
+
+// The model tool's depth is the A value in work coordinates: a Z work offset
+// moves it as it moves every other tool's Z.
+TEST_F(RecorderTest, TheModelToolsDepthGoesThroughTheWorkOffset)
+{
+    settings.modelToolMode = true;
+    settings.modelTool = 1;
+    MachineState state("model");
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[2] = 5;
+    state.SetCurrOffsetVec(offset);
+    m_rec = std::make_unique<PreviewRecorder>(settings, ColouredTools({1, 2}), &m_actual);
+    m_rec->SetMachineState(&state);
+    m_rec->StartProgram("test");
+    m_rec->ToolChange(2);
+    Feed(Axes(10, 0, -1, 5));
+    m_rec->ToolChange(1);
+    Feed(Axes(20, 0, -1, 7));
+    const Preview& p = Finish();
+    std::map<int, float> depth; // view y (machine Z) of each tool's last vertex
+    for (const PathList& l : p.lists)
+        if (!l.Vertices().empty())
+            depth[l.toolNumber] = l.Vertices().back().y;
+    EXPECT_FLOAT_EQ(depth[1], 12) << "A 7 at the work offset's Z of 5";
+    EXPECT_FLOAT_EQ(depth[2], 4) << "Z -1 at the work offset's Z of 5";
 }
 
 // A move of the same offset and speed as one before is timed as that one

@@ -272,3 +272,22 @@ TEST_F(RotaryTest, ModelToolTrailTakesItsDepthFromA)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(pts[i + 1].y, want[i]) << i;
 }
+
+// With the drum display on as well, the model tool's trail and marker still
+// take their depth from A (at A 0 the drum does not turn the point).
+TEST_F(RotaryTest, ModelToolDepthFromAHoldsOnTheDrumToo)
+{
+    const int xyza[9] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+    Machine(xyza, 0);
+    LiveToolPath live(10000);
+    live.Reset(10000, *TheAxisParameters(), *TheAxisMapping(), AxisVector());
+    live.SetDepthFromA(true);
+    AxisVector p;
+    p[0] = 2;
+    p[2] = -4;
+    live.UpdateActualPosition(p, false);
+    const auto pts = live.Trail().Points();
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_NEAR(pts[1].y, 0.0, 1e-6) << "view y is the depth, A 0";
+    EXPECT_NEAR(live.ToolPosition()[2], 0.0, 1e-9) << "the marker at the same depth";
+}

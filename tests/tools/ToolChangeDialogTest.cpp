@@ -9,6 +9,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
 
@@ -135,6 +136,30 @@ TEST_F(ToolChangeDialogTest, OverrideDialogRefusesAnEmptyFeed)
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(dialog.GetFeed(), 1200);
+}
+
+// The speed field runs from 0, not from the spindle's lowest speed: a tool
+// without a speed of its own is confirmed with only its feed ticked.
+TEST_F(ToolChangeDialogTest, OverrideDialogTakesAToolWithoutSpeedAboveAMinimumSpindleSpeed)
+{
+    TheSettingsStore().EditGeneralSettings([](GeneralSettings& s) {
+        s.DefaultFeed = 750;
+        s.MinS = 1000;
+        s.MaxS = 24000;
+    });
+    m_table.AddTool(Tool(6, 0, "Drill", 1));
+    ToolOvrFSDialog dialog(Frame());
+    dialog.SetTool(m_table, 6, false, false);
+    ASSERT_EQ(TextOf(dialog, "ID_TEXTCTRL3"), "0.0");
+    Dialogs().Expect("Tool Settings", [](wxDialog& d) {
+        auto* feed = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX2", &d));
+        ASSERT_NE(feed, nullptr);
+        feed->SetValue(true);
+        GuiAct::Press(d, wxID_OK);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(dialog.GetOverrideF());
+    EXPECT_EQ(dialog.GetSpeed(), 0.0);
 }
 
 } // namespace

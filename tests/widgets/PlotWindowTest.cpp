@@ -14,6 +14,8 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
 #include <cmath>
@@ -169,6 +171,34 @@ public:
     void UpdateInfo(mpWindow&, wxEvent&) override { ++updates; }
     int updates = 0;
 };
+
+// The rubber band of a left drag shows where the pointer is now, never where
+// it was before, and goes with the release.
+TEST_F(PlotWindow, TheRubberBandShowsOnlyTheCurrentRectangle)
+{
+    auto* plot = new mpWindow(Panel(), wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    plot->SetSize(400, 300);
+    FlushGui(plot);
+    const auto drawn = [plot] {
+        wxBitmap bitmap(plot->GetClientSize());
+        {
+            wxMemoryDC dc(bitmap);
+            plot->Draw(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const auto edgeAt = [](const wxImage& image, int x) { return IsPainted(image, wxRect(x - 1, 70, 3, 60)); };
+    SendMouse(*plot, wxEVT_LEFT_DOWN, {100, 50}, true);
+    SendMouse(*plot, wxEVT_MOTION, {300, 250}, true);
+    EXPECT_TRUE(edgeAt(drawn(), 300));
+    SendMouse(*plot, wxEVT_MOTION, {200, 150}, true);
+    wxImage now = drawn();
+    EXPECT_TRUE(edgeAt(now, 200)) << "the band to the pointer";
+    EXPECT_FALSE(edgeAt(now, 300)) << "the band before it is gone";
+    SendMouse(*plot, wxEVT_LEFT_UP, {200, 150});
+    now = drawn();
+    EXPECT_FALSE(edgeAt(now, 200)) << "no band after the release";
+}
 
 TEST_F(PlotWindow, InfoBoxesDragHoverAndFollowTheWindowSize)
 {

@@ -37,7 +37,7 @@ kwxAngularMeter* MakeMeter(wxWindow* parent)
 
 RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double angle, const AxisVector& work,
                            int& lastAxis)
-    : BaseDialog(parent, wxID_ANY, _("Rotation")), m_lastAxis(lastAxis)
+    : BaseDialog(parent, wxID_ANY, _("Rotation"), WindowId), m_lastAxis(lastAxis)
 {
     m_steps.SetAngle(angle);
     auto* groups = new wxBoxSizer(wxHORIZONTAL);

@@ -19,6 +19,9 @@ class wxStaticBitmap;
 // runs RotationLine() and moves the axes marked changed.
 class RotateDialog : public BaseDialog {
 public:
+    // Its place among the GUI parameters' window places.
+    static constexpr int WindowId = 11;
+
     // `angle`: the rotation in force; `work`: the current work position;
     // `lastAxis` (0 A, 1 B, 2 C) is kept by the caller between uses.
     RotateDialog(wxWindow* parent, const AxisMapping& mapping, double angle, const AxisVector& work, int& lastAxis);

@@ -48,8 +48,9 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
 
     m_plot = new mpWindow(this, wxID_ANY, wxDefaultPosition, wxSize(400, 160), wxRAISED_BORDER);
     m_plot->SetToolTip(_("right-drag to pan, ctrl-wheel to zoom, right-click for menu"));
-    m_plot->AddLayer(new mpScaleX("NomPos"), false);
-    m_plot->AddLayer(new mpScaleY("delta"), false);
+    m_plot->AddLayer(new mpScaleX(_("NomPos")), false);
+    // On the window's left border, so that its labels stay inside the window.
+    m_plot->AddLayer(new mpScaleY(_("delta"), 4, true), false);
     m_forwardPoints = new mpFXYVector();
     m_backwardPoints = new mpFXYVector();
     m_forwardCurve = new PitchCurveLayer();

@@ -908,7 +908,8 @@ void Dodizor2Frame::OnTimer1()
     const bool busy = m_machine.Back().IsBusy();
     if (m_toolPath) {
         m_toolPath->FollowMachine(State());
-        m_toolPath->UpdateActualPosition(position, false);
+        // Yellow while no program runs: hand and jog moves.
+        m_toolPath->UpdateActualPosition(position, !m_execState->IsRunning());
     }
     if (m_session->IsRunning())
         ShowRunProgress();
@@ -1404,6 +1405,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         Named(new wxSpinButton(sIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS),
               "ID_SPINBUTTON1");
     spin->SetRange(0, 1000000);
+    spin->SetValue(JogSpinRest);
     speedRow->Add(spin);
     speedCol->Add(speedRow, wxSizerFlags().Expand());
     // The speeds are the longer texts (inch and degrees side by side).
@@ -1800,13 +1802,25 @@ void Dodizor2Frame::BindJogSettings()
     Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX,
          List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogStepList(l.GetSelection()); }));
     using Spin = std::function<void(wxSpinButton&, wxSpinEvent&)>;
-    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_UP,
-         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->IncreaseJogSpeed(); }));
-    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_DOWN,
-         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->DecreaseJogSpeed(); }));
+    // The scaled speed matches no row. The toolkit reports an arrow only when
+    // it changes the value, so the value goes back to the middle of the range
+    // after each one, where both arrows can change it.
+    for (const bool up : {true, false})
+        Wire(this, "ID_SPINBUTTON1", up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN,
+             Spin([this, up](wxSpinButton& s, wxSpinEvent&) {
+                 if (up)
+                     m_jogSettings->IncreaseJogSpeed();
+                 else
+                     m_jogSettings->DecreaseJogSpeed();
+                 SelectSpeedRow(-1);
+                 s.SetValue(JogSpinRest);
+             }));
+    // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
-    Wire(this, "ID_TEXTCTRL5", wxEVT_TEXT_ENTER,
-         Text([this](wxTextCtrl& t, wxCommandEvent&) { m_jogSettings->OnCustomStepText(t.GetValue().utf8_string()); }));
+    for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
+        Wire(this, "ID_TEXTCTRL5", type, Text([this](wxTextCtrl& t, wxCommandEvent&) {
+                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+             }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
              auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
@@ -2112,7 +2126,16 @@ WorkOffsetTarget& Dodizor2Frame::Offsets()
     if (!m_offsetTarget)
         m_offsetTarget = std::make_unique<MachineStateOffsets>(
             State(), [this] { return m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector(); },
-            [this] { return m_execState->IsRunning(); });
+            [this] { return m_execState->IsRunning(); },
+            [this] {
+                // The preview is recorded in machine coordinates: a new zero moves the path.
+                LogMessage(4099, "ChangeOffsetTo() Rebuild...");
+                UpdateCoordValues();
+                if (m_workOffsets)
+                    m_workOffsets->Update(true);
+                if (m_session)
+                    m_session->RebuildToolpath();
+            });
     return *m_offsetTarget;
 }
 
@@ -2481,6 +2504,9 @@ void Dodizor2Frame::ZeroAxis(int axis)
 {
     if (!m_machine.IsAttached() || !m_actionRights.Permits(ActionRights::ChangeOffsets))
         return;
+    if (Offsets().IsProgramRunning() || Offsets().CurrentOffset() == 0)
+        return;
+    EndHandwheelMode();
     const auto general = TheGeneralSettings();
     const auto axes = TheAxisMapping();
     AxisZeroing::Lift lift;

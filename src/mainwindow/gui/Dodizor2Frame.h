@@ -246,6 +246,8 @@ public:
     static constexpr const char* ShutdownMacroLine = "CALL \"Shutdown.txt\"";
     // "Homing completed": off again after a configuration change.
     static constexpr int HomingDoneOutput = 27;
+    // Where the jog speed's spin button rests between two arrows (range 0..1000000).
+    static constexpr int JogSpinRest = 500000;
     // USB hand-wheel or remote control: looked for once after start (on a
     // worker, the result taken by the main timer); null before AttachSimulation.
     void DetectRemoteControl();

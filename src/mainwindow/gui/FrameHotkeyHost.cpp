@@ -82,7 +82,7 @@ void FrameHotkeyHost::OpenMdiFromHotkey()
 
 void FrameHotkeyHost::ResetAxis(int axis)
 {
-    m_parts.endHandwheelMode();
+    // Leaves hand-wheel mode itself, once the zero may change.
     m_parts.resetAxis(axis);
 }
 
@@ -195,8 +195,7 @@ void FrameHotkeyHost::SelectCoordSystem(int index)
 
 void FrameHotkeyHost::UnlockDoor()
 {
-    if (BackEnd* machine = m_parts.machine())
-        machine->UnlockDoor();
+    m_parts.functions.Functions().UnlockDoor();
 }
 
 void FrameHotkeyHost::EndHandwheelMode()

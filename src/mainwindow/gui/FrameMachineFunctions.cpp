@@ -69,6 +69,18 @@ void FrameMachineFunctions::BindControls()
             m_functions->ToggleMFunction(m);
         });
     }
+    // The "THC" toggles show the arc-OK state; a click inverts what they show.
+    for (const char* name : {"ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON17", "ID_TOGGLEBUTTON18", "ID_TOGGLEBUTTON19"}) {
+        auto* button = FindFunctionControl<wxToggleButton>(m_parts.frame, name);
+        if (!button)
+            continue;
+        button->Bind(wxEVT_TOGGLEBUTTON, [this, button](wxCommandEvent&) {
+            LogMessage(19, "UserAction: ThcToggle");
+            const bool shown = m_parts.handler.GetControlState(GUI_Handler::KeyThc);
+            button->SetValue(shown);
+            m_functions->ToggleThc(shown);
+        });
+    }
     ApplyRights();
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
         if (auto* button = FindFunctionControl<wxButton>(m_parts.frame, name))
@@ -97,6 +109,7 @@ void FrameMachineFunctions::ApplyRights()
 {
     // The handler enables a key only for a user who holds its right.
     m_parts.handler.EnableControls(GUI_Handler::KeyTorch, true);
+    m_parts.handler.EnableControls(GUI_Handler::KeyThc, true);
 }
 
 void FrameMachineFunctions::OnChangeToolButton()

@@ -10,6 +10,7 @@
 #include "handwheel/WheelJogRights.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
@@ -18,6 +19,7 @@
 #include "motion/BackEnd.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/SettingsSnapshot.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 
@@ -110,11 +112,24 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
                                               ? params->Axis[axis].MaxVelocity
                                               : 0.0;
                                }};
+    // The displays show what the main window shows: work coordinates of the
+    // active offset, the homing of the machine state and the display unit.
     services.displayPosition = [this](AxisVector& position) {
         if (const auto machine = m_parts.machine.Handle().Acquire())
             position = machine->GetActualPosition();
-        return false;
+        const MachineState& state = m_parts.machine.State();
+        const Transformation* trans = state.GetActiveTrans();
+        if (state.GetCurrTransNum() == 0 || !trans)
+            return false;
+        position = trans->MachineToWork(position);
+        return true;
     };
+    services.machineToWork = [this](const AxisVector& machine) {
+        const Transformation* trans = m_parts.machine.State().GetActiveTrans();
+        return trans ? trans->MachineToWork(machine) : machine;
+    };
+    services.allHomed = [this] { return m_parts.machine.State().GetModeBit(MsbAllHomed); };
+    services.displayInch = [] { return TheGeneralSettings()->DisplayInch; };
     // The remote control's display and LEDs follow the attached machine.
     services.remoteDisplayState = [this] {
         RemoteDisplayState shown;

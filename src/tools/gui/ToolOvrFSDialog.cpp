@@ -36,7 +36,8 @@ ToolOvrFSDialog::ToolOvrFSDialog(wxWindow* parent) : BaseDialog(parent, wxID_ANY
     m_speedValue = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                   wxDefaultValidator, "ID_TEXTCTRL3");
     SetFloatValidator(m_feedValue, ToolOverrideForm::MinFeed, ToolOverrideForm::MaxFeed, nullptr, _("Feed rate F"));
-    SetFloatValidator(m_speedValue, settings->MinS, settings->MaxS, nullptr, _("Speed/power S"));
+    // 0 and not MinS: a tool without a speed of its own must stay confirmable.
+    SetFloatValidator(m_speedValue, 0.0, settings->MaxS, nullptr, _("Speed/power S"));
     grid->Add(m_overrideF, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(m_feedValue, wxGBPosition(2, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(m_overrideS, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -75,8 +76,7 @@ bool ToolOvrFSDialog::TransferDataFromWindow()
         return NumberValidator::ReadField(field, &v) == NumberFieldRules::Reading::NotANumber ? std::nullopt
                                                                                               : std::optional(v);
     };
-    const std::string problem =
-        ToolOverrideForm::Check(read(m_feedValue), read(m_speedValue), settings->MinS, settings->MaxS);
+    const std::string problem = ToolOverrideForm::Check(read(m_feedValue), read(m_speedValue), 0.0, settings->MaxS);
     if (!problem.empty()) {
         wxMessageBox(wxString::FromUTF8(problem), GetTitle(), wxOK | wxICON_WARNING | wxCENTRE, this);
         return false;

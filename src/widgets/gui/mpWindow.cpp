@@ -4,7 +4,6 @@
 #include "widgets/gui/mpLayer.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 
 mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -244,6 +243,11 @@ void mpWindow::Draw(wxDC& dc)
     dc.DrawRectangle(0, 0, m_view.GetScreenWidth(), m_view.GetScreenHeight());
     for (mpLayer* layer : m_layers)
         layer->Plot(dc, *this);
+    if (m_band) {
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(*m_band);
+    }
 }
 
 void mpWindow::OnSize(wxSizeEvent&)
@@ -303,12 +307,10 @@ void mpWindow::OnMotion(wxMouseEvent& event)
         m_view.PanBy(d.x, -d.y);
         UpdateAll();
     } else if (event.LeftIsDown() && m_leftDragging) {
-        // The rubber band goes straight onto the window; the next repaint removes it.
-        wxClientDC dc(this);
-        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        const wxPoint p = event.GetPosition();
-        dc.DrawRectangle(m_leftPress.x, m_leftPress.y, p.x - m_leftPress.x, p.y - m_leftPress.y);
+        // The rubber band is painted with the layers: each repaint shows only
+        // the current one (GTK keeps nothing drawn outside a repaint anyway).
+        m_band = wxRect(m_leftPress, event.GetPosition());
+        UpdateAll();
     } else if (!event.LeftIsDown() && !event.RightIsDown() && !event.MiddleIsDown()) {
         // Hovering: info layers follow the pointer, and only their boxes repaint.
         for (mpLayer* layer : m_layers) {
@@ -338,6 +340,10 @@ void mpWindow::OnLeftUp(wxMouseEvent& event)
         ZoomToRect(m_leftPress, event.GetPosition());
     }
     m_leftDragging = false;
+    if (m_band) {
+        m_band.reset();
+        Refresh(false);
+    }
     event.Skip();
 }
 

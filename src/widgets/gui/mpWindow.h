@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include <deque>
+#include <optional>
 
 class mpInfoLayer;
 class mpLayer;
@@ -100,6 +101,7 @@ private:
     wxPoint m_leftPress;
     bool m_movedAfterRightPress = false;
     bool m_leftDragging = false;
+    std::optional<wxRect> m_band; // the rubber band while a left drag zooms
     bool m_scrollBars = false;
     bool m_settingBars = false;
     bool m_navigation = true;
