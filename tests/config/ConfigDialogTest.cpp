@@ -80,6 +80,16 @@ void Choose(wxChoice* choice, int item)
     choice->ProcessWindowEvent(event);
 }
 
+// A row of a list chosen (none for wxNOT_FOUND), with the list's event.
+void ChooseRow(wxListBox* list, int row)
+{
+    list->SetSelection(row);
+    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(row);
+    list->ProcessWindowEvent(event);
+}
+
 // Text put into a field as the operator's typing leaves it.
 void Type(wxTextCtrl* field, const std::string& text)
 {
@@ -1591,4 +1601,63 @@ TEST_F(ConfigDialogTest, EnterInTheVariableValueGoesBackToTheListWithTheRowKept)
     }));
     const std::vector<std::pair<int, double>> expected = {{954, 7.25}};
     EXPECT_EQ(m_typedVariables, expected);
+}
+
+TEST_F(ConfigDialogTest, KnifePierceModeIsAChoiceNamingBothModes)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.MachineType = MachineKinds::KnifeCutter;
+    general.TangentialMode = true;
+    Context().Settings().PublishGeneralSettings(general);
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        wxChoice* mode = d.TangentialModeChoice();
+        ASSERT_EQ(mode->GetCount(), 2u);
+        EXPECT_EQ(mode->GetString(0), "automatic (2D only)");
+        EXPECT_EQ(mode->GetStringSelection(), "custom control (3D)");
+        EXPECT_TRUE(mode->IsEnabled());
+        Choose(mode, 0);
+    }));
+    EXPECT_FALSE(Context().Settings().Current()->general->TangentialMode);
+
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(d.TangentialModeChoice()->GetSelection(), 0);
+        Choose(d.TangentialModeChoice(), 1);
+    }));
+    EXPECT_TRUE(Context().Settings().Current()->general->TangentialMode);
+}
+
+TEST_F(ConfigDialogTest, JogDeleteIsOfferedOnlyForAChosenEntry)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    const double speeds[] = {10, 20, 0, 0, 0};
+    std::copy(std::begin(speeds), std::end(speeds), axes.JogSpeed);
+    axes.JogRapid = true;
+    axes.JogStep[0] = 0.1;
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    struct Case {
+        wxListBox* list;
+        wxButton* button;
+        int row;
+        bool offered;
+    };
+    // Rows: the entries, then "rapid" or "continuous", which are no entries.
+    const Case cases[] = {
+        {d->SpeedList(), d->DeleteSpeedButton(), wxNOT_FOUND, false},
+        {d->SpeedList(), d->DeleteSpeedButton(), 1, true},
+        {d->SpeedList(), d->DeleteSpeedButton(), 2, false},
+        {d->StepList(), d->DeleteStepButton(), wxNOT_FOUND, false},
+        {d->StepList(), d->DeleteStepButton(), 0, true},
+        {d->StepList(), d->DeleteStepButton(), 1, false},
+    };
+    for (const Case& c : cases) {
+        ChooseRow(c.list, c.row);
+        EXPECT_EQ(c.button->IsEnabled(), c.offered) << c.row;
+    }
+    // Deleting refills the list with no row chosen: Delete waits for the next.
+    ChooseRow(d->SpeedList(), 0);
+    GuiAct::Press(*d, d->DeleteSpeedButton()->GetId());
+    EXPECT_EQ(d->SpeedList()->GetCount(), 2u); // 20 and "rapid"
+    EXPECT_FALSE(d->DeleteSpeedButton()->IsEnabled());
+    d->Destroy();
 }

@@ -1161,7 +1161,8 @@ void ConfigDialog::BuildJog()
     auto* speedButtons = new wxBoxSizer(wxHORIZONTAL);
     m_addSpeed = new wxButton(page, wxID_ANY, _("Add"));
     wxButton* addSpeed = m_addSpeed;
-    auto* deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
+    m_deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
+    wxButton* deleteSpeed = m_deleteSpeed;
     speedButtons->Add(addSpeed);
     speedButtons->Add(deleteSpeed);
     speedBox->Add(speedButtons);
@@ -1172,7 +1173,8 @@ void ConfigDialog::BuildJog()
     auto* stepButtons = new wxBoxSizer(wxHORIZONTAL);
     m_addStep = new wxButton(page, wxID_ANY, _("Add"));
     wxButton* addStep = m_addStep;
-    auto* deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
+    m_deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
+    wxButton* deleteStep = m_deleteStep;
     stepButtons->Add(addStep);
     stepButtons->Add(deleteStep);
     stepBox->Add(stepButtons);
@@ -1309,6 +1311,8 @@ void ConfigDialog::BuildJog()
             m_modified = true;
         }
     });
+    m_speedList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateJogButtons(); });
+    m_stepList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateJogButtons(); });
     m_includeRapid->Bind(wxEVT_CHECKBOX, [this, readWheels](wxCommandEvent&) {
         readWheels();
         JogTables::SetRapid(m_model.Axes(), m_includeRapid->GetValue());
@@ -1344,6 +1348,20 @@ void ConfigDialog::FillJog()
             m_wheelCombos[k]->ChangeValue(Number(speed ? level.Speed : level.Step));
         m_wheelShown[k] = m_wheelCombos[k]->GetValue();
     }
+    UpdateJogButtons();
+}
+
+// Delete offers itself only for a chosen entry: "rapid" and "continuous" are
+// no entries, and a refill leaves no row chosen.
+void ConfigDialog::UpdateJogButtons()
+{
+    const AxisParameters& p = m_model.Axes();
+    const auto entryChosen = [](const wxListBox* list, const double* table) {
+        const int row = list->GetSelection();
+        return row != wxNOT_FOUND && row < JogTables::Count(table);
+    };
+    m_deleteSpeed->Enable(entryChosen(m_speedList, p.JogSpeed));
+    m_deleteStep->Enable(entryChosen(m_stepList, p.JogStep));
 }
 
 void ConfigDialog::BuildSpecial()
@@ -1412,7 +1430,12 @@ void ConfigDialog::BuildSpecial()
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
     knife->push_back(AddNumber(page, knifeGrid, _("Max. continuous Angle"), &g.TanStopAngle, "TanStopAngle"));
     knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
-    knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode, "TangentialMode"));
+    // The two modes are named by what they do; a bare "on" would not tell which.
+    m_tangentialMode = NewChoice(page, {_("automatic (2D only)"), _("custom control (3D)")});
+    m_tangentialMode->SetSelection(g.TangentialMode ? 1 : 0);
+    m_tangentialMode->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    AddLabelled(page, knifeGrid, _("Pierce and retract mode"), m_tangentialMode);
+    knife->push_back(m_tangentialMode);
     auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
     foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen, "FoamWireLen"));
     auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
@@ -1762,6 +1785,7 @@ void ConfigDialog::ReadBack()
     a.GantryHomeMode = m_gantryHoming->GetSelection() > 0;
     a.BacklashEna = m_backlash->GetSelection();
     g.TreatWasZ = m_treatW->GetSelection() > 0;
+    g.TangentialMode = m_tangentialMode->GetSelection() > 0;
 
     for (int k = 0; k < 8; ++k) {
         HandwheelLevel& level = a.WheelLevels[k / 2];
