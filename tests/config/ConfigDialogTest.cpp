@@ -425,8 +425,14 @@ TEST_F(ConfigDialogTest, RotaryUnitsShowTheDegreeSign)
     EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/s");
     EXPECT_EQ(d->AxisUnit(D::WorkAccelerField)->GetLabel().utf8_string(), "°/s^2");
     EXPECT_EQ(d->AxisUnit(D::MaxPositionField)->GetLabel().utf8_string(), "°");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(0).utf8_string(), "°/s") << "the unit choice names them too";
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(1).utf8_string(), "°/min");
     Choose(d->VelocityUnitChoice(), 1);
     EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/min");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetStringSelection().utf8_string(), "°/min");
+    Choose(d->AxisSelector(), d->AxisSelector()->FindString("X"));
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(0).utf8_string(), "mm/s");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetStringSelection().utf8_string(), "mm/min");
     d->Destroy();
 }
 

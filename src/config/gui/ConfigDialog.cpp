@@ -683,8 +683,12 @@ void ConfigDialog::ShowAssignment()
     for (int n = 1; n < AxisMapping::NumNames; ++n)
         if ((mask & (1u << n)) != 0)
             m_axisSelector->Append(AxisNames[n]);
-    const int kept = m_axisSelector->FindString(before, true);
-    m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : m_axisSelector->GetCount() > 0 ? 0 : wxNOT_FOUND);
+    // The first fill starts on the item shown last time, while there is one.
+    const int count = static_cast<int>(m_axisSelector->GetCount());
+    const int remembered = m_model.ShownAxisItem();
+    const int kept =
+        before.empty() ? (remembered < count ? remembered : wxNOT_FOUND) : m_axisSelector->FindString(before, true);
+    m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : count > 0 ? 0 : wxNOT_FOUND);
     ShowAxis();
     // Per-axis inputs are named after the assignment.
     if (m_ioPage)
@@ -881,6 +885,8 @@ void ConfigDialog::ShowAxis()
                          : MachineKinds::NthBitPosition(m_model.AxisSelectorMask(), m_axisSelector->GetSelection() + 1);
     m_shownChannel = name > 0 ? m_model.Mapping().GetChannelOfName(name) : -1;
     m_shownSelection = m_axisSelector->GetSelection();
+    if (m_shownSelection >= 0)
+        m_model.SetShownAxisItem(m_shownSelection);
     m_velocityFactor = m_velocityUnit->GetSelection() == 1 ? 60 : 1;
     for (wxTextCtrl* field : m_axisFields)
         field->Enable(m_shownChannel >= 0);
@@ -894,6 +900,9 @@ void ConfigDialog::ShowAxis()
                               rotary ? WithDegrees(_("^0/s^2")) : _("mm/s^2"), rotary ? WithDegrees(_("^0")) : _("mm")};
     for (int k = 0; k < NumAxisFields; ++k)
         m_axisUnits[k]->SetLabel(units[kAxisFields[k].unit]);
+    // The unit choice names the velocity units of the axis shown.
+    m_velocityUnit->SetString(0, rotary ? WithDegrees(_("^0/s")) : _("mm/s"));
+    m_velocityUnit->SetString(1, rotary ? WithDegrees(_("^0/min")) : _("mm/min"));
 
     const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
     const AxisCheck::Fields f = AxisCheck::Show(record, m_velocityFactor);
