@@ -31,6 +31,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "settings/gui/StepCalcDlg.h"
@@ -1665,5 +1667,41 @@ TEST_F(ConfigDialogTest, JogDeleteIsOfferedOnlyForAChosenEntry)
     GuiAct::Press(*d, d->DeleteSpeedButton()->GetId());
     EXPECT_EQ(d->SpeedList()->GetCount(), 2u); // 20 and "rapid"
     EXPECT_FALSE(d->DeleteSpeedButton()->IsEnabled());
+    d->Destroy();
+}
+
+namespace {
+
+// The text beside a field in its row, empty when the row has none.
+std::string UnitBeside(wxWindow* field)
+{
+    wxSizer* row = field->GetContainingSizer();
+    const wxSizerItemList& items = row->GetChildren();
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if ((*it)->GetWindow() == field) {
+            auto next = std::next(it);
+            auto* text = next == items.end() ? nullptr : dynamic_cast<wxStaticText*>((*next)->GetWindow());
+            return text == nullptr ? std::string() : text->GetLabel().utf8_string();
+        }
+    ADD_FAILURE() << "field not in its sizer";
+    return {};
+}
+
+} // namespace
+
+TEST_F(ConfigDialogTest, SpecialFieldsNameTheirUnits)
+{
+    ConfigDialog* d = Open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"DefaultRotDia", "mm"}, {"DrumPosX", "mm"},    {"DrumPosY", "mm"},   {"DrumPosZ", "mm"},
+        {"LaserBias", "%"},      {"FoamWireLen", "mm"}, {"ThcDivider", ""},   {"ThcGain", "mm/Vs"},
+        {"ThcMinVolt", "V"},     {"ThcMaxVolt", "V"},   {"ThcDeadband", "V"}, {"ThcJogSpeed", "mm/s"},
+        {"TanStopAngle", "°"},   {"TanSkipAngle", "°"},
+    };
+    for (const auto& [key, unit] : cases) {
+        wxTextCtrl* field = d->NumberFieldOf(key);
+        ASSERT_NE(field, nullptr) << key;
+        EXPECT_EQ(UnitBeside(field), unit) << key;
+    }
     d->Destroy();
 }

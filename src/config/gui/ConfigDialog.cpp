@@ -1386,23 +1386,33 @@ void ConfigDialog::BuildSpecial()
         column = new wxBoxSizer(wxVERTICAL);
         row->Add(column);
     };
+    // Rows of label, field and unit; a control without a unit fills the row up.
     auto group = [&](SpecialGroupId id, const wxString& title) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, page, title);
-        auto* grid = new wxFlexGridSizer(2, 4, 8);
+        auto* grid = new wxFlexGridSizer(3, 4, 8);
         box->Add(grid, wxSizerFlags().Border(wxALL, 4));
         column->Add(box, wxSizerFlags().Expand().Border(wxALL, 4));
         return std::make_pair(grid, &m_specialGroups[id]);
     };
+    const auto unit = [page](wxSizer* grid, const wxString& text) {
+        grid->Add(new wxStaticText(page, wxID_ANY, text), wxSizerFlags().CenterVertical());
+    };
+    const auto fill = [](wxSizer* grid, int cells) {
+        for (int k = 0; k < cells; ++k)
+            grid->AddSpacer(1);
+    };
+    const wxString mm = _("mm"), degrees = WithDegrees(_("^0")), volts = _("V");
     nextColumn();
     auto [drumGrid, drum] = group(DrumGroup, _("Drum Engraving"));
     drum->push_back(AddNumber(page, drumGrid, _("Workpiece Diameter"), &g.DefaultRotDia, "DefaultRotDia"));
+    unit(drumGrid, mm);
     const wxString projections[] = {_("X-axis is projected onto B-axis"), _("Y-axis is projected onto A-axis"),
                                     _("No turning Axis")};
     for (size_t k = 0; k < m_drumAxis.size(); ++k) {
         m_drumAxis[k] = new wxRadioButton(page, wxID_ANY, projections[k], wxDefaultPosition, wxDefaultSize,
                                           k == 0 ? wxRB_GROUP : 0);
         drumGrid->Add(m_drumAxis[k]);
-        drumGrid->AddSpacer(1);
+        fill(drumGrid, 2);
         drum->push_back(m_drumAxis[k]);
         m_drumAxis[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
             UpdateProjection();
@@ -1411,25 +1421,36 @@ void ConfigDialog::BuildSpecial()
     }
     DrumAxisButton(a.DrumAxis)->SetValue(true);
     m_drumX = AddNumber(page, drumGrid, _("X-position of B-axis"), &a.DrumPos.x, "DrumPosX");
+    unit(drumGrid, mm);
     m_drumY = AddNumber(page, drumGrid, _("Y-position of A-axis"), &a.DrumPos.y, "DrumPosY");
+    unit(drumGrid, mm);
     // The two projected positions follow their projection (UpdateProjection).
     drum->push_back(AddNumber(page, drumGrid, _("Z-position of A-axis"), &a.DrumPos.z, "DrumPosZ"));
+    unit(drumGrid, mm);
     drum->push_back(
         AddFlag(page, drumGrid, _("Position is calculated from current offset"), &a.AutoDrumPos, "AutoDrumPos"));
+    fill(drumGrid, 2);
 
     auto [plasmaGrid, plasma] = group(PlasmaGroup, _("Plasma torch height control"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Voltage Divider 1/"), &g.ThcDivider, "ThcDivider"));
+    fill(plasmaGrid, 1);
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Gain"), &g.ThcGain, "ThcGain"));
+    unit(plasmaGrid, _("mm/Vs"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Deadband"), &g.ThcDeadband, "ThcDeadband"));
+    unit(plasmaGrid, volts);
     plasma->push_back(AddNumber(page, plasmaGrid, _("Z Jog Speed"), &g.ThcJogSpeed, "ThcJogSpeed"));
+    unit(plasmaGrid, _("mm/s"));
     plasma->push_back(AddIndexChoice(page, plasmaGrid, _("Auto volt activation"),
                                      {_("manually"), _("first cut"), _("always")}, &g.ThcAutoMode, "ThcAutoMode"));
+    fill(plasmaGrid, 1);
     m_thcLimits =
         AddFlag(page, plasmaGrid, _("use min/max Voltage instead of ArcGood signal"), &g.ThcUseLimits, "ThcUseLimits");
-    plasmaGrid->AddSpacer(1);
+    fill(plasmaGrid, 2);
     plasma->push_back(m_thcLimits);
     m_thcVolts[0] = AddNumber(page, plasmaGrid, _("THC min. Voltage"), &g.ThcMinVolt, "ThcMinVolt");
+    unit(plasmaGrid, volts);
     m_thcVolts[1] = AddNumber(page, plasmaGrid, _("THC max. Voltage"), &g.ThcMaxVolt, "ThcMaxVolt");
+    unit(plasmaGrid, volts);
     m_thcLimits->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         UpdateSpecialEnabling();
         event.Skip();
@@ -1438,17 +1459,22 @@ void ConfigDialog::BuildSpecial()
     nextColumn();
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
     knife->push_back(AddNumber(page, knifeGrid, _("Max. continuous Angle"), &g.TanStopAngle, "TanStopAngle"));
+    unit(knifeGrid, degrees);
     knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
+    unit(knifeGrid, degrees);
     // The two modes are named by what they do; a bare "on" would not tell which.
     m_tangentialMode = NewChoice(page, {_("automatic (2D only)"), _("custom control (3D)")});
     m_tangentialMode->SetSelection(g.TangentialMode ? 1 : 0);
     m_tangentialMode->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
     AddLabelled(page, knifeGrid, _("Pierce and retract mode"), m_tangentialMode);
+    fill(knifeGrid, 1);
     knife->push_back(m_tangentialMode);
     auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
     foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen, "FoamWireLen"));
+    unit(foamGrid, mm);
     auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
     laser->push_back(AddNumber(page, laserGrid, _("Laser power bias level"), &g.LaserBias, "LaserBias"));
+    unit(laserGrid, "%");
     page->SetSizer(row);
     UpdateSpecialEnabling();
 }
