@@ -51,6 +51,12 @@ public:
     // The homing policy the advanced axis options saved on their own.
     void TakeHomingPolicy(int absEncType) { m_axes.AbsEncType = absEncType; }
 
+    // --- axes page ---
+    // The item of the axis selector shown last: the next opening starts on
+    // it while the list still has it.
+    int ShownAxisItem() const { return m_shownAxisItem; }
+    void SetShownAxisItem(int item) { m_shownAxisItem = item; }
+
     // --- extras page ---
     // The smallest work and stop accelerations of X, Y and Z in force when
     // the dialog opened (not the page's unsaved edits).
@@ -92,6 +98,7 @@ private:
     KeepoutArea m_keepout;
     VariableList m_variables;
     std::array<AxisAssignment::Row, AxisAssignment::NumRows> m_rows{};
+    int m_shownAxisItem = 0;
     bool m_modified = false;
     double m_minWorkXYZ = 0;
     double m_minStopXYZ = 0;

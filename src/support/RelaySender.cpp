@@ -5,10 +5,18 @@
 #include "support/RelayLink.h"
 #include "support/RelayProtocol.h"
 
+#include <atomic>
 #include <string>
 
 namespace {
 constexpr int LogCode = LogUserActions | LogDebug;
+// One count for the whole run, across sessions.
+std::atomic<uint32_t> s_sendCount{0};
+} // namespace
+
+uint32_t RelaySender::SendsInProcess()
+{
+    return s_sendCount.load();
 }
 
 RelaySender::RelaySender(RelayLink& link, Clock& clock) : m_link(link), m_clock(clock)
@@ -88,7 +96,7 @@ void RelaySender::Run()
         std::string error;
         const bool ok = m_link.SendImages(images, error);
         const int64_t took = m_clock.NowMicros() - start;
-        if (++m_sendCount % LogEvery == 0 || took >= SlowSendMicros)
+        if (++s_sendCount % LogEvery == 0 || took >= SlowSendMicros)
             LogMessage(LogCode, "RS: SendWindowsBlob ok=%d windows=1 bytes=%zu ms=%ld", ok ? 1 : 0, bytes,
                        static_cast<long>(took / 1000));
         if (ok)

@@ -35,6 +35,9 @@ public:
 
     // Frames sent completely since construction.
     uint32_t SentCount() const { return m_sent; }
+    // Sends tried by every sender of this process; every LogEvery-th is
+    // logged, so short sessions still show up in the log.
+    static uint32_t SendsInProcess();
 
 private:
     void Run();
@@ -48,6 +51,5 @@ private:
     CaptureFrame m_pending;
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_sent{0};
-    uint32_t m_sendCount = 0; // worker only; thins the send log
     std::thread m_worker;
 };

@@ -31,6 +31,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "settings/gui/StepCalcDlg.h"
@@ -78,6 +80,16 @@ void Choose(wxChoice* choice, int item)
     event.SetEventObject(choice);
     event.SetInt(item);
     choice->ProcessWindowEvent(event);
+}
+
+// A row of a list chosen (none for wxNOT_FOUND), with the list's event.
+void ChooseRow(wxListBox* list, int row)
+{
+    list->SetSelection(row);
+    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(row);
+    list->ProcessWindowEvent(event);
 }
 
 // Text put into a field as the operator's typing leaves it.
@@ -415,8 +427,14 @@ TEST_F(ConfigDialogTest, RotaryUnitsShowTheDegreeSign)
     EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/s");
     EXPECT_EQ(d->AxisUnit(D::WorkAccelerField)->GetLabel().utf8_string(), "°/s^2");
     EXPECT_EQ(d->AxisUnit(D::MaxPositionField)->GetLabel().utf8_string(), "°");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(0).utf8_string(), "°/s") << "the unit choice names them too";
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(1).utf8_string(), "°/min");
     Choose(d->VelocityUnitChoice(), 1);
     EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/min");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetStringSelection().utf8_string(), "°/min");
+    Choose(d->AxisSelector(), d->AxisSelector()->FindString("X"));
+    EXPECT_EQ(d->VelocityUnitChoice()->GetString(0).utf8_string(), "mm/s");
+    EXPECT_EQ(d->VelocityUnitChoice()->GetStringSelection().utf8_string(), "mm/min");
     d->Destroy();
 }
 
@@ -1591,4 +1609,99 @@ TEST_F(ConfigDialogTest, EnterInTheVariableValueGoesBackToTheListWithTheRowKept)
     }));
     const std::vector<std::pair<int, double>> expected = {{954, 7.25}};
     EXPECT_EQ(m_typedVariables, expected);
+}
+
+TEST_F(ConfigDialogTest, KnifePierceModeIsAChoiceNamingBothModes)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.MachineType = MachineKinds::KnifeCutter;
+    general.TangentialMode = true;
+    Context().Settings().PublishGeneralSettings(general);
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        wxChoice* mode = d.TangentialModeChoice();
+        ASSERT_EQ(mode->GetCount(), 2u);
+        EXPECT_EQ(mode->GetString(0), "automatic (2D only)");
+        EXPECT_EQ(mode->GetStringSelection(), "custom control (3D)");
+        EXPECT_TRUE(mode->IsEnabled());
+        Choose(mode, 0);
+    }));
+    EXPECT_FALSE(Context().Settings().Current()->general->TangentialMode);
+
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(d.TangentialModeChoice()->GetSelection(), 0);
+        Choose(d.TangentialModeChoice(), 1);
+    }));
+    EXPECT_TRUE(Context().Settings().Current()->general->TangentialMode);
+}
+
+TEST_F(ConfigDialogTest, JogDeleteIsOfferedOnlyForAChosenEntry)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    const double speeds[] = {10, 20, 0, 0, 0};
+    std::copy(std::begin(speeds), std::end(speeds), axes.JogSpeed);
+    axes.JogRapid = true;
+    axes.JogStep[0] = 0.1;
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    struct Case {
+        wxListBox* list;
+        wxButton* button;
+        int row;
+        bool offered;
+    };
+    // Rows: the entries, then "rapid" or "continuous", which are no entries.
+    const Case cases[] = {
+        {d->SpeedList(), d->DeleteSpeedButton(), wxNOT_FOUND, false},
+        {d->SpeedList(), d->DeleteSpeedButton(), 1, true},
+        {d->SpeedList(), d->DeleteSpeedButton(), 2, false},
+        {d->StepList(), d->DeleteStepButton(), wxNOT_FOUND, false},
+        {d->StepList(), d->DeleteStepButton(), 0, true},
+        {d->StepList(), d->DeleteStepButton(), 1, false},
+    };
+    for (const Case& c : cases) {
+        ChooseRow(c.list, c.row);
+        EXPECT_EQ(c.button->IsEnabled(), c.offered) << c.row;
+    }
+    // Deleting refills the list with no row chosen: Delete waits for the next.
+    ChooseRow(d->SpeedList(), 0);
+    GuiAct::Press(*d, d->DeleteSpeedButton()->GetId());
+    EXPECT_EQ(d->SpeedList()->GetCount(), 2u); // 20 and "rapid"
+    EXPECT_FALSE(d->DeleteSpeedButton()->IsEnabled());
+    d->Destroy();
+}
+
+namespace {
+
+// The text beside a field in its row, empty when the row has none.
+std::string UnitBeside(wxWindow* field)
+{
+    wxSizer* row = field->GetContainingSizer();
+    const wxSizerItemList& items = row->GetChildren();
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if ((*it)->GetWindow() == field) {
+            auto next = std::next(it);
+            auto* text = next == items.end() ? nullptr : dynamic_cast<wxStaticText*>((*next)->GetWindow());
+            return text == nullptr ? std::string() : text->GetLabel().utf8_string();
+        }
+    ADD_FAILURE() << "field not in its sizer";
+    return {};
+}
+
+} // namespace
+
+TEST_F(ConfigDialogTest, SpecialFieldsNameTheirUnits)
+{
+    ConfigDialog* d = Open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"DefaultRotDia", "mm"}, {"DrumPosX", "mm"},    {"DrumPosY", "mm"},   {"DrumPosZ", "mm"},
+        {"LaserBias", "%"},      {"FoamWireLen", "mm"}, {"ThcDivider", ""},   {"ThcGain", "mm/Vs"},
+        {"ThcMinVolt", "V"},     {"ThcMaxVolt", "V"},   {"ThcDeadband", "V"}, {"ThcJogSpeed", "mm/s"},
+        {"TanStopAngle", "°"},   {"TanSkipAngle", "°"},
+    };
+    for (const auto& [key, unit] : cases) {
+        wxTextCtrl* field = d->NumberFieldOf(key);
+        ASSERT_NE(field, nullptr) << key;
+        EXPECT_EQ(UnitBeside(field), unit) << key;
+    }
+    d->Destroy();
 }

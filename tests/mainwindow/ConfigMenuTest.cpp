@@ -204,6 +204,27 @@ TEST_F(ConfigMenuTest, MachineCancelWritesNothing)
     EXPECT_FALSE(m_frame->Inputs().IsSuspended());
 }
 
+TEST_F(ConfigMenuTest, MachineDialogStartsOnTheAxisShownLast)
+{
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [](wxDialog& dialog) {
+        wxChoice* axes = static_cast<ConfigDialog&>(dialog).AxisSelector();
+        EXPECT_EQ(axes->GetStringSelection(), "X");
+        axes->SetSelection(axes->FindString("Z"));
+        wxCommandEvent chosen(wxEVT_CHOICE, axes->GetId());
+        chosen.SetEventObject(axes);
+        axes->ProcessWindowEvent(chosen);
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+    Dialogs().Expect(title, [](wxDialog& dialog) {
+        EXPECT_EQ(static_cast<ConfigDialog&>(dialog).AxisSelector()->GetStringSelection(), "Z");
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
 TEST_F(ConfigMenuTest, OffsetsSaveStoresTheTableAndSelectsTheOffsetInUse)
 {
     Dialogs().Answer("Workpiece Offsets", wxID_CANCEL);

@@ -683,8 +683,12 @@ void ConfigDialog::ShowAssignment()
     for (int n = 1; n < AxisMapping::NumNames; ++n)
         if ((mask & (1u << n)) != 0)
             m_axisSelector->Append(AxisNames[n]);
-    const int kept = m_axisSelector->FindString(before, true);
-    m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : m_axisSelector->GetCount() > 0 ? 0 : wxNOT_FOUND);
+    // The first fill starts on the item shown last time, while there is one.
+    const int count = static_cast<int>(m_axisSelector->GetCount());
+    const int remembered = m_model.ShownAxisItem();
+    const int kept =
+        before.empty() ? (remembered < count ? remembered : wxNOT_FOUND) : m_axisSelector->FindString(before, true);
+    m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : count > 0 ? 0 : wxNOT_FOUND);
     ShowAxis();
     // Per-axis inputs are named after the assignment.
     if (m_ioPage)
@@ -881,6 +885,8 @@ void ConfigDialog::ShowAxis()
                          : MachineKinds::NthBitPosition(m_model.AxisSelectorMask(), m_axisSelector->GetSelection() + 1);
     m_shownChannel = name > 0 ? m_model.Mapping().GetChannelOfName(name) : -1;
     m_shownSelection = m_axisSelector->GetSelection();
+    if (m_shownSelection >= 0)
+        m_model.SetShownAxisItem(m_shownSelection);
     m_velocityFactor = m_velocityUnit->GetSelection() == 1 ? 60 : 1;
     for (wxTextCtrl* field : m_axisFields)
         field->Enable(m_shownChannel >= 0);
@@ -894,6 +900,9 @@ void ConfigDialog::ShowAxis()
                               rotary ? WithDegrees(_("^0/s^2")) : _("mm/s^2"), rotary ? WithDegrees(_("^0")) : _("mm")};
     for (int k = 0; k < NumAxisFields; ++k)
         m_axisUnits[k]->SetLabel(units[kAxisFields[k].unit]);
+    // The unit choice names the velocity units of the axis shown.
+    m_velocityUnit->SetString(0, rotary ? WithDegrees(_("^0/s")) : _("mm/s"));
+    m_velocityUnit->SetString(1, rotary ? WithDegrees(_("^0/min")) : _("mm/min"));
 
     const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
     const AxisCheck::Fields f = AxisCheck::Show(record, m_velocityFactor);
@@ -1161,7 +1170,8 @@ void ConfigDialog::BuildJog()
     auto* speedButtons = new wxBoxSizer(wxHORIZONTAL);
     m_addSpeed = new wxButton(page, wxID_ANY, _("Add"));
     wxButton* addSpeed = m_addSpeed;
-    auto* deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
+    m_deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
+    wxButton* deleteSpeed = m_deleteSpeed;
     speedButtons->Add(addSpeed);
     speedButtons->Add(deleteSpeed);
     speedBox->Add(speedButtons);
@@ -1172,7 +1182,8 @@ void ConfigDialog::BuildJog()
     auto* stepButtons = new wxBoxSizer(wxHORIZONTAL);
     m_addStep = new wxButton(page, wxID_ANY, _("Add"));
     wxButton* addStep = m_addStep;
-    auto* deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
+    m_deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
+    wxButton* deleteStep = m_deleteStep;
     stepButtons->Add(addStep);
     stepButtons->Add(deleteStep);
     stepBox->Add(stepButtons);
@@ -1309,6 +1320,8 @@ void ConfigDialog::BuildJog()
             m_modified = true;
         }
     });
+    m_speedList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateJogButtons(); });
+    m_stepList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateJogButtons(); });
     m_includeRapid->Bind(wxEVT_CHECKBOX, [this, readWheels](wxCommandEvent&) {
         readWheels();
         JogTables::SetRapid(m_model.Axes(), m_includeRapid->GetValue());
@@ -1344,6 +1357,20 @@ void ConfigDialog::FillJog()
             m_wheelCombos[k]->ChangeValue(Number(speed ? level.Speed : level.Step));
         m_wheelShown[k] = m_wheelCombos[k]->GetValue();
     }
+    UpdateJogButtons();
+}
+
+// Delete offers itself only for a chosen entry: "rapid" and "continuous" are
+// no entries, and a refill leaves no row chosen.
+void ConfigDialog::UpdateJogButtons()
+{
+    const AxisParameters& p = m_model.Axes();
+    const auto entryChosen = [](const wxListBox* list, const double* table) {
+        const int row = list->GetSelection();
+        return row != wxNOT_FOUND && row < JogTables::Count(table);
+    };
+    m_deleteSpeed->Enable(entryChosen(m_speedList, p.JogSpeed));
+    m_deleteStep->Enable(entryChosen(m_stepList, p.JogStep));
 }
 
 void ConfigDialog::BuildSpecial()
@@ -1359,23 +1386,33 @@ void ConfigDialog::BuildSpecial()
         column = new wxBoxSizer(wxVERTICAL);
         row->Add(column);
     };
+    // Rows of label, field and unit; a control without a unit fills the row up.
     auto group = [&](SpecialGroupId id, const wxString& title) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, page, title);
-        auto* grid = new wxFlexGridSizer(2, 4, 8);
+        auto* grid = new wxFlexGridSizer(3, 4, 8);
         box->Add(grid, wxSizerFlags().Border(wxALL, 4));
         column->Add(box, wxSizerFlags().Expand().Border(wxALL, 4));
         return std::make_pair(grid, &m_specialGroups[id]);
     };
+    const auto unit = [page](wxSizer* grid, const wxString& text) {
+        grid->Add(new wxStaticText(page, wxID_ANY, text), wxSizerFlags().CenterVertical());
+    };
+    const auto fill = [](wxSizer* grid, int cells) {
+        for (int k = 0; k < cells; ++k)
+            grid->AddSpacer(1);
+    };
+    const wxString mm = _("mm"), degrees = WithDegrees(_("^0")), volts = _("V");
     nextColumn();
     auto [drumGrid, drum] = group(DrumGroup, _("Drum Engraving"));
     drum->push_back(AddNumber(page, drumGrid, _("Workpiece Diameter"), &g.DefaultRotDia, "DefaultRotDia"));
+    unit(drumGrid, mm);
     const wxString projections[] = {_("X-axis is projected onto B-axis"), _("Y-axis is projected onto A-axis"),
                                     _("No turning Axis")};
     for (size_t k = 0; k < m_drumAxis.size(); ++k) {
         m_drumAxis[k] = new wxRadioButton(page, wxID_ANY, projections[k], wxDefaultPosition, wxDefaultSize,
                                           k == 0 ? wxRB_GROUP : 0);
         drumGrid->Add(m_drumAxis[k]);
-        drumGrid->AddSpacer(1);
+        fill(drumGrid, 2);
         drum->push_back(m_drumAxis[k]);
         m_drumAxis[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
             UpdateProjection();
@@ -1384,25 +1421,36 @@ void ConfigDialog::BuildSpecial()
     }
     DrumAxisButton(a.DrumAxis)->SetValue(true);
     m_drumX = AddNumber(page, drumGrid, _("X-position of B-axis"), &a.DrumPos.x, "DrumPosX");
+    unit(drumGrid, mm);
     m_drumY = AddNumber(page, drumGrid, _("Y-position of A-axis"), &a.DrumPos.y, "DrumPosY");
+    unit(drumGrid, mm);
     // The two projected positions follow their projection (UpdateProjection).
     drum->push_back(AddNumber(page, drumGrid, _("Z-position of A-axis"), &a.DrumPos.z, "DrumPosZ"));
+    unit(drumGrid, mm);
     drum->push_back(
         AddFlag(page, drumGrid, _("Position is calculated from current offset"), &a.AutoDrumPos, "AutoDrumPos"));
+    fill(drumGrid, 2);
 
     auto [plasmaGrid, plasma] = group(PlasmaGroup, _("Plasma torch height control"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Voltage Divider 1/"), &g.ThcDivider, "ThcDivider"));
+    fill(plasmaGrid, 1);
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Gain"), &g.ThcGain, "ThcGain"));
+    unit(plasmaGrid, _("mm/Vs"));
     plasma->push_back(AddNumber(page, plasmaGrid, _("THC Deadband"), &g.ThcDeadband, "ThcDeadband"));
+    unit(plasmaGrid, volts);
     plasma->push_back(AddNumber(page, plasmaGrid, _("Z Jog Speed"), &g.ThcJogSpeed, "ThcJogSpeed"));
+    unit(plasmaGrid, _("mm/s"));
     plasma->push_back(AddIndexChoice(page, plasmaGrid, _("Auto volt activation"),
                                      {_("manually"), _("first cut"), _("always")}, &g.ThcAutoMode, "ThcAutoMode"));
+    fill(plasmaGrid, 1);
     m_thcLimits =
         AddFlag(page, plasmaGrid, _("use min/max Voltage instead of ArcGood signal"), &g.ThcUseLimits, "ThcUseLimits");
-    plasmaGrid->AddSpacer(1);
+    fill(plasmaGrid, 2);
     plasma->push_back(m_thcLimits);
     m_thcVolts[0] = AddNumber(page, plasmaGrid, _("THC min. Voltage"), &g.ThcMinVolt, "ThcMinVolt");
+    unit(plasmaGrid, volts);
     m_thcVolts[1] = AddNumber(page, plasmaGrid, _("THC max. Voltage"), &g.ThcMaxVolt, "ThcMaxVolt");
+    unit(plasmaGrid, volts);
     m_thcLimits->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         UpdateSpecialEnabling();
         event.Skip();
@@ -1411,12 +1459,22 @@ void ConfigDialog::BuildSpecial()
     nextColumn();
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
     knife->push_back(AddNumber(page, knifeGrid, _("Max. continuous Angle"), &g.TanStopAngle, "TanStopAngle"));
+    unit(knifeGrid, degrees);
     knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
-    knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode, "TangentialMode"));
+    unit(knifeGrid, degrees);
+    // The two modes are named by what they do; a bare "on" would not tell which.
+    m_tangentialMode = NewChoice(page, {_("automatic (2D only)"), _("custom control (3D)")});
+    m_tangentialMode->SetSelection(g.TangentialMode ? 1 : 0);
+    m_tangentialMode->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    AddLabelled(page, knifeGrid, _("Pierce and retract mode"), m_tangentialMode);
+    fill(knifeGrid, 1);
+    knife->push_back(m_tangentialMode);
     auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
     foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen, "FoamWireLen"));
+    unit(foamGrid, mm);
     auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
     laser->push_back(AddNumber(page, laserGrid, _("Laser power bias level"), &g.LaserBias, "LaserBias"));
+    unit(laserGrid, "%");
     page->SetSizer(row);
     UpdateSpecialEnabling();
 }
@@ -1762,6 +1820,7 @@ void ConfigDialog::ReadBack()
     a.GantryHomeMode = m_gantryHoming->GetSelection() > 0;
     a.BacklashEna = m_backlash->GetSelection();
     g.TreatWasZ = m_treatW->GetSelection() > 0;
+    g.TangentialMode = m_tangentialMode->GetSelection() > 0;
 
     for (int k = 0; k < 8; ++k) {
         HandwheelLevel& level = a.WheelLevels[k / 2];

@@ -147,6 +147,9 @@ public:
     wxListBox* SpeedList() const { return m_speedList; }
     wxButton* AddSpeedButton() const { return m_addSpeed; }
     wxButton* AddStepButton() const { return m_addStep; }
+    wxChoice* TangentialModeChoice() const { return m_tangentialMode; }
+    wxButton* DeleteSpeedButton() const { return m_deleteSpeed; }
+    wxButton* DeleteStepButton() const { return m_deleteStep; }
     wxListBox* StepList() const { return m_stepList; }
     wxChoice* HotkeyChoice(int k) const { return m_hotkeys[static_cast<size_t>(k)]; }
     wxComboBox* WheelCombo(int k) const { return m_wheelCombos[static_cast<size_t>(k)]; }
@@ -254,6 +257,7 @@ private:
     void UpdateProjection();
     void OpenStepCalculator();
     void FillJog();
+    void UpdateJogButtons();
     void FillVariables();
     void ShowKeepout();
     void UpdateSpecialEnabling();
@@ -316,6 +320,9 @@ private:
     wxCheckBox* m_includeRapid = nullptr;
     wxButton* m_addSpeed = nullptr;
     wxButton* m_addStep = nullptr;
+    wxChoice* m_tangentialMode = nullptr;
+    wxButton* m_deleteSpeed = nullptr;
+    wxButton* m_deleteStep = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
     std::array<wxString, 8> m_wheelLabels;

@@ -61,6 +61,7 @@ void ConfigMenuHandlers::OnMachine()
     MachineState& state = m_host.State();
     model.Variables().Load([&state](int n) { return state.GetVar(n); });
     model.Variables().ShowAll(m_showAllVariables);
+    model.SetShownAxisItem(m_shownAxisItem);
     ConfigDialog dialog(&m_host.Window(), model, TheGuiParameters());
     const auto& binding = m_configBinding;
     dialog.BindAxisOptions([&store, &binding](wxWindow* parent, int row, const wxString& label) -> std::optional<int> {
@@ -86,6 +87,7 @@ void ConfigMenuHandlers::OnMachine()
     const std::string controllerBefore = TheGeneralSettings()->ControllerAdr;
     const bool saved = dialog.ShowModal() == wxID_OK;
     m_showAllVariables = model.Variables().ShowsAll();
+    m_shownAxisItem = model.ShownAxisItem();
     if (!saved)
         return;
     LabelToolsFor(TheGeneralSettings()->MachineType);

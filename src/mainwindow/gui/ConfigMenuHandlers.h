@@ -39,6 +39,7 @@ private:
     MainMenuBar& m_menus;
     // The variables page opens as it was left.
     bool m_showAllVariables = false;
+    int m_shownAxisItem = 0; // the axes page's selector, kept between openings
     ConfigDialogBinding m_configBinding;
     ToolChanger* m_changer = nullptr;
     // Tool path colours come from the tool-path view's material table.

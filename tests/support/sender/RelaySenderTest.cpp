@@ -1,6 +1,10 @@
 #include "support/RelaySender.h"
 
 #include "foundation/FakeClock.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "foundation/LogSink.h"
+#include "support/MemorySink.h"
 #include "support/RelayLink.h"
 #include "support/RelayProtocol.h"
 
@@ -251,3 +255,41 @@ TEST_F(RelaySenderTest, StopWhileWaitingForAFrameEndsAtOnce)
 }
 
 } // namespace
+
+// The send log is thinned by one count for the whole run: a session too short
+// for thirty sends of its own still logs the send that is the run's thirtieth.
+TEST_F(RelaySenderTest, EveryThirtiethSendOfTheRunIsLoggedAcrossSessions)
+{
+    MemorySink sink;
+    const int oldMask = LogFilter::GetMask();
+    const int oldLevel = LogFilter::GetLevel();
+    LogFilter::SetMask(LogUserActions);
+    LogFilter::SetLevel(LogDebug);
+    LogSink* previous = LogSink::Install(&sink);
+
+    // The first session stops one send short of the run's next logged one.
+    const uint32_t first = RelaySender::LogEvery - 1 - RelaySender::SendsInProcess() % RelaySender::LogEvery;
+    {
+        RelaySender sender(m_link, m_clock);
+        ASSERT_TRUE(sender.Start());
+        for (uint32_t k = 1; k <= first; ++k) {
+            sender.Submit(Frame(static_cast<int32_t>(k)));
+            m_link.AwaitCalls(1 + k); // connect, then one send per frame
+        }
+        sender.Stop();
+    }
+    EXPECT_EQ(sink.Count("RS: SendWindowsBlob"), 0u);
+    FakeLink next(m_clock);
+    {
+        RelaySender sender(next, m_clock);
+        ASSERT_TRUE(sender.Start());
+        sender.Submit(Frame(1));
+        next.AwaitCalls(2);
+        sender.Stop();
+    }
+    LogSink::Install(previous);
+    LogFilter::SetMask(oldMask);
+    LogFilter::SetLevel(oldLevel);
+    EXPECT_EQ(sink.Count("RS: SendWindowsBlob ok=1 windows=1"), 1u);
+    EXPECT_EQ(RelaySender::SendsInProcess() % RelaySender::LogEvery, 0u);
+}
