@@ -144,6 +144,8 @@ TEST(PictureDecoder, DamagedGifsAreRefusedTheSameEveryTime)
 TEST(PictureDecoder, ChangedBytesGiveARefusalOrTheSamePixels)
 {
     for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        if (!entry.is_regular_file())
+            continue;
         const std::string whole = ReadAll(entry.path().string());
         const std::size_t step = whole.size() / 64 + 1;
         for (std::size_t at = 0; at < whole.size(); at += step) {

@@ -53,7 +53,9 @@ int ImageParser::CheckFile()
 
 bool ImageParser::LoadImage(const std::string& path, std::string& reason)
 {
-    return LoadPictureImage(path, m_image, reason);
+    // What is transparent is background: the preview shows it white and the
+    // engraver leaves it unburnt, from the same pixels.
+    return LoadPictureImage(path, m_image, reason, Transparency::OverWhite);
 }
 
 bool ImageParser::Import(void* parent)

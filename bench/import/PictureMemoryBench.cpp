@@ -1,0 +1,44 @@
+// Memory of refusing oversized pictures: each file of the folder (first
+// argument; default the tests' oversized pictures) is decoded alone.
+// Goal: every one is refused, and the peak resident memory of its decode
+// stays within 8 MB above the start.
+#include "pictures/PictureDecoder.h"
+
+#include "ResidentMemory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ResidentMemory::Measure;
+using ResidentMemory::Phase;
+using ResidentMemory::StatusBytes;
+
+int main(int argc, char** argv)
+{
+    const std::string folder = argc > 1 ? argv[1] : DZ_OVERSIZED_PICTURES;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    constexpr double GoalMb = 8;
+    bool ok = !files.empty();
+    std::printf("%-36s %9s %9s %12s  %s\n", "file", "kB", "s", "peak MB", "result");
+    for (const auto& file : files) {
+        PictureDecoder::Picture picture;
+        std::string error;
+        bool decoded = false;
+        const long long start = StatusBytes("VmRSS");
+        const Phase p = Measure([&] { decoded = PictureDecoder::DecodeFile(file.string(), picture, error); });
+        const double peak = static_cast<double>(p.peak - start) / 1e6;
+        const bool fine = !decoded && peak <= GoalMb;
+        ok = ok && fine;
+        std::printf("%-36s %9.1f %9.3f %12.2f  %s%s\n", file.filename().c_str(),
+                    static_cast<double>(std::filesystem::file_size(file)) / 1e3, p.seconds, peak,
+                    fine ? "" : "MISSED: ", decoded ? "decoded" : error.c_str());
+    }
+    std::printf("%s (goal: every file refused, peak at most %.0f MB above the start)\n", ok ? "ok" : "MISSED", GoalMb);
+    return ok ? 0 : 1;
+}
