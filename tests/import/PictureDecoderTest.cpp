@@ -47,11 +47,20 @@ TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
         const char* format;
         int tolerance; // JPEG is lossy
     } cases[] = {
-        {"drawing_c.png", "PNG", 0}, {"drawing_a.gif", "GIF", 0},   {"drawing_b.gif", "GIF", 0},
-        {"drawing_a.png", "PNG", 0}, {"drawing_a.jpg", "JPEG", 40}, {"drawing_b.tif", "TIFF", 0},
-        {"drawing_a.bmp", "BMP", 0}, {"drawing_b8.bmp", "BMP", 0},  {"drawing_brle4.bmp", "BMP", 0},
-        {"drawing_a.ico", "ICO", 0}, {"drawing_b.ppm", "PNM", 0},   {"drawing_b.tga", "TGA", 0},
-        {"drawing_a.xpm", "XPM", 0}, {"drawing_interlaced.gif", "GIF", 0},
+        {"drawing_c.png", "PNG", 0},
+        {"drawing_a.gif", "GIF", 0},
+        {"drawing_b.gif", "GIF", 0},
+        {"drawing_a.png", "PNG", 0},
+        {"drawing_a.jpg", "JPEG", 40},
+        {"drawing_b.tif", "TIFF", 0},
+        {"drawing_a.bmp", "BMP", 0},
+        {"drawing_b8.bmp", "BMP", 0},
+        {"drawing_brle4.bmp", "BMP", 0},
+        {"drawing_a.ico", "ICO", 0},
+        {"drawing_b.ppm", "PNM", 0},
+        {"drawing_b.tga", "TGA", 0},
+        {"drawing_a.xpm", "XPM", 0},
+        {"drawing_interlaced.gif", "GIF", 0},
         // The first frame is the drawing; the second, all black, is not shown.
         {"drawing_animated.gif", "GIF", 0},
     };
@@ -244,7 +253,7 @@ TEST(PictureDecoder, XpmColoursAreReadAsX11ReadsThem)
     std::string error;
     ASSERT_TRUE(PictureDecoder::Decode(xpm, p, error)) << error;
     const Rgb want[] = {{0, 255, 0},    {190, 190, 190}, {176, 48, 96}, {160, 32, 240},
-                        {32, 178, 170}, {240, 0, 0},     {0, 255, 0},  {0, 0, 255}};
+                        {32, 178, 170}, {240, 0, 0},     {0, 255, 0},   {0, 0, 255}};
     for (int x = 0; x < 8; ++x)
         ExpectNear(At(p, x, 0), want[x], 0, "colour " + std::to_string(x));
 }
@@ -256,9 +265,9 @@ TEST(PictureDecoder, TheFileResolutionComesWithThePixels)
         const char* file;
         int dpi;
     } cases[] = {
-        {"resolution_300dpi.png", 300}, // pixels a metre
-        {"resolution_300dpi.bmp", 300}, // pixels a metre
-        {"resolution_300dpi.tif", 300}, // an inch
+        {"resolution_300dpi.png", 300},  // pixels a metre
+        {"resolution_300dpi.bmp", 300},  // pixels a metre
+        {"resolution_300dpi.tif", 300},  // an inch
         {"resolution_118dpcm.jpg", 300}, // a centimetre
         {"drawing_a.png", 0},
         {"drawing_a.jpg", 0}, // a JFIF density that states the aspect only

@@ -5,6 +5,7 @@
 #include "import/ImageHeader.h"
 #include "import/gui/BMP_Import.h"
 #include "import/gui/ImageConversionJob.h"
+#include "import/gui/ProgramPathDialog.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
@@ -82,6 +83,14 @@ bool ImageParser::Import(void* parent)
         settings = dialog.Settings();
         m_image = dialog.CurrentImage();
     }
+    const std::string program = ProgramPlace(BmpEngraver::OutputPath(m_inputPath), [&] {
+        return ChooseProgramPathDialog(window, m_inputPath, BmpEngraver::OutputPath(m_inputPath));
+    });
+    if (program.empty()) {
+        m_loaded = false;
+        return false;
+    }
+    m_outputPath = program;
     const ImageConversionJob::Machine machine{TheGeneralSettings()->MaxS, MinWorkAccelXYZ()};
     m_loaded = ImageConversionJob::Run(window, m_clock, m_image, settings, machine, m_inputPath, m_outputPath, m_error);
     if (!m_loaded)
