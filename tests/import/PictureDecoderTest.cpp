@@ -39,7 +39,8 @@ void ExpectNear(Rgb got, Rgb want, int tolerance, const std::string& where)
 }
 
 // The same drawing in each format: 40 x 24 white, a black rectangle from
-// (5, 5) to (20, 15) and a red disc around (30, 12).
+// (5, 5) to (20, 15) and a red disc around (30, 12). Of the animated GIF the
+// first frame is the drawing; its second, all black, is not shown.
 TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
 {
     const struct {
@@ -47,22 +48,11 @@ TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
         const char* format;
         int tolerance; // JPEG is lossy
     } cases[] = {
-        {"drawing_c.png", "PNG", 0},
-        {"drawing_a.gif", "GIF", 0},
-        {"drawing_b.gif", "GIF", 0},
-        {"drawing_a.png", "PNG", 0},
-        {"drawing_a.jpg", "JPEG", 40},
-        {"drawing_b.tif", "TIFF", 0},
-        {"drawing_a.bmp", "BMP", 0},
-        {"drawing_b8.bmp", "BMP", 0},
-        {"drawing_brle4.bmp", "BMP", 0},
-        {"drawing_a.ico", "ICO", 0},
-        {"drawing_b.ppm", "PNM", 0},
-        {"drawing_b.tga", "TGA", 0},
-        {"drawing_a.xpm", "XPM", 0},
-        {"drawing_interlaced.gif", "GIF", 0},
-        // The first frame is the drawing; the second, all black, is not shown.
-        {"drawing_animated.gif", "GIF", 0},
+        {"drawing_c.png", "PNG", 0}, {"drawing_a.gif", "GIF", 0},          {"drawing_b.gif", "GIF", 0},
+        {"drawing_a.png", "PNG", 0}, {"drawing_a.jpg", "JPEG", 40},        {"drawing_b.tif", "TIFF", 0},
+        {"drawing_a.bmp", "BMP", 0}, {"drawing_b8.bmp", "BMP", 0},         {"drawing_brle4.bmp", "BMP", 0},
+        {"drawing_a.ico", "ICO", 0}, {"drawing_b.ppm", "PNM", 0},          {"drawing_b.tga", "TGA", 0},
+        {"drawing_a.xpm", "XPM", 0}, {"drawing_interlaced.gif", "GIF", 0}, {"drawing_animated.gif", "GIF", 0},
     };
     for (const auto& c : cases) {
         const std::string bytes = ReadAll(Folder + "/" + c.file);
