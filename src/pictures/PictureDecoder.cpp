@@ -175,6 +175,10 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::in
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif.get()) != GIF_OK)
                 return GifFailed(gif.get(), error);
+            // giflib keeps every frame's description: dropped at once, so
+            // that a file of many frames takes no more than one.
+            GifFreeSavedImages(gif.get());
+            gif->ImageCount = 0;
             const GifImageDesc& desc = gif->Image;
             if (desc.Width <= 0 || desc.Height <= 0) {
                 error = Error("GIF", "an empty image");
