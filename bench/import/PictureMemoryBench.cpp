@@ -28,19 +28,22 @@ int main(int argc, char** argv)
     constexpr double GoalMb = 8;
     bool ok = !files.empty();
     std::printf("%-36s %9s %9s %12s  %s\n", "file", "kB", "s", "peak MB", "result");
-    for (const auto& file : files) {
+    // One decode alone: its peak above the start, and whether it came out as expected.
+    const auto decode = [&](const std::filesystem::path& file, const std::string& name, bool expectDecoded) {
         PictureDecoder::Picture picture;
         std::string error;
         bool decoded = false;
         const long long start = StatusBytes("VmRSS");
         const Phase p = Measure([&] { decoded = PictureDecoder::DecodeFile(file.string(), picture, error); });
         const double peak = static_cast<double>(p.peak - start) / 1e6;
-        const bool fine = !decoded && peak <= GoalMb;
+        const bool fine = decoded == expectDecoded && peak <= GoalMb;
         ok = ok && fine;
-        std::printf("%-36s %9.1f %9.3f %12.2f  %s%s\n", file.filename().c_str(),
+        std::printf("%-36s %9.1f %9.3f %12.2f  %s%s\n", name.c_str(),
                     static_cast<double>(std::filesystem::file_size(file)) / 1e3, p.seconds, peak,
                     fine ? "" : "MISSED: ", decoded ? "decoded" : error.c_str());
-    }
+    };
+    for (const auto& file : files)
+        decode(file, file.filename().string(), false);
     // Frames of one pixel each (a clear code, colour 0, the end code).
     const std::filesystem::path many = std::filesystem::temp_directory_path() / "picture_memory_bench.gif";
     {
@@ -51,20 +54,9 @@ int main(int argc, char** argv)
         gif += ';';
         std::ofstream(many, std::ios::binary) << gif;
     }
-    {
-        PictureDecoder::Picture picture;
-        std::string error;
-        bool decoded = false;
-        const long long start = StatusBytes("VmRSS");
-        const Phase p = Measure([&] { decoded = PictureDecoder::DecodeFile(many.string(), picture, error); });
-        const double peak = static_cast<double>(p.peak - start) / 1e6;
-        const bool fine = decoded && peak <= GoalMb;
-        ok = ok && fine;
-        std::printf("%-36s %9.1f %9.3f %12.2f  %s%s\n", "generated: 200,000 frames of 1 x 1",
-                    static_cast<double>(std::filesystem::file_size(many)) / 1e3, p.seconds, peak,
-                    fine ? "" : "MISSED: ", decoded ? "decoded (the first frame)" : error.c_str());
-        std::filesystem::remove(many);
-    }
-    std::printf("%s (goal: every oversized file refused, peak at most %.0f MB above the start)\n", ok ? "ok" : "MISSED", GoalMb);
+    decode(many, "generated: 200,000 frames of 1 x 1", true);
+    std::filesystem::remove(many);
+    std::printf("%s (goal: every oversized file refused, peak at most %.0f MB above the start)\n", ok ? "ok" : "MISSED",
+                GoalMb);
     return ok ? 0 : 1;
 }

@@ -67,6 +67,18 @@ protected:
         return path;
     }
 
+    // Full power at S1000 and the accelerations a conversion needs.
+    void MachineForConversion()
+    {
+        Context().Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int i = 0; i < 3; ++i) {
+                p.Axis[i].WorkAcceler = 500;
+                p.Axis[i].MaxVelocity = 100;
+            }
+        });
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MaxS = 1000; });
+    }
+
     TempFolder m_folder;
     std::string m_settingsPath;
     ParaFile m_settings;
@@ -129,13 +141,7 @@ TEST_F(ImageParserTest, CancelWritesNothing)
 
 TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker)
 {
-    Context().Settings().EditAxisParameters([](AxisParameters& p) {
-        for (int i = 0; i < 3; ++i) {
-            p.Axis[i].WorkAcceler = 500;
-            p.Axis[i].MaxVelocity = 100;
-        }
-    });
-    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MaxS = 1000; });
+    MachineForConversion();
     const std::string picture = Save("logo.png", wxBITMAP_TYPE_PNG);
     ImageParser parser(picture, m_settings, m_clock);
     ASSERT_EQ(parser.CheckFile(), 100);
@@ -158,13 +164,7 @@ TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker
 // white there, and the dialog's preview shows it white.
 TEST_F(ImageParserTest, TransparentPixelsAreNotBurnt)
 {
-    Context().Settings().EditAxisParameters([](AxisParameters& p) {
-        for (int i = 0; i < 3; ++i) {
-            p.Axis[i].WorkAcceler = 500;
-            p.Axis[i].MaxVelocity = 100;
-        }
-    });
-    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MaxS = 1000; });
+    MachineForConversion();
     for (const char* kind : {".gif", ".xpm"}) {
         std::string programs[2];
         for (int white = 0; white < 2; ++white) {

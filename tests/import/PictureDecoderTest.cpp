@@ -48,11 +48,12 @@ TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
         const char* format;
         int tolerance; // JPEG is lossy
     } cases[] = {
-        {"drawing_c.png", "PNG", 0}, {"drawing_a.gif", "GIF", 0},          {"drawing_b.gif", "GIF", 0},
-        {"drawing_a.png", "PNG", 0}, {"drawing_a.jpg", "JPEG", 40},        {"drawing_b.tif", "TIFF", 0},
-        {"drawing_a.bmp", "BMP", 0}, {"drawing_b8.bmp", "BMP", 0},         {"drawing_brle4.bmp", "BMP", 0},
-        {"drawing_a.ico", "ICO", 0}, {"drawing_b.ppm", "PNM", 0},          {"drawing_b.tga", "TGA", 0},
-        {"drawing_a.xpm", "XPM", 0}, {"drawing_interlaced.gif", "GIF", 0}, {"drawing_animated.gif", "GIF", 0},
+        {"drawing_c.png", "PNG", 0},      {"drawing_a.gif", "GIF", 0},          {"drawing_b.gif", "GIF", 0},
+        {"drawing_a.png", "PNG", 0},      {"drawing_a.jpg", "JPEG", 40},        {"drawing_b.tif", "TIFF", 0},
+        {"drawing_a.bmp", "BMP", 0},      {"drawing_b8.bmp", "BMP", 0},         {"drawing_brle4.bmp", "BMP", 0},
+        {"drawing_a.ico", "ICO", 0},      {"drawing_b.ppm", "PNM", 0},          {"drawing_b.tga", "TGA", 0},
+        {"drawing_a.xpm", "XPM", 0},      {"drawing_interlaced.gif", "GIF", 0}, {"drawing_animated.gif", "GIF", 0},
+        {"drawing_cmyk.jpg", "JPEG", 40},
     };
     for (const auto& c : cases) {
         const std::string bytes = ReadAll(Folder + "/" + c.file);
