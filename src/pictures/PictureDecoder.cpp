@@ -65,8 +65,10 @@ bool TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels, s
     if (width >= 0 && height >= 0 &&
         (width == 0 || (height <= maxPixels / width && width * height <= PictureDecoder::MaxDecodeBytes / perPixel)))
         return false;
-    const double megabytes = static_cast<double>(width) * static_cast<double>(height) * static_cast<double>(perPixel) /
-                             static_cast<double>(1 << 20);
+    // Headers may name sizes beyond any integer product: the figure is capped.
+    const double megabytes = std::min(static_cast<double>(width) * static_cast<double>(height) *
+                                          static_cast<double>(perPixel) / static_cast<double>(1 << 20),
+                                      1e15);
     error = "the picture has " + std::to_string(width) + " x " + std::to_string(height) + " pixels and would take " +
             std::to_string(static_cast<std::int64_t>(megabytes + 0.5)) +
             " MB to decode, more than the import takes (at most " + std::to_string(maxPixels / 1'000'000) +
@@ -376,7 +378,10 @@ bool TiffPlausible(std::string_view b, std::int64_t maxPixels, std::string& erro
                 std::to_string(PictureDecoder::MaxStoredBytesPerPixel) + " bytes a pixel)";
         return false;
     }
-    return !TooLarge(width, height, maxPixels, error) && !TooLarge(tileWidth, tileLength, maxPixels, error);
+    // libtiff reads a strip or tile whole, which may be the whole picture.
+    const std::int64_t stored = samples * ((bits + 7) / 8);
+    return !TooLarge(width, height, maxPixels, error, PixbufBytesPerPixel + stored) &&
+           !TooLarge(tileWidth, tileLength, maxPixels, error, PixbufBytesPerPixel + stored);
 }
 
 // Pixels a metre from a BMP header, as dots an inch.
@@ -806,11 +811,26 @@ void OnJpegMessage(j_common_ptr info, int level)
     OnJpegError(info);
 }
 
+// Each scan of a progressive picture passes over all its coefficients: a
+// file of thousands of tiny scans would hold the decode for minutes.
+constexpr long MaxJpegScans = 1000;
+
 struct JpegDecompress {
     jpeg_decompress_struct info{};
     JpegErrors errors;
+    jpeg_progress_mgr progress{};
     ~JpegDecompress() { jpeg_destroy_decompress(&info); }
 };
+
+void OnJpegProgress(j_common_ptr common)
+{
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= MaxJpegScans)
+        return;
+    auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+    errors->message = "more than " + std::to_string(MaxJpegScans) + " scans";
+    std::longjmp(errors->jump, 1);
+}
 
 // Decoded with libjpeg itself: the header is read and the size checked
 // before jpeg_start_decompress allocates for it.
@@ -828,6 +848,8 @@ bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::i
         return false;
     }
     jpeg_create_decompress(&info);
+    jpeg.progress.progress_monitor = OnJpegProgress;
+    info.progress = &jpeg.progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+// After cstdio, which it needs.
+#include <jpeglib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,7 +189,7 @@ TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
         {"jpeg_header_20000x15000.jpg", std::string("20000 x 15000 pixels and would take 2289 ") + tooLarge},
         // A progressive picture keeps its coefficients besides the pixels.
         {"jpeg_prog_header_20000x15000.jpg", std::string("20000 x 15000 pixels and would take 2861 ") + tooLarge},
-        {"tiff_500M.tif", std::string("25000 x 20000 pixels and would take 5722 ") + tooLarge},
+        {"tiff_500M.tif", std::string("25000 x 20000 pixels and would take 6199 ") + tooLarge},
         {"tiff_odd_spp_huge.tif",
          "the TIFF picture stores 65535 samples of 8 bits a pixel, more than the import takes (at most 16 bytes a "
          "pixel)"},
@@ -294,6 +299,66 @@ TEST(PictureDecoder, TransparencyOverWhiteIsBackground)
     half.alpha = {128};
     PictureDecoder::CompositeOverWhite(half);
     EXPECT_EQ(half.rgb, (std::vector<unsigned char>{127, 127, 255}));
+}
+
+// A valid progressive JPEG of `components` colour channels that refines
+// every coefficient of every channel bit by bit in a scan of its own.
+std::string JpegOfManyScans(int components)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    const auto add = [&](int component, int first, int last, int high, int low) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = component < 0 ? components : 1;
+        for (int c = 0; c < scan.comps_in_scan; ++c)
+            scan.component_index[c] = component < 0 ? c : component;
+        scan.Ss = first;
+        scan.Se = last;
+        scan.Ah = high;
+        scan.Al = low;
+        scans.push_back(scan);
+    };
+    for (int low = 10; low >= 0; --low)
+        add(-1, 0, 0, low == 10 ? 0 : low + 1, low);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k)
+            for (int low = 10; low >= 0; --low)
+                add(c, k, k, low == 10 ? 0 : low + 1, low);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(16 * static_cast<std::size_t>(components), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// Each scan passes over all of a progressive picture's coefficients: a file
+// of thousands of them would hold the window for minutes.
+TEST(PictureDecoder, AJpegOfTooManyScansIsRefused)
+{
+    PictureDecoder::Picture p;
+    std::string error;
+    EXPECT_TRUE(PictureDecoder::Decode(JpegOfManyScans(1), p, error)) << "704 scans: " << error;
+    EXPECT_FALSE(PictureDecoder::Decode(JpegOfManyScans(3), p, error)) << "2090 scans";
+    EXPECT_NE(error.find("JPEG picture is damaged or cut short (more than 1000 scans)"), std::string::npos) << error;
 }
 
 TEST(PictureDecoder, FileThatCannotBeReadIsRefused)
