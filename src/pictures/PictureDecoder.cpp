@@ -188,9 +188,10 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::in
             }
             if (TooLarge(desc.Width, desc.Height, maxPixels, error, RasterBytesPerPixel))
                 return false;
-            // A frame beyond the screen would be drawn nowhere: the file is not what it claims.
-            if (desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > gif->SWidth ||
-                desc.Top + desc.Height > gif->SHeight) {
+            // The picture is the first frame; a later one beyond the screen
+            // would be drawn nowhere: the file is not what it claims.
+            if (!first && (desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > gif->SWidth ||
+                           desc.Top + desc.Height > gif->SHeight)) {
                 error = Error("GIF", ("a frame of " + std::to_string(desc.Width) + " x " + std::to_string(desc.Height) +
                                       " pixels lies outside the picture of " + std::to_string(gif->SWidth) + " x " +
                                       std::to_string(gif->SHeight))
