@@ -173,6 +173,26 @@ TEST(PictureDecoder, ChangedBytesGiveARefusalOrTheSamePixels)
     }
 }
 
+// A file cut anywhere in its pixels is refused, whatever its format: no
+// decoder fills what is missing. (Its last tenth may hold only text after
+// the pixels, which a decoder need not read.)
+TEST(PictureDecoder, EveryPictureCutShortIsRefused)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        PictureDecoder::Picture whole;
+        std::string error;
+        if (!entry.is_regular_file() || !PictureDecoder::DecodeFile(entry.path().string(), whole, error))
+            continue;
+        const std::string bytes = ReadAll(entry.path().string());
+        for (int tenth = 1; tenth < 9; ++tenth) {
+            const std::size_t cut = bytes.size() * static_cast<std::size_t>(tenth) / 10;
+            PictureDecoder::Picture p;
+            EXPECT_FALSE(PictureDecoder::Decode(bytes.substr(0, cut), p, error))
+                << entry.path().filename() << " cut to " << cut << " of " << bytes.size() << " bytes";
+        }
+    }
+}
+
 // Files whose headers name sizes that would take the controller's memory:
 // each is refused before the library allocates (the bench measures the peak).
 TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
