@@ -610,9 +610,10 @@ struct XpmColour {
 // "None", "#" with 1 to 4 hex digits a channel, or an X11 name.
 bool ParseXpmColour(const std::string& text, XpmColour& colour)
 {
+    // Names are compared without blanks; a number has none.
     std::string key;
     for (char c : text)
-        if (c != ' ' && c != '\t')
+        if (c != ' ' || text[0] == '#')
             key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (key == "none") {
         colour.transparent = true;

@@ -241,6 +241,8 @@ TEST(PictureDecoder, DamagedPicturesAreRefusedNamingWhere)
          "XPM picture is damaged or cut short (line 5: the colour \"#F 0000\" cannot be read)"},
         {"XPM colour name unknown to X", head + "\"b c webgrey\",\n\"aaaa\",\n\"abba\"};\n",
          "(line 5: the colour \"webgrey\" cannot be read)"},
+        {"XPM number with a blank", head + "\"b c #FF00 00\",\n\"aaaa\",\n\"abba\"};\n",
+         "(line 5: the colour \"#FF00 00\" cannot be read)"},
         {"XPM row too short", head + "\"b c black\",\n\"aaaa\",\n\"abb\"};\n", "(line 7: a row of 3 pixels, not 4)"},
         {"XPM rows missing", head + "\"b c black\",\n\"aaaa\"};\n", "the picture data ends early"},
         {"XPM key twice", head + "\"a c black\",\n\"aaaa\",\n\"aaaa\"};\n",
