@@ -879,10 +879,10 @@ bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::i
                 std::copy(in, in + 3, out);
                 continue;
             }
-            // Adobe's files store CMYK inverted.
-            const auto ink = [&](int i) { return info.saw_Adobe_marker ? in[i] : 255 - in[i]; };
+            // How much light each ink leaves; Adobe's files store that, others the ink.
+            const auto light = [&](int i) { return info.saw_Adobe_marker ? in[i] : 255 - in[i]; };
             for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<unsigned char>(ink(c) * ink(3) / 255);
+                out[c] = static_cast<unsigned char>(light(c) * light(3) / 255);
         }
     }
     if (info.output_scanline < h) {
