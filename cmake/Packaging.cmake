@@ -29,10 +29,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The runtime libraries the program links, found by dpkg-shlibdeps; setcap and addgroup
 # for the install step and xdg-open for the manual; the libraries it opens on
 # first use, which dpkg-shlibdeps cannot see (hand-wheels, remote input, cameras);
-# the toolkit's translations of its stock buttons.
+# the toolkit's translations of its stock buttons; X11's colour names, which
+# XPM pictures use.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(DZ_OPENED_LIBRARY_PACKAGES "libhidapi-hidraw0, libx11-6, libxtst6, libv4l-0")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, adduser, xdg-utils, wx3.2-i18n, ${DZ_OPENED_LIBRARY_PACKAGES}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, adduser, xdg-utils, wx3.2-i18n, x11-common, ${DZ_OPENED_LIBRARY_PACKAGES}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
                                        ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)

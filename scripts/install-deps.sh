@@ -13,7 +13,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld git libcrypt-dev gettext file
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libmodbus-dev libalglib-dev libdxflib-dev libgif-dev libgdk-pixbuf-2.0-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
+  libmodbus-dev libalglib-dev libdxflib-dev libgif-dev libjpeg-dev x11-common libgdk-pixbuf-2.0-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
   xdg-utils libcap2-bin wx3.2-i18n
 )
 TEST_PACKAGES=(

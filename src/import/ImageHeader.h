@@ -10,7 +10,8 @@
 // TIFF), so that a huge picture is refused before it is decoded.
 class ImageHeader {
 public:
-    // The decoder's limit, so that what passes the header check decodes.
+    // The decoder's pixel limit; the decoder also bounds the memory a
+    // picture takes by its bytes a pixel, and says so when it refuses one.
     static constexpr std::int64_t MaxPixels = PictureDecoder::MaxPixels;
 
     struct Size {

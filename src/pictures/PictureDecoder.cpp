@@ -4,11 +4,22 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -40,12 +51,28 @@ std::string Error(const std::string& format, const char* reason)
     return "the " + format + " picture is damaged or cut short (" + reason + ")";
 }
 
-bool TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels, std::string& error)
+// What the result and the toolkit's copy of it take a pixel.
+constexpr std::int64_t OutputBytesPerPixel = 8;
+// What gdk-pixbuf's loaders keep a pixel.
+constexpr std::int64_t PixbufBytesPerPixel = 4;
+
+// Checked before anything is allocated for the pixels: libraryBytesPerPixel
+// is what the decoding library keeps besides the result.
+bool TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels, std::string& error,
+              std::int64_t libraryBytesPerPixel = PixbufBytesPerPixel)
 {
-    if (width * height <= maxPixels)
+    const std::int64_t perPixel = OutputBytesPerPixel + libraryBytesPerPixel;
+    if (width >= 0 && height >= 0 &&
+        (width == 0 || (height <= maxPixels / width && width * height <= PictureDecoder::MaxDecodeBytes / perPixel)))
         return false;
-    error = "the picture has " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels, more than the import takes";
+    // Headers may name sizes beyond any integer product: the figure is capped.
+    const double megabytes = std::min(static_cast<double>(width) * static_cast<double>(height) *
+                                          static_cast<double>(perPixel) / static_cast<double>(1 << 20),
+                                      1e15);
+    error = "the picture has " + std::to_string(width) + " x " + std::to_string(height) + " pixels and would take " +
+            std::to_string(static_cast<std::int64_t>(megabytes + 0.5)) +
+            " MB to decode, more than the import takes (at most " + std::to_string(maxPixels / 1'000'000) +
+            " megapixels and " + std::to_string(PictureDecoder::MaxDecodeBytes >> 20) + " MB)";
     return true;
 }
 
@@ -77,6 +104,42 @@ struct GifClose {
     }
 };
 
+bool GifFailed(GifFileType* gif, std::string& error)
+{
+    error = Error("GIF", GifReason(gif->Error).c_str());
+    return false;
+}
+
+// The compressed data of a frame that is not shown, passed over undecoded.
+bool SkipGifRaster(GifFileType* gif, std::string& error)
+{
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) != GIF_OK)
+        return GifFailed(gif, error);
+    while (block != nullptr)
+        if (DGifGetCodeNext(gif, &block) != GIF_OK)
+            return GifFailed(gif, error);
+    return true;
+}
+
+bool ReadGifRaster(GifFileType* gif, std::vector<GifByteType>& raster, std::string& error)
+{
+    const GifImageDesc& desc = gif->Image;
+    const auto width = static_cast<std::size_t>(desc.Width);
+    raster.assign(width * static_cast<std::size_t>(desc.Height), 0);
+    // Interlaced rows come in four passes.
+    const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = desc.Interlace ? starts[pass] : 0; y < desc.Height; y += desc.Interlace ? steps[pass] : 1)
+            if (DGifGetLine(gif, raster.data() + static_cast<std::size_t>(y) * width, desc.Width) != GIF_OK)
+                return GifFailed(gif, error);
+    return true;
+}
+
+// Record by record, so that every frame's size is checked before its raster
+// is read; only the first frame is decoded, the others are passed over.
 bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
 {
     GifInput input{bytes};
@@ -86,48 +149,93 @@ bool DecodeGif(std::string_view bytes, PictureDecoder::Picture& picture, std::in
         error = Error("GIF", GifReason(code).c_str());
         return false;
     }
-    if (TooLarge(gif->SWidth, gif->SHeight, maxPixels, error))
-        return false;
-    // The whole file is read: a damaged later frame refuses it as well.
-    if (DGifSlurp(gif.get()) != GIF_OK) {
-        error = Error("GIF", GifReason(gif->Error).c_str());
-        return false;
-    }
-    if (gif->ImageCount < 1) {
-        error = Error("GIF", "no image in the file");
-        return false;
-    }
-    const SavedImage& image = gif->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    if (map == nullptr || map->Colors == nullptr) {
-        error = Error("GIF", "no colour table");
-        return false;
-    }
-    const int width = image.ImageDesc.Width, height = image.ImageDesc.Height;
-    if (width <= 0 || height <= 0 || image.RasterBits == nullptr) {
-        error = Error("GIF", "an empty image");
-        return false;
-    }
-    if (TooLarge(width, height, maxPixels, error))
+    constexpr std::int64_t RasterBytesPerPixel = 1;
+    if (TooLarge(gif->SWidth, gif->SHeight, maxPixels, error, RasterBytesPerPixel))
         return false;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), 0, &control);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<GifByteType> raster;
+    int width = 0, height = 0;
+    std::vector<GifColorType> colours;
+    bool first = true;
+    for (GifRecordType type = UNDEFINED_RECORD_TYPE; type != TERMINATE_RECORD_TYPE;) {
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
+            return GifFailed(gif.get(), error);
+        if (type == EXTENSION_RECORD_TYPE) {
+            int function = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &function, &block) != GIF_OK)
+                return GifFailed(gif.get(), error);
+            if (first && function == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+                DGifExtensionToGCB(block[0], block + 1, &control) != GIF_OK) {
+                error = Error("GIF", "a damaged frame control block");
+                return false;
+            }
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                    return GifFailed(gif.get(), error);
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif.get()) != GIF_OK)
+                return GifFailed(gif.get(), error);
+            // giflib keeps every frame's description: dropped at once, so
+            // that a file of many frames takes no more than one.
+            GifFreeSavedImages(gif.get());
+            gif->ImageCount = 0;
+            const GifImageDesc& desc = gif->Image;
+            if (desc.Width <= 0 || desc.Height <= 0) {
+                error = Error("GIF", "an empty image");
+                return false;
+            }
+            if (TooLarge(desc.Width, desc.Height, maxPixels, error, RasterBytesPerPixel))
+                return false;
+            // The picture is the first frame; a later one beyond the screen
+            // would be drawn nowhere: the file is not what it claims.
+            if (!first && (desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > gif->SWidth ||
+                           desc.Top + desc.Height > gif->SHeight)) {
+                error = Error("GIF", ("a frame of " + std::to_string(desc.Width) + " x " + std::to_string(desc.Height) +
+                                      " pixels lies outside the picture of " + std::to_string(gif->SWidth) + " x " +
+                                      std::to_string(gif->SHeight))
+                                         .c_str());
+                return false;
+            }
+            if (!first) {
+                if (!SkipGifRaster(gif.get(), error))
+                    return false;
+                continue;
+            }
+            const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            if (map == nullptr || map->Colors == nullptr) {
+                error = Error("GIF", "no colour table");
+                return false;
+            }
+            colours.assign(map->Colors, map->Colors + map->ColorCount);
+            width = desc.Width;
+            height = desc.Height;
+            if (!ReadGifRaster(gif.get(), raster, error))
+                return false;
+            first = false;
+        }
+    }
+    if (first) {
+        error = Error("GIF", "no image in the file");
+        return false;
+    }
+    const std::size_t pixels = raster.size();
+    const int count = static_cast<int>(colours.size());
     picture.width = width;
     picture.height = height;
     picture.rgb.assign(pixels * 3, 0);
     picture.alpha.clear();
-    if (control.TransparentColor >= 0 && control.TransparentColor < map->ColorCount)
+    if (control.TransparentColor >= 0 && control.TransparentColor < count)
         picture.alpha.assign(pixels, 255);
     for (std::size_t i = 0; i < pixels; ++i) {
-        const int index = image.RasterBits[i];
-        if (index >= map->ColorCount) {
+        const int index = raster[i];
+        if (index >= count) {
             error = Error("GIF", "a pixel names a colour the colour table lacks");
             picture = {};
             return false;
         }
-        const GifColorType& c = map->Colors[index];
+        const GifColorType& c = colours[static_cast<std::size_t>(index)];
         picture.rgb[3 * i] = c.Red;
         picture.rgb[3 * i + 1] = c.Green;
         picture.rgb[3 * i + 2] = c.Blue;
@@ -166,8 +274,8 @@ bool PngComplete(std::string_view bytes, std::int64_t maxPixels, std::string& er
 const char* LoaderType(const std::string& format)
 {
     static const std::pair<const char*, const char*> types[] = {
-        {"PNG", "png"}, {"JPEG", "jpeg"}, {"TIFF", "tiff"}, {"BMP", "bmp"}, {"ICO", "ico"},
-        {"CUR", "ico"}, {"PNM", "pnm"},   {"TGA", "tga"},   {"XPM", "xpm"},
+        {"PNG", "png"}, {"TIFF", "tiff"}, {"BMP", "bmp"}, {"ICO", "ico"},
+        {"CUR", "ico"}, {"PNM", "pnm"},   {"TGA", "tga"},
     };
     for (const auto& [name, type] : types)
         if (format == name)
@@ -219,6 +327,74 @@ bool BmpHeaderPlausible(std::string_view b, std::string& error)
         }
     error = Error("BMP", "an unknown header size");
     return false;
+}
+
+// The first directory's tags, read before the TIFF loader reads a strip:
+// the size, and the bytes a pixel and a tile take, which size libtiff's buffers.
+bool TiffPlausible(std::string_view b, std::int64_t maxPixels, std::string& error)
+{
+    const bool le = b[0] == 'I';
+    const auto u16 = [&](std::size_t i) -> std::uint32_t {
+        return le ? (Byte(b, i) | Byte(b, i + 1) << 8) : (Byte(b, i) << 8 | Byte(b, i + 1));
+    };
+    const auto u32 = [&](std::size_t i) -> std::uint32_t { return le ? Le32(b, i) : (u16(i) << 16 | u16(i + 2)); };
+    if (b.size() < 8) {
+        error = Error("TIFF", "the header is cut short");
+        return false;
+    }
+    const std::uint64_t ifd = u32(4);
+    if (ifd + 2 > b.size()) {
+        error = Error("TIFF", "the first directory lies beyond the end of the file");
+        return false;
+    }
+    const std::size_t count = u16(static_cast<std::size_t>(ifd));
+    std::int64_t width = 0, height = 0, samples = 1, bits = 1, tileWidth = 0, tileLength = 0;
+    for (std::size_t e = 0; e < count; ++e) {
+        const std::size_t at = static_cast<std::size_t>(ifd) + 2 + e * 12;
+        if (at + 12 > b.size()) {
+            error = Error("TIFF", "the first directory is cut short");
+            return false;
+        }
+        const std::uint32_t tag = u16(at), type = u16(at + 2), values = u32(at + 4);
+        // Bits a sample may be given once per sample; the first tells.
+        const std::int64_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : -1;
+        if (value < 0 || (values != 1 && tag != 258))
+            continue;
+        if (tag == 256)
+            width = value;
+        else if (tag == 257)
+            height = value;
+        else if (tag == 277)
+            samples = value;
+        else if (tag == 258 && values <= 2)
+            bits = value;
+        else if (tag == 322)
+            tileWidth = value;
+        else if (tag == 323)
+            tileLength = value;
+    }
+    if (samples * ((bits + 7) / 8) > PictureDecoder::MaxStoredBytesPerPixel || samples < 1 || bits < 1) {
+        error = "the TIFF picture stores " + std::to_string(samples) + " samples of " + std::to_string(bits) +
+                " bits a pixel, more than the import takes (at most " +
+                std::to_string(PictureDecoder::MaxStoredBytesPerPixel) + " bytes a pixel)";
+        return false;
+    }
+    // libtiff reads a strip or tile whole, which may be the whole picture.
+    const std::int64_t stored = samples * ((bits + 7) / 8);
+    return !TooLarge(width, height, maxPixels, error, PixbufBytesPerPixel + stored) &&
+           !TooLarge(tileWidth, tileLength, maxPixels, error, PixbufBytesPerPixel + stored);
+}
+
+// Pixels a metre from a BMP header, as dots an inch.
+void BmpResolution(std::string_view b, PictureDecoder::Picture& picture)
+{
+    if (b.size() < 46 || Le32(b, 14) < 40)
+        return;
+    const auto dpi = [](std::uint32_t perMetre) {
+        return perMetre > 0 && perMetre < 10'000'000 ? static_cast<int>(perMetre * 0.0254 + 0.5) : 0;
+    };
+    picture.dpiX = dpi(Le32(b, 38));
+    picture.dpiY = dpi(Le32(b, 42));
 }
 
 // Width and height from a PNM header (after "Pn", numbers between blanks and
@@ -277,12 +453,17 @@ void OnAreaUpdated(GdkPixbufLoader* loader, gint, gint y, gint, gint height, gpo
         rows[static_cast<std::size_t>(row)] = 1;
 }
 
-void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
+// Called once the loader knows the size, before it allocates: one too
+// large is scaled to nothing, which makes every loader stop there.
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
 {
     auto* check = static_cast<SizeCheck*>(data);
     check->width = width;
     check->height = height;
-    check->tooLarge = static_cast<std::int64_t>(width) * height > check->maxPixels;
+    std::string ignored;
+    check->tooLarge = TooLarge(width, height, check->maxPixels, ignored);
+    if (check->tooLarge)
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
 // A loader is closed once before it goes; on a path that gave up early its
@@ -378,6 +559,344 @@ bool DecodeWithLoader(const std::string& format, std::string_view bytes, Picture
                 picture.alpha[y * w + x] = p[3];
         }
     }
+    const auto dpi = [pixbuf](const char* key) {
+        const gchar* text = gdk_pixbuf_get_option(pixbuf, key);
+        int value = 0;
+        if (text != nullptr)
+            std::from_chars(text, text + std::strlen(text), value);
+        return std::max(value, 0);
+    };
+    picture.dpiX = dpi("x-dpi");
+    picture.dpiY = dpi("y-dpi");
+    return true;
+}
+
+// X11's colour names (rgb.txt), keyed in lower case without blanks, as X
+// compares them.
+const std::unordered_map<std::string, std::array<unsigned char, 3>>& X11Colours()
+{
+    static const auto table = [] {
+        std::unordered_map<std::string, std::array<unsigned char, 3>> colours;
+        for (const char* path : {"/usr/share/X11/rgb.txt", "/etc/X11/rgb.txt"}) {
+            std::ifstream in(path);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                int r = -1, g = -1, b = -1;
+                if (line.empty() || line[0] == '!' || !(fields >> r >> g >> b) || r < 0 || r > 255 || g < 0 ||
+                    g > 255 || b < 0 || b > 255)
+                    continue;
+                std::string name, word;
+                while (fields >> word)
+                    for (char c : word)
+                        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                colours.emplace(name, std::array<unsigned char, 3>{static_cast<unsigned char>(r),
+                                                                   static_cast<unsigned char>(g),
+                                                                   static_cast<unsigned char>(b)});
+            }
+            if (!colours.empty())
+                break;
+        }
+        return colours;
+    }();
+    return table;
+}
+
+struct XpmColour {
+    std::array<unsigned char, 3> rgb{};
+    bool transparent = false;
+};
+
+// "None", "#" with 1 to 4 hex digits a channel, or an X11 name.
+bool ParseXpmColour(const std::string& text, XpmColour& colour)
+{
+    // Names are compared without blanks; a number has none.
+    std::string key;
+    for (char c : text)
+        if (c != ' ' || text[0] == '#')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "none") {
+        colour.transparent = true;
+        return true;
+    }
+    if (!key.empty() && key[0] == '#') {
+        const std::string hex = key.substr(1);
+        const std::size_t digits = hex.size() / 3;
+        if (hex.empty() || hex.size() % 3 != 0 || digits > 4 ||
+            hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return false;
+        for (std::size_t c = 0; c < 3; ++c) {
+            unsigned value = 0;
+            std::from_chars(hex.data() + c * digits, hex.data() + (c + 1) * digits, value, 16);
+            // The high-order bits, as X reads them.
+            const unsigned wide = digits == 1 ? value << 4 : value >> (4 * (digits - 2));
+            colour.rgb[c] = static_cast<unsigned char>(wide);
+        }
+        return true;
+    }
+    const auto& table = X11Colours();
+    const auto found = table.find(key);
+    if (found == table.end())
+        return false;
+    colour.rgb = found->second;
+    return true;
+}
+
+struct XpmString {
+    std::string text;
+    int line = 0;
+};
+
+// The C strings of the file with the line each starts on; comments skipped.
+bool XpmStrings(std::string_view b, std::vector<XpmString>& strings, std::string& error)
+{
+    int line = 1;
+    for (std::size_t at = 0; at < b.size(); ++at) {
+        if (b[at] == '\n') {
+            ++line;
+        } else if (b.substr(at, 2) == "/*") {
+            const std::size_t end = b.find("*/", at + 2);
+            if (end == std::string_view::npos)
+                break;
+            line += static_cast<int>(std::count(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                                b.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            at = end + 1;
+        } else if (b[at] == '"') {
+            XpmString s{{}, line};
+            for (++at; at < b.size() && b[at] != '"' && b[at] != '\n'; ++at) {
+                if (b[at] == '\\' && at + 1 < b.size())
+                    ++at;
+                s.text += b[at];
+            }
+            if (at >= b.size() || b[at] != '"') {
+                error = Error("XPM", ("line " + std::to_string(line) + ": a text is not closed").c_str());
+                return false;
+            }
+            strings.push_back(std::move(s));
+        }
+    }
+    return true;
+}
+
+std::string XpmLineError(const XpmString& where, const std::string& what)
+{
+    return Error("XPM", ("line " + std::to_string(where.line) + ": " + what).c_str());
+}
+
+// Read here rather than by gdk-pixbuf, whose loader takes an unknown pixel
+// key for the first colour, an unreadable colour for transparent and the
+// web's colour names for X11's.
+bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
+{
+    std::vector<XpmString> strings;
+    if (!XpmStrings(bytes, strings, error))
+        return false;
+    if (strings.empty()) {
+        error = Error("XPM", "no picture values");
+        return false;
+    }
+    std::istringstream values(strings[0].text);
+    long long width = 0, height = 0, count = 0, perPixel = 0;
+    if (!(values >> width >> height >> count >> perPixel) || width <= 0 || height <= 0 || count <= 0 || perPixel <= 0 ||
+        perPixel > 8) {
+        error = XpmLineError(strings[0], "the picture values cannot be read");
+        return false;
+    }
+    if (TooLarge(width, height, maxPixels, error, 0))
+        return false;
+    if (static_cast<std::size_t>(count) > strings.size() - 1) {
+        error = Error("XPM", "the colour table is cut short");
+        return false;
+    }
+    const auto keyLength = static_cast<std::size_t>(perPixel);
+    std::unordered_map<std::string, XpmColour> colours;
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
+        const XpmString& line = strings[i];
+        if (line.text.size() < keyLength) {
+            error = XpmLineError(line, "a colour without its key");
+            return false;
+        }
+        // Keys of the kinds of display ("c" colour, "g"/"g4" grey, "m"
+        // mono, "s" symbol), each followed by words of its colour.
+        std::istringstream words(line.text.substr(keyLength));
+        std::string word, kind, spec;
+        std::map<std::string, std::string> specs;
+        while (words >> word) {
+            if (word == "c" || word == "g" || word == "g4" || word == "m" || word == "s") {
+                kind = word;
+                specs[kind];
+            } else if (kind.empty()) {
+                error = XpmLineError(line, "the colour \"" + word + "\" is not preceded by its kind");
+                return false;
+            } else {
+                specs[kind] += (specs[kind].empty() ? "" : " ") + word;
+            }
+        }
+        for (const char* preferred : {"c", "g", "g4", "m"})
+            if (specs.count(preferred) != 0) {
+                spec = specs[preferred];
+                break;
+            }
+        XpmColour colour;
+        if (spec.empty() || !ParseXpmColour(spec, colour)) {
+            error = XpmLineError(line, "the colour \"" + spec + "\" cannot be read");
+            return false;
+        }
+        if (!colours.emplace(line.text.substr(0, keyLength), colour).second) {
+            error = XpmLineError(line, "the key \"" + line.text.substr(0, keyLength) + "\" names a second colour");
+            return false;
+        }
+    }
+    const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    if (strings.size() < 1 + static_cast<std::size_t>(count) + h) {
+        error = Error("XPM", "the picture data ends early");
+        return false;
+    }
+    picture.width = static_cast<int>(w);
+    picture.height = static_cast<int>(h);
+    picture.rgb.assign(w * h * 3, 255);
+    picture.alpha.clear();
+    for (std::size_t y = 0; y < h; ++y) {
+        const XpmString& line = strings[1 + static_cast<std::size_t>(count) + y];
+        if (line.text.size() != w * keyLength) {
+            error = XpmLineError(line, "a row of " + std::to_string(line.text.size() / keyLength) + " pixels, not " +
+                                           std::to_string(w));
+            picture = {};
+            return false;
+        }
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::string key = line.text.substr(x * keyLength, keyLength);
+            const auto found = colours.find(key);
+            if (found == colours.end()) {
+                error = XpmLineError(line, "the pixel key \"" + key + "\" names no colour");
+                picture = {};
+                return false;
+            }
+            const std::size_t i = y * w + x;
+            if (found->second.transparent) {
+                if (picture.alpha.empty())
+                    picture.alpha.assign(w * h, 255);
+                picture.alpha[i] = 0;
+            } else {
+                std::copy(found->second.rgb.begin(), found->second.rgb.end(), picture.rgb.begin() + 3 * i);
+            }
+        }
+    }
+    return true;
+}
+
+// libjpeg's errors end the decode; its warnings (data cut short or corrupt,
+// which it fills with grey) refuse the picture as well.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    std::string message;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    errors->message = text;
+    std::longjmp(errors->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    // Warnings that leave the pixels as stored.
+    const int code = info->err->msg_code;
+    if (code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC)
+        return;
+    OnJpegError(info);
+}
+
+// Each scan of a progressive picture passes over all its coefficients: a
+// file of thousands of tiny scans would hold the decode for minutes.
+constexpr long MaxJpegScans = 1000;
+
+struct JpegDecompress {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    jpeg_progress_mgr progress{};
+    ~JpegDecompress() { jpeg_destroy_decompress(&info); }
+};
+
+void OnJpegProgress(j_common_ptr common)
+{
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= MaxJpegScans)
+        return;
+    auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+    errors->message = "more than " + std::to_string(MaxJpegScans) + " scans";
+    std::longjmp(errors->jump, 1);
+}
+
+// Decoded with libjpeg itself: the header is read and the size checked
+// before jpeg_start_decompress allocates for it.
+bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
+{
+    JpegDecompress jpeg;
+    jpeg_decompress_struct& info = jpeg.info;
+    info.err = jpeg_std_error(&jpeg.errors.manager);
+    jpeg.errors.manager.error_exit = OnJpegError;
+    jpeg.errors.manager.emit_message = OnJpegMessage;
+    std::vector<unsigned char> row;
+    if (setjmp(jpeg.errors.jump) != 0) {
+        error = Error("JPEG", jpeg.errors.message.c_str());
+        picture = {};
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg.progress.progress_monitor = OnJpegProgress;
+    info.progress = &jpeg.progress;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // A progressive picture keeps all its coefficients, two bytes a sample.
+    const std::int64_t library = jpeg_has_multiple_scans(&info) ? 2 * info.num_components : 0;
+    if (TooLarge(info.image_width, info.image_height, maxPixels, error, library))
+        return false;
+    jpeg_start_decompress(&info);
+    const std::size_t w = info.output_width, h = info.output_height;
+    const auto components = static_cast<std::size_t>(info.output_components);
+    picture.width = static_cast<int>(w);
+    picture.height = static_cast<int>(h);
+    picture.rgb.resize(w * h * 3);
+    row.resize(w * components);
+    while (info.output_scanline < h) {
+        const std::size_t y = info.output_scanline;
+        JSAMPROW rows[] = {row.data()};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            break;
+        for (std::size_t x = 0; x < w; ++x) {
+            unsigned char* out = &picture.rgb[3 * (y * w + x)];
+            const unsigned char* in = &row[x * components];
+            if (!cmyk) {
+                std::copy(in, in + 3, out);
+                continue;
+            }
+            // How much light each ink leaves; Adobe's files store that, others the ink.
+            const auto light = [&](int i) { return info.saw_Adobe_marker ? in[i] : 255 - in[i]; };
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<unsigned char>(light(c) * light(3) / 255);
+        }
+    }
+    if (info.output_scanline < h) {
+        error = Error("JPEG", "the picture data ends early");
+        picture = {};
+        return false;
+    }
+    jpeg_finish_decompress(&info);
+    if (info.saw_JFIF_marker && info.X_density > 0 && info.Y_density > 0 &&
+        (info.density_unit == 1 || info.density_unit == 2)) {
+        const double perInch = info.density_unit == 1 ? 1 : 2.54;
+        picture.dpiX = static_cast<int>(info.X_density * perInch + 0.5);
+        picture.dpiY = static_cast<int>(info.Y_density * perInch + 0.5);
+    }
     return true;
 }
 
@@ -426,17 +945,24 @@ bool PictureDecoder::Decode(std::string_view bytes, Picture& picture, std::strin
         error = "the file is no picture of a known format";
     else if (format == "GIF")
         ok = DecodeGif(bytes, picture, maxPixels, error);
+    else if (format == "JPEG")
+        ok = DecodeJpeg(bytes, picture, maxPixels, error);
+    else if (format == "XPM")
+        ok = DecodeXpm(bytes, picture, maxPixels, error);
     else if (LoaderType(format) == nullptr)
         error = format + " pictures are not read; save the picture as PNG or BMP";
     else
         ok = (format != "PNG" || PngComplete(bytes, maxPixels, error)) &&
              (format != "BMP" || BmpHeaderPlausible(bytes, error)) &&
+             (format != "TIFF" || TiffPlausible(bytes, maxPixels, error)) &&
              ((format != "ICO" && format != "CUR") || IcoDirectoryPlausible(bytes, format, error)) &&
              // The TGA and PNM loaders take the memory for all pixels before they say their number.
              (format != "PNM" || !PnmTooLarge(bytes, maxPixels, error)) &&
              (format != "TGA" || !TooLarge(Byte(bytes, 12) | Byte(bytes, 13) << 8,
                                            Byte(bytes, 14) | Byte(bytes, 15) << 8, maxPixels, error)) &&
              DecodeWithLoader(format, bytes, picture, maxPixels, error);
+    if (ok && format == "BMP")
+        BmpResolution(bytes, picture);
     if (!ok)
         picture = {};
     return ok;
@@ -463,4 +989,14 @@ bool PictureDecoder::DecodeFile(const std::string& path, Picture& picture, std::
         return false;
     }
     return Decode(bytes, picture, error);
+}
+
+void PictureDecoder::CompositeOverWhite(Picture& picture)
+{
+    for (std::size_t i = 0; i < picture.alpha.size() && 3 * i + 2 < picture.rgb.size(); ++i) {
+        const unsigned a = picture.alpha[i];
+        for (std::size_t c = 3 * i; c < 3 * i + 3; ++c)
+            picture.rgb[c] = static_cast<unsigned char>((picture.rgb[c] * a + 255 * (255 - a) + 127) / 255);
+    }
+    picture.alpha.clear();
 }

@@ -4,6 +4,7 @@
 #include "import/gui/ImageParser.h"
 #include "import/DrawingImportOrder.h"
 #include "import/HpglImportEntry.h"
+#include "import/gui/BMP_Import.h"
 #include "import/gui/ImageConversionJob.h"
 
 #include "foundation/FakeClock.h"
@@ -64,6 +65,18 @@ protected:
         const std::string path = m_folder.Path() + "/" + name;
         EXPECT_TRUE(Drawing().SaveFile(wxString::FromUTF8(path), type)) << name;
         return path;
+    }
+
+    // Full power at S1000 and the accelerations a conversion needs.
+    void MachineForConversion()
+    {
+        Context().Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int i = 0; i < 3; ++i) {
+                p.Axis[i].WorkAcceler = 500;
+                p.Axis[i].MaxVelocity = 100;
+            }
+        });
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MaxS = 1000; });
     }
 
     TempFolder m_folder;
@@ -128,13 +141,7 @@ TEST_F(ImageParserTest, CancelWritesNothing)
 
 TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker)
 {
-    Context().Settings().EditAxisParameters([](AxisParameters& p) {
-        for (int i = 0; i < 3; ++i) {
-            p.Axis[i].WorkAcceler = 500;
-            p.Axis[i].MaxVelocity = 100;
-        }
-    });
-    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MaxS = 1000; });
+    MachineForConversion();
     const std::string picture = Save("logo.png", wxBITMAP_TYPE_PNG);
     ImageParser parser(picture, m_settings, m_clock);
     ASSERT_EQ(parser.CheckFile(), 100);
@@ -150,6 +157,39 @@ TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker
     const std::string stored = ReadAll(m_settingsPath);
     EXPECT_NE(stored.find("BMP_workpieceX=20"), std::string::npos) << stored;
     EXPECT_NE(stored.find("Other=1"), std::string::npos);
+}
+
+// A transparent pixel is background whatever colour it hides: a picture
+// whose transparency hides black gives the program of the same picture with
+// white there, and the dialog's preview shows it white.
+TEST_F(ImageParserTest, TransparentPixelsAreNotBurnt)
+{
+    MachineForConversion();
+    for (const char* kind : {".gif", ".xpm"}) {
+        std::string programs[2];
+        for (int white = 0; white < 2; ++white) {
+            const std::string name = std::string(white ? "transparent_a_white" : "transparent_a") + kind;
+            const std::string picture = m_folder.Path() + "/" + name;
+            std::filesystem::copy_file(std::string(DZ_TEST_DATA_DIR) + "/pictures/" + name, picture);
+            ImageParser parser(picture, m_settings, m_clock);
+            ASSERT_EQ(parser.CheckFile(), 100) << name << ": " << parser.LastError();
+            Dialogs().Expect(DialogTitle, [&](wxDialog& d) {
+                auto* dialog = dynamic_cast<BMP_Import*>(&d);
+                ASSERT_NE(dialog, nullptr);
+                const wxImage& shown = dialog->CurrentImage();
+                EXPECT_FALSE(shown.HasAlpha()) << name;
+                EXPECT_EQ(wxColour(shown.GetRed(0, 0), shown.GetGreen(0, 0), shown.GetBlue(0, 0)), *wxWHITE) << name;
+                GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL31", &d)->GetId(), "20");
+                GuiAct::Press(d, wxID_OK);
+            });
+            ASSERT_TRUE(parser.Import(Frame())) << parser.LastError();
+            std::string& program = programs[white];
+            program = ReadAll(parser.GetOutputFileName());
+            program.erase(program.find(picture), picture.size()); // the line naming the picture
+        }
+        EXPECT_EQ(programs[0], programs[1]) << kind;
+        EXPECT_NE(programs[0].find(" S"), std::string::npos) << kind; // the opaque black is burnt
+    }
 }
 
 TEST_F(ImageParserTest, ConversionRefusalsComeBackAsReasons)

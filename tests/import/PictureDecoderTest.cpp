@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+// After cstdio, which it needs.
+#include <jpeglib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,7 +44,8 @@ void ExpectNear(Rgb got, Rgb want, int tolerance, const std::string& where)
 }
 
 // The same drawing in each format: 40 x 24 white, a black rectangle from
-// (5, 5) to (20, 15) and a red disc around (30, 12).
+// (5, 5) to (20, 15) and a red disc around (30, 12). Of the animated GIF the
+// first frame is the drawing; its second, all black, is not shown.
 TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
 {
     const struct {
@@ -47,11 +53,12 @@ TEST(PictureDecoder, EveryAcceptedFormatGivesTheDrawing)
         const char* format;
         int tolerance; // JPEG is lossy
     } cases[] = {
-        {"drawing_c.png", "PNG", 0}, {"drawing_a.gif", "GIF", 0},   {"drawing_b.gif", "GIF", 0},
-        {"drawing_a.png", "PNG", 0}, {"drawing_a.jpg", "JPEG", 40}, {"drawing_b.tif", "TIFF", 0},
-        {"drawing_a.bmp", "BMP", 0}, {"drawing_b8.bmp", "BMP", 0},  {"drawing_brle4.bmp", "BMP", 0},
-        {"drawing_a.ico", "ICO", 0}, {"drawing_b.ppm", "PNM", 0},   {"drawing_b.tga", "TGA", 0},
-        {"drawing_a.xpm", "XPM", 0},
+        {"drawing_c.png", "PNG", 0},      {"drawing_a.gif", "GIF", 0},          {"drawing_b.gif", "GIF", 0},
+        {"drawing_a.png", "PNG", 0},      {"drawing_a.jpg", "JPEG", 40},        {"drawing_b.tif", "TIFF", 0},
+        {"drawing_a.bmp", "BMP", 0},      {"drawing_b8.bmp", "BMP", 0},         {"drawing_brle4.bmp", "BMP", 0},
+        {"drawing_a.ico", "ICO", 0},      {"drawing_b.ppm", "PNM", 0},          {"drawing_b.tga", "TGA", 0},
+        {"drawing_a.xpm", "XPM", 0},      {"drawing_interlaced.gif", "GIF", 0}, {"drawing_animated.gif", "GIF", 0},
+        {"drawing_cmyk.jpg", "JPEG", 40},
     };
     for (const auto& c : cases) {
         const std::string bytes = ReadAll(Folder + "/" + c.file);
@@ -144,6 +151,8 @@ TEST(PictureDecoder, DamagedGifsAreRefusedTheSameEveryTime)
 TEST(PictureDecoder, ChangedBytesGiveARefusalOrTheSamePixels)
 {
     for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        if (!entry.is_regular_file())
+            continue;
         const std::string whole = ReadAll(entry.path().string());
         const std::size_t step = whole.size() / 64 + 1;
         for (std::size_t at = 0; at < whole.size(); at += step) {
@@ -162,6 +171,216 @@ TEST(PictureDecoder, ChangedBytesGiveARefusalOrTheSamePixels)
             }
         }
     }
+}
+
+// A file cut anywhere in its pixels is refused, whatever its format: no
+// decoder fills what is missing. (Its last tenth may hold only text after
+// the pixels, which a decoder need not read.)
+TEST(PictureDecoder, EveryPictureCutShortIsRefused)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        PictureDecoder::Picture whole;
+        std::string error;
+        if (!entry.is_regular_file() || !PictureDecoder::DecodeFile(entry.path().string(), whole, error))
+            continue;
+        const std::string bytes = ReadAll(entry.path().string());
+        for (int tenth = 1; tenth < 9; ++tenth) {
+            const std::size_t cut = bytes.size() * static_cast<std::size_t>(tenth) / 10;
+            PictureDecoder::Picture p;
+            EXPECT_FALSE(PictureDecoder::Decode(bytes.substr(0, cut), p, error))
+                << entry.path().filename() << " cut to " << cut << " of " << bytes.size() << " bytes";
+        }
+    }
+}
+
+// Files whose headers name sizes that would take the controller's memory:
+// each is refused before the library allocates (the bench measures the peak).
+TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
+{
+    const char* const tooLarge = "MB to decode, more than the import takes (at most 100 megapixels and 1600 MB)";
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {"bmp_rle8_header_23000x23000.bmp", std::string("23000 x 23000 pixels and would take 6054 ") + tooLarge},
+        {"gif_8_hidden_frames_100M.gif", "a frame of 10000 x 10000 pixels lies outside the picture of 64 x 64"},
+        {"gif_frame_2G.gif", std::string("65535 x 32767 pixels and would take 18431 ") + tooLarge},
+        {"gif_frame_over_screen_300M.gif", std::string("20000 x 15000 pixels and would take 2575 ") + tooLarge},
+        {"jpeg_header_20000x15000.jpg", std::string("20000 x 15000 pixels and would take 2289 ") + tooLarge},
+        // A progressive picture keeps its coefficients besides the pixels.
+        {"jpeg_prog_header_20000x15000.jpg", std::string("20000 x 15000 pixels and would take 2861 ") + tooLarge},
+        {"tiff_500M.tif", std::string("25000 x 20000 pixels and would take 6199 ") + tooLarge},
+        {"tiff_odd_spp_huge.tif",
+         "the TIFF picture stores 65535 samples of 8 bits a pixel, more than the import takes (at most 16 bytes a "
+         "pixel)"},
+    };
+    for (const auto& c : cases) {
+        PictureDecoder::Picture p;
+        std::string error;
+        EXPECT_FALSE(PictureDecoder::DecodeFile(Folder + "/oversized/" + c.file, p, error)) << c.file;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": " << error;
+        EXPECT_TRUE(p.rgb.empty()) << c.file;
+    }
+}
+
+// Damaged files that a lenient reader would fill with pixels not in them.
+TEST(PictureDecoder, DamagedPicturesAreRefusedNamingWhere)
+{
+    const std::string head = "/* XPM */\nstatic char *t[] = {\n\"4 2 2 1\",\n\"a c #FFFFFF\",\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"xpm_unknown_key.xpm", ReadAll(Folder + "/xpm_unknown_key.xpm"),
+         "XPM picture is damaged or cut short (line 7: the pixel key \"~\" names no colour)"},
+        {"xpm_bad_colour.xpm", ReadAll(Folder + "/xpm_bad_colour.xpm"),
+         "XPM picture is damaged or cut short (line 5: the colour \"bl|ck\" cannot be read)"},
+        // A form feed inside the colour: its words are shown as read.
+        {"xpm_bad_hex.xpm", ReadAll(Folder + "/xpm_bad_hex.xpm"),
+         "XPM picture is damaged or cut short (line 5: the colour \"#F 0000\" cannot be read)"},
+        {"XPM colour name unknown to X", head + "\"b c webgrey\",\n\"aaaa\",\n\"abba\"};\n",
+         "(line 5: the colour \"webgrey\" cannot be read)"},
+        {"XPM number with a blank", head + "\"b c #FF00 00\",\n\"aaaa\",\n\"abba\"};\n",
+         "(line 5: the colour \"#FF00 00\" cannot be read)"},
+        {"XPM row too short", head + "\"b c black\",\n\"aaaa\",\n\"abb\"};\n", "(line 7: a row of 3 pixels, not 4)"},
+        {"XPM rows missing", head + "\"b c black\",\n\"aaaa\"};\n", "the picture data ends early"},
+        {"XPM key twice", head + "\"a c black\",\n\"aaaa\",\n\"aaaa\"};\n",
+         "(line 5: the key \"a\" names a second colour)"},
+        // 396 of 6,213 bytes: libjpeg would give the rest of the rows in flat grey.
+        {"horse_cut396.jpg", ReadAll(Folder + "/horse_cut396.jpg"),
+         "JPEG picture is damaged or cut short (Premature end of JPEG file)"},
+    };
+    for (const auto& c : cases) {
+        PictureDecoder::Picture p;
+        std::string error;
+        EXPECT_FALSE(PictureDecoder::Decode(c.bytes, p, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(p.rgb.empty()) << c.name;
+    }
+}
+
+// XPM is an X11 format: its colour names are X11's, not the web's.
+TEST(PictureDecoder, XpmColoursAreReadAsX11ReadsThem)
+{
+    const std::string xpm = "/* XPM */\nstatic char *t[] = {\n\"8 1 8 1\",\n"
+                            "\"a c green\",\n\"b c gray\",\n\"c c maroon\",\n\"d c Purple\",\n"
+                            "\"e c light sea green\",\n\"f c #F00\",\n\"g c #00FF00\",\n\"h c #00000000ffff\",\n"
+                            "\"abcdefgh\"};\n";
+    PictureDecoder::Picture p;
+    std::string error;
+    ASSERT_TRUE(PictureDecoder::Decode(xpm, p, error)) << error;
+    const Rgb want[] = {{0, 255, 0},    {190, 190, 190}, {176, 48, 96}, {160, 32, 240},
+                        {32, 178, 170}, {240, 0, 0},     {0, 255, 0},   {0, 0, 255}};
+    for (int x = 0; x < 8; ++x)
+        ExpectNear(At(p, x, 0), want[x], 0, "colour " + std::to_string(x));
+}
+
+// The resolution the file states, from each kind of field that states one.
+TEST(PictureDecoder, TheFileResolutionComesWithThePixels)
+{
+    const struct {
+        const char* file;
+        int dpi;
+    } cases[] = {
+        {"resolution_300dpi.png", 300},  // pixels a metre
+        {"resolution_300dpi.bmp", 300},  // pixels a metre
+        {"resolution_300dpi.tif", 300},  // an inch
+        {"resolution_118dpcm.jpg", 300}, // a centimetre
+        {"drawing_a.png", 0},
+        {"drawing_a.jpg", 0}, // a JFIF density that states the aspect only
+    };
+    for (const auto& c : cases) {
+        PictureDecoder::Picture p;
+        std::string error;
+        ASSERT_TRUE(PictureDecoder::DecodeFile(Folder + "/" + c.file, p, error)) << c.file << ": " << error;
+        EXPECT_EQ(p.dpiX, c.dpi) << c.file;
+        EXPECT_EQ(p.dpiY, c.dpi) << c.file;
+    }
+}
+
+// A transparent pixel is background whatever colour it hides: over white it
+// is white, and a half transparent one half as dark.
+TEST(PictureDecoder, TransparencyOverWhiteIsBackground)
+{
+    for (const char* kind : {"gif", "xpm"}) {
+        PictureDecoder::Picture transparent, white;
+        std::string error;
+        ASSERT_TRUE(PictureDecoder::DecodeFile(Folder + "/transparent_a." + kind, transparent, error)) << error;
+        ASSERT_TRUE(PictureDecoder::DecodeFile(Folder + "/transparent_a_white." + kind, white, error)) << error;
+        ASSERT_FALSE(transparent.alpha.empty()) << kind;
+        EXPECT_EQ(transparent.alpha[0], 0) << kind;
+        PictureDecoder::CompositeOverWhite(transparent);
+        EXPECT_TRUE(transparent.alpha.empty()) << kind;
+        EXPECT_EQ(transparent.rgb, white.rgb) << kind;
+    }
+    PictureDecoder::Picture half;
+    half.width = 1;
+    half.height = 1;
+    half.rgb = {0, 0, 255};
+    half.alpha = {128};
+    PictureDecoder::CompositeOverWhite(half);
+    EXPECT_EQ(half.rgb, (std::vector<unsigned char>{127, 127, 255}));
+}
+
+// A valid progressive JPEG of `components` colour channels that refines
+// every coefficient of every channel bit by bit in a scan of its own.
+std::string JpegOfManyScans(int components)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    const auto add = [&](int component, int first, int last, int high, int low) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = component < 0 ? components : 1;
+        for (int c = 0; c < scan.comps_in_scan; ++c)
+            scan.component_index[c] = component < 0 ? c : component;
+        scan.Ss = first;
+        scan.Se = last;
+        scan.Ah = high;
+        scan.Al = low;
+        scans.push_back(scan);
+    };
+    for (int low = 10; low >= 0; --low)
+        add(-1, 0, 0, low == 10 ? 0 : low + 1, low);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k)
+            for (int low = 10; low >= 0; --low)
+                add(c, k, k, low == 10 ? 0 : low + 1, low);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(16 * static_cast<std::size_t>(components), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// Each scan passes over all of a progressive picture's coefficients: a file
+// of thousands of them would hold the window for minutes.
+TEST(PictureDecoder, AJpegOfTooManyScansIsRefused)
+{
+    PictureDecoder::Picture p;
+    std::string error;
+    EXPECT_TRUE(PictureDecoder::Decode(JpegOfManyScans(1), p, error)) << "704 scans: " << error;
+    EXPECT_FALSE(PictureDecoder::Decode(JpegOfManyScans(3), p, error)) << "2090 scans";
+    EXPECT_NE(error.find("JPEG picture is damaged or cut short (more than 1000 scans)"), std::string::npos) << error;
 }
 
 TEST(PictureDecoder, FileThatCannotBeReadIsRefused)

@@ -2,6 +2,9 @@
 # nobody wrote (the sanitizer build does not).
 dz_test(import_picture_test LABELS import SOURCES PictureDecoderTest.cpp LIBS import)
 target_compile_definitions(import_picture_test PRIVATE DZ_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/pictures")
+# libjpeg writes the pictures of many scans.
+find_package(JPEG REQUIRED)
+target_link_libraries(import_picture_test PRIVATE JPEG::JPEG)
 find_program(DZ_VALGRIND valgrind)
 if(DZ_VALGRIND AND NOT (DZ_SANITIZE OR DZ_TSAN))
   add_test(NAME import_picture_valgrind

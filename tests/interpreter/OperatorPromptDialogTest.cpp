@@ -90,7 +90,8 @@ TEST_F(OperatorPromptDialogTest, FieldsOfferTheirValuesAndOkReadsThemBack)
 
 // The picture a program names is a file from outside: a damaged one is left
 // out with a note naming it and why, and the question is still answered; an
-// intact one is shown.
+// intact one is shown. It is decoded on the window's thread during a run: one
+// whose headers ask for more memory than a decode may take is refused alike.
 TEST_F(OperatorPromptDialogTest, APictureOfTheProgramIsShownOrRefusedWithItsReason)
 {
     const std::string folder = DZ_PICTURES;
@@ -98,9 +99,16 @@ TEST_F(OperatorPromptDialogTest, APictureOfTheProgramIsShownOrRefusedWithItsReas
         const char* file;
         bool shown;
     } rows[] = {
-        {"drawing_a.gif", true},    {"drawing_a.png", true},   {"fuzzy_flip0.gif", false},
-        {"fuzzy_flip1.gif", false}, {"back_flip0.gif", false}, {"filesave_trunc808.gif", false},
+        {"drawing_a.gif", true},
+        {"drawing_a.png", true},
+        {"fuzzy_flip0.gif", false},
+        {"fuzzy_flip1.gif", false},
+        {"back_flip0.gif", false},
+        {"filesave_trunc808.gif", false},
         {"drawing_a.pcx", false},
+        {"oversized/gif_8_hidden_frames_100M.gif", false},
+        {"oversized/tiff_odd_spp_huge.tif", false},
+        {"oversized/bmp_rle8_header_23000x23000.bmp", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.file);

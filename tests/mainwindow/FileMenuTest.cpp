@@ -63,6 +63,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
@@ -568,6 +569,7 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
     setenv("HOME", home.c_str(), 1);
     const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
     std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", shelf + "/plate.dxf");
+    std::filesystem::copy_file(tests / "import/data/pictures/drawing_a.png", shelf + "/logo.png");
     const struct {
         const char* name;
         const char* text;   // written into the folder; none: copied above
@@ -578,6 +580,8 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
         {"plate.dxf", nullptr, "DXF-Import Settings", "ID_BUTTON2", "(converted from: %s)\n"},
         {"plate.plt", "IN;SP1;PU0,0;PD1000,0;PU;", "Dodizor2 HPGL Import", "ID_BUTTON3", "(converted from: %s )\n"},
         {"paste.gbr", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0Y0D03*M02*", "Gerber Dispenser Import", nullptr, nullptr},
+        // A picture's program takes the picture's name with ".nc" in place of its extension.
+        {"logo.png", nullptr, "Dodizor2 Bitmap Import Filter", nullptr, "(converted from: %s)\r\n"},
     };
     for (const auto& c : cases)
         if (c.text != nullptr)
@@ -598,7 +602,10 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(Session().Parser().GetFileName(), loaded);
 
-        const std::string chosen = home + "/" + c.name + ".nc";
+        const std::string programName = std::filesystem::path(c.name).extension() == ".png"
+                                            ? std::filesystem::path(c.name).replace_extension(".nc").string()
+                                            : std::string(c.name) + ".nc";
+        const std::string chosen = home + "/" + programName;
         std::string title, folder, name;
         Dialogs().Expect(c.dialog, convert);
         Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
@@ -613,9 +620,9 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(title, "The drawing's folder cannot be written to: save the program as");
         EXPECT_EQ(folder, home);
-        EXPECT_EQ(name, std::string(c.name) + ".nc");
+        EXPECT_EQ(name, programName);
         ASSERT_EQ(Session().Parser().GetFileName(), chosen);
-        EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: " + std::string(c.name) + ".nc");
+        EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: " + programName);
         const std::string program = ReadText(chosen);
         EXPECT_NE(program.find("M30"), std::string::npos) << program;
         if (c.source != nullptr) {
@@ -624,6 +631,62 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
             EXPECT_NE(program.find(source), std::string::npos) << program;
         }
         EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+    }
+}
+
+// A picture opened by the drawing import: with "Original size" the
+// resolution its file states sizes the workpiece; one that states none keeps
+// the typed size and the fields, and the dialog says why.
+TEST_F(FileMenuTest, AnImportedPicturesOriginalSizeIsTheSizeItsFileStates)
+{
+    const std::filesystem::path pictures =
+        std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path() / "import/data/pictures";
+    const struct {
+        const char* file; // 300 x 200 pixels at 300 dots an inch; 40 x 24 with no resolution
+        bool stated;
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"resolution_300dpi.png", true, "25.4", "16.93"},
+        {"drawing_a.png", false, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string picture = m_folder.Path() + "/" + c.file;
+        std::filesystem::copy_file(pictures / c.file, picture);
+        bool shown = false;
+        Dialogs().Expect("Dodizor2 Bitmap Import Filter", [&](wxDialog& d) {
+            shown = true;
+            auto* width = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL31", &d));
+            auto* height = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL33", &d));
+            auto* original = wxWindow::FindWindowByName("ID_CHECKBOX1", &d);
+            auto* note = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT_NORESOLUTION", &d));
+            ASSERT_TRUE(width != nullptr && height != nullptr && original != nullptr && note != nullptr);
+            const wxString typedWidth = width->GetValue(), typedHeight = height->GetValue();
+            EXPECT_FALSE(note->IsShown());
+            GuiAct::Check(*original, true);
+            if (c.stated) {
+                EXPECT_EQ(width->GetValue(), c.width);
+                EXPECT_EQ(height->GetValue(), c.height);
+                EXPECT_FALSE(width->IsEnabled());
+                EXPECT_FALSE(height->IsEnabled());
+                EXPECT_FALSE(note->IsShown());
+            } else {
+                EXPECT_EQ(width->GetValue(), typedWidth);
+                EXPECT_EQ(height->GetValue(), typedHeight);
+                EXPECT_TRUE(width->IsEnabled());
+                EXPECT_TRUE(height->IsEnabled());
+                EXPECT_TRUE(note->IsShown());
+                EXPECT_EQ(note->GetLabel().utf8_string().rfind("The picture states no resolution", 0), 0u);
+            }
+            GuiAct::Check(*original, false);
+            EXPECT_TRUE(width->IsEnabled());
+            EXPECT_FALSE(note->IsShown());
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        m_frame->FileMenu().ImportDrawing(picture);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_TRUE(shown);
     }
 }
 

@@ -196,6 +196,12 @@ void BMP_Import::BuildImagePage(wxWindow* page)
                                     wxDefaultValidator, "ID_CHECKBOX1");
     two->Add(m_originalSize, wxSizerFlags().Right().Border(wxALL, 2));
     sizes->Add(two, wxSizerFlags().Expand());
+    m_noResolution =
+        Label(box, _("The picture states no resolution: \"Original size\" cannot apply; enter the workpiece size."),
+              "ID_STATICTEXT_NORESOLUTION");
+    m_noResolution->Wrap(FromDIP(260));
+    m_noResolution->Hide();
+    sizes->Add(m_noResolution, wxSizerFlags().Border(wxALL, 2));
     column->Add(sizes, wxSizerFlags().Expand().Border(wxALL, 4));
     page->SetSizer(column);
 }
@@ -370,7 +376,18 @@ void BMP_Import::UpdateDerivedValues()
 
 void BMP_Import::UpdateWorkpieceSize()
 {
-    if (!m_originalSize->GetValue()) {
+    const wxImage& image = CurrentImage();
+    const auto option = [&](const wxString& key) { return image.HasOption(key) ? image.GetOptionInt(key) : 0; };
+    BmpImageOps::Size size;
+    const bool original = m_originalSize->GetValue() &&
+                          BmpImageOps::OriginalSize(m_imageWidth, m_imageHeight, option(wxIMAGE_OPTION_RESOLUTIONX),
+                                                    option(wxIMAGE_OPTION_RESOLUTIONY),
+                                                    option(wxIMAGE_OPTION_RESOLUTIONUNIT), m_settings.keepAspect, size);
+    if (m_noResolution->IsShown() != (m_originalSize->GetValue() && !original)) {
+        m_noResolution->Show(m_originalSize->GetValue() && !original);
+        m_noResolution->GetParent()->GetParent()->Layout();
+    }
+    if (!original) {
         m_width->Enable();
         m_height->Enable();
         m_keepAspect->Enable();
@@ -378,13 +395,6 @@ void BMP_Import::UpdateWorkpieceSize()
             m_height->SetValue(Fixed(BmpImageOps::AspectHeight(m_settings.workpieceX, m_imageWidth, m_imageHeight), 2));
         return;
     }
-    const wxImage& image = CurrentImage();
-    const auto option = [&](const wxString& key) { return image.HasOption(key) ? image.GetOptionInt(key) : 0; };
-    BmpImageOps::Size size;
-    if (!BmpImageOps::OriginalSize(m_imageWidth, m_imageHeight, option(wxIMAGE_OPTION_RESOLUTIONX),
-                                   option(wxIMAGE_OPTION_RESOLUTIONY), option(wxIMAGE_OPTION_RESOLUTIONUNIT),
-                                   m_settings.keepAspect, size))
-        return;
     // The size handlers would chain the two fields; the core already gave the end result.
     SetGuarded(m_width, Fixed(size.width, 2));
     SetGuarded(m_height, Fixed(size.height, 2));

@@ -11,6 +11,7 @@ class ParaFile;
 class myTextCtrl;
 class wxButton;
 class wxCheckBox;
+class wxStaticText;
 class wxChoice;
 
 // The bitmap import dialog: edits the picture (turns, mirrors, grey and
@@ -72,6 +73,8 @@ private:
     myTextCtrl* m_height = nullptr;
     wxCheckBox* m_keepAspect = nullptr;
     wxCheckBox* m_originalSize = nullptr;
+    // Why "Original size" cannot act: the picture states no resolution.
+    wxStaticText* m_noResolution = nullptr;
     myTextCtrl* m_pwrWhite = nullptr;
     myTextCtrl* m_pwrBlack = nullptr;
     myTextCtrl* m_pwrSkip = nullptr;

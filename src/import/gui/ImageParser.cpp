@@ -5,6 +5,7 @@
 #include "import/ImageHeader.h"
 #include "import/gui/BMP_Import.h"
 #include "import/gui/ImageConversionJob.h"
+#include "import/gui/ProgramPathDialog.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
@@ -53,7 +54,9 @@ int ImageParser::CheckFile()
 
 bool ImageParser::LoadImage(const std::string& path, std::string& reason)
 {
-    return LoadPictureImage(path, m_image, reason);
+    // What is transparent is background: the preview shows it white and the
+    // engraver leaves it unburnt, from the same pixels.
+    return LoadPictureImage(path, m_image, reason, Transparency::OverWhite);
 }
 
 bool ImageParser::Import(void* parent)
@@ -80,6 +83,14 @@ bool ImageParser::Import(void* parent)
         settings = dialog.Settings();
         m_image = dialog.CurrentImage();
     }
+    const std::string program = ProgramPlace(BmpEngraver::OutputPath(m_inputPath), [&] {
+        return ChooseProgramPathDialog(window, m_inputPath, BmpEngraver::OutputPath(m_inputPath));
+    });
+    if (program.empty()) {
+        m_loaded = false;
+        return false;
+    }
+    m_outputPath = program;
     const ImageConversionJob::Machine machine{TheGeneralSettings()->MaxS, MinWorkAccelXYZ()};
     m_loaded = ImageConversionJob::Run(window, m_clock, m_image, settings, machine, m_inputPath, m_outputPath, m_error);
     if (!m_loaded)

@@ -11,7 +11,8 @@ class ParaFile;
 
 // The import of raster pictures: claims any file of a picture format
 // (PictureDecoder), runs the bitmap dialog and converts the edited picture on a worker.
-// The program is written beside the picture with the extension "nc".
+// The program is written beside the picture with the extension "nc", or
+// where the operator chooses when that folder takes no new file.
 class ImageParser : public Importer {
 public:
     ImageParser(std::string path, ParaFile& guiSettings, Clock& clock);

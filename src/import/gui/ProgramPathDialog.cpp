@@ -5,9 +5,10 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing)
+std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing, const std::string& program)
 {
-    const wxString name = wxFileName(wxString::FromUTF8(drawing)).GetFullName() + ".nc";
+    const wxString name = program.empty() ? wxFileName(wxString::FromUTF8(drawing)).GetFullName() + ".nc"
+                                          : wxFileName(wxString::FromUTF8(program)).GetFullName();
     wxFileDialog dialog(parent, _("The drawing's folder cannot be written to: save the program as"), wxGetHomeDir(),
                         name, _("NC programs (*.nc)|*.nc|All files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)

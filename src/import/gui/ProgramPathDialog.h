@@ -6,5 +6,6 @@ class wxWindow;
 
 // Asks where the program of a drawing goes when its own folder takes no new
 // file: a save dialog in the home folder, named as the program would have
-// been beside the drawing. Empty when the operator cancelled.
-std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing);
+// been beside the drawing (program: that path, when not the drawing's name
+// with ".nc"). Empty when the operator cancelled.
+std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing, const std::string& program = {});
