@@ -72,8 +72,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+// Last: Xlib's macros would clash with the names above.
+#include "support/X11Windows.h"
 #include <X11/Xlib.h>
-#include <csignal>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
@@ -81,6 +82,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1958,7 +1960,7 @@ public:
     {
         if (m_dpy == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
             return;
-        m_rootBefore = RootProperties();
+        m_rootBefore = X11Windows::RootProperties(m_dpy);
         m_pid = fork();
         if (m_pid == 0) {
             const char* argv[] = {"openbox", "--sm-disable", nullptr};
@@ -1974,7 +1976,7 @@ public:
         }
         if (m_dpy == nullptr)
             return;
-        for (Atom property : RootProperties())
+        for (Atom property : X11Windows::RootProperties(m_dpy))
             if (std::find(m_rootBefore.begin(), m_rootBefore.end(), property) == m_rootBefore.end())
                 XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), property);
         XCloseDisplay(m_dpy);
@@ -2000,16 +2002,6 @@ public:
     }
 
 private:
-    std::vector<Atom> RootProperties() const
-    {
-        int count = 0;
-        Atom* atoms = XListProperties(m_dpy, DefaultRootWindow(m_dpy), &count);
-        std::vector<Atom> list(atoms, atoms + count);
-        if (atoms)
-            XFree(atoms);
-        return list;
-    }
-
     Display* m_dpy;
     pid_t m_pid = 0;
     std::vector<Atom> m_rootBefore;
@@ -2066,19 +2058,22 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         ASSERT_NO_FATAL_FAILURE(escStops());
     }
     {
+        SCOPED_TRACE("Rewind clicked");
+        ASSERT_NO_FATAL_FAILURE(click("ID_BUTTON7"));
+        ASSERT_EQ(frame.Mdi(), nullptr);
+        sim.Char(WXK_F6);
+        ASSERT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
+            << "F6 did not reach the program";
+        frame.Mdi()->Close();
+        ASSERT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30));
+    }
+    {
+        // From the program's start, as a resume would first run its macro.
         SCOPED_TRACE("the 3-D view clicked while the program runs");
         ASSERT_NO_FATAL_FAILURE(click("ID_TOGGLEBUTTON1"));
         ASSERT_TRUE(WaitFor(running, 60));
         ASSERT_NO_FATAL_FAILURE(click("ID_GLCANVAS1"));
         ASSERT_NO_FATAL_FAILURE(escStops());
-    }
-    {
-        SCOPED_TRACE("Rewind clicked");
-        ASSERT_NO_FATAL_FAILURE(click("ID_BUTTON7"));
-        ASSERT_EQ(frame.Mdi(), nullptr);
-        sim.Char(WXK_F6);
-        EXPECT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
-            << "F6 did not reach the program";
     }
     Close(startup);
 }
