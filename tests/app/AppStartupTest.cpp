@@ -2020,7 +2020,7 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
     ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
     AppStartup startup(Context(), ShippedOptions());
-    ASSERT_NO_FATAL_FAILURE(HomeTheMillAndLoad(startup, "long.nc", "%\nG21 G90\nG1 X200 Y100 F300\nG1 X0 Y0\nM30\n"));
+    ASSERT_NO_FATAL_FAILURE(HomeTheMillAndLoad(startup, "long.nc", "%\nG21 G90\nG1 X200 Y100 F1000\nG1 X0 Y0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();
     const ProgramKeys keys(startup.Keys());
     ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
