@@ -21,6 +21,7 @@
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
+#include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
@@ -71,12 +72,17 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+// Last: Xlib's macros would clash with the names above.
+#include "support/X11Windows.h"
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1941,6 +1947,134 @@ TEST_F(AppStartupTest, ADialogClosingWhileAnotherProgramHasTheKeyboardLeavesItTh
     EXPECT_EQ(wxWindow::FindFocus(), nullptr);
     XDestroyWindow(other, editor);
     XCloseDisplay(other);
+    Close(startup);
+}
+
+namespace {
+
+// A window manager (openbox) on the test's display for the life of the
+// object; the display goes on to other cases without its marks.
+class WindowManagerOnTheDisplay {
+public:
+    WindowManagerOnTheDisplay() : m_dpy(XOpenDisplay(nullptr))
+    {
+        if (m_dpy == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
+            return;
+        m_rootBefore = X11Windows::RootProperties(m_dpy);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const char* argv[] = {"openbox", "--sm-disable", nullptr};
+            execvp(argv[0], const_cast<char**>(argv));
+            _exit(127);
+        }
+    }
+    ~WindowManagerOnTheDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_dpy == nullptr)
+            return;
+        for (Atom property : X11Windows::RootProperties(m_dpy))
+            if (std::find(m_rootBefore.begin(), m_rootBefore.end(), property) == m_rootBefore.end())
+                XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), property);
+        XCloseDisplay(m_dpy);
+    }
+    WindowManagerOnTheDisplay(const WindowManagerOnTheDisplay&) = delete;
+    WindowManagerOnTheDisplay& operator=(const WindowManagerOnTheDisplay&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // The manager has put its mark on the root window.
+    bool Runs() const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom check = XInternAtom(m_dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool marked = XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), check, 0, 1, False, AnyPropertyType,
+                                               &type, &format, &count, &after, &data) == Success &&
+                            count == 1;
+        if (data)
+            XFree(data);
+        return marked && waitpid(m_pid, nullptr, WNOHANG) == 0;
+    }
+
+private:
+    Display* m_dpy;
+    pid_t m_pid = 0;
+    std::vector<Atom> m_rootBefore;
+};
+
+} // namespace
+
+// Under a window manager, with real clicks and real key presses: Esc stops a
+// program the mouse started, whatever control the click left disabled or
+// relabelled, and F6 opens the MDI window after a click on Rewind, which
+// disables it.
+TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickOnADisabledButton)
+{
+    const WindowManagerOnTheDisplay manager;
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
+    ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
+    AppStartup startup(Context(), ShippedOptions());
+    ASSERT_NO_FATAL_FAILURE(HomeTheMillAndLoad(startup, "long.nc", "%\nG21 G90\nG1 X200 Y100 F1000\nG1 X0 Y0\nM30\n"));
+    Dodizor2Frame& frame = *startup.Frame();
+    const ProgramKeys keys(startup.Keys());
+    ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
+    wxUIActionSimulator sim;
+    const auto click = [&](const char* name) {
+        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+        const wxRect area = control->GetScreenRect();
+        sim.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        FlushGui(&frame);
+        sim.MouseClick();
+        FlushGui(&frame);
+    };
+    const auto running = [&] { return frame.ExecState().IsRunning(); };
+    const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+    const auto x = [&] { return std::stod(FieldText(program, 0)); };
+    const auto escStops = [&] {
+        ASSERT_TRUE(WaitFor(running, 60)) << "the program did not start";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !running(); }, 30)) << "Esc did not stop the program";
+        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60));
+    };
+
+    SCOPED_TRACE("Start clicked");
+    ASSERT_NO_FATAL_FAILURE(click("ID_TOGGLEBUTTON1"));
+    ASSERT_NO_FATAL_FAILURE(escStops());
+    {
+        SCOPED_TRACE("Resume clicked");
+        const double stoppedAt = x();
+        ASSERT_NO_FATAL_FAILURE(click("ID_TOGGLEBUTTON1"));
+        // Once the resumed program moves: a stop within the resume macro
+        // waits for the macro's end.
+        ASSERT_TRUE(WaitFor([&] { return x() - stoppedAt > 0.2; }, 60)) << "the program did not go on";
+        ASSERT_NO_FATAL_FAILURE(escStops());
+    }
+    {
+        SCOPED_TRACE("Rewind clicked");
+        ASSERT_NO_FATAL_FAILURE(click("ID_BUTTON7"));
+        ASSERT_EQ(frame.Mdi(), nullptr);
+        sim.Char(WXK_F6);
+        ASSERT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
+            << "F6 did not reach the program";
+        frame.Mdi()->Close();
+        ASSERT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30));
+    }
+    {
+        // From the program's start, as a resume would first run its macro.
+        SCOPED_TRACE("the 3-D view clicked while the program runs");
+        ASSERT_NO_FATAL_FAILURE(click("ID_TOGGLEBUTTON1"));
+        ASSERT_TRUE(WaitFor(running, 60));
+        ASSERT_NO_FATAL_FAILURE(click("ID_GLCANVAS1"));
+        ASSERT_NO_FATAL_FAILURE(escStops());
+    }
     Close(startup);
 }
 

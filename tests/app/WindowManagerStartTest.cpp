@@ -92,16 +92,6 @@ bool WindowManagerRuns(Display* dpy)
     return !check.empty() && XGetWindowAttributes(dpy, check.front(), &attr) != 0;
 }
 
-std::vector<Atom> RootProperties(Display* dpy)
-{
-    int count = 0;
-    Atom* atoms = XListProperties(dpy, DefaultRootWindow(dpy), &count);
-    std::vector<Atom> list(atoms, atoms + count);
-    if (atoms)
-        XFree(atoms);
-    return list;
-}
-
 class WindowManagerStart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,7 +106,7 @@ protected:
         X11Windows::IgnoreVanishedWindows();
         ASSERT_FALSE(WindowManagerRuns(m_dpy)) << "the test's display has a window manager already";
         ASSERT_TRUE(fs::exists(std::string(DZ_BINARY_DIR) + "/bin/dodizor2"));
-        m_rootBefore = RootProperties(m_dpy);
+        m_rootBefore = X11Windows::RootProperties(m_dpy);
         const char* argv[] = {"openbox", "--sm-disable", nullptr};
         m_manager = fork();
         ASSERT_GE(m_manager, 0);
@@ -139,7 +129,7 @@ protected:
         }
         // The display goes on to other cases as it came: without the manager's marks.
         if (m_dpy && m_manager > 0) {
-            for (Atom property : RootProperties(m_dpy))
+            for (Atom property : X11Windows::RootProperties(m_dpy))
                 if (std::find(m_rootBefore.begin(), m_rootBefore.end(), property) == m_rootBefore.end())
                     XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), property);
             XSync(m_dpy, False);

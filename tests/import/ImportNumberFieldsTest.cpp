@@ -36,6 +36,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 // Named apart from the other import tests built with it in one unit.
 namespace typed_numbers {
@@ -118,6 +120,9 @@ struct Field {
     const char* range;   // as the refusal gives it
     bool whole;
     const char* stored; // the key of its stored value; null where another value is stored
+    // Typed in a dialog of its own: it needs the laser mode, or it changes
+    // another field (the picture keeps its proportions).
+    bool alone = false;
 };
 
 // Types `text` into the field key by key, as the operator does after
@@ -358,7 +363,7 @@ const Field Fields[] = {
     {"dxf", "ID_DrillQ", "Peck", "40.5", "100000", "-99999.9 to 99999.9", false, "DXF_DrillQ"},
     {"dxf", "ID_DrillFeed", "Z-feed", "40.5", "0", "1.0 to 999999.9", false, "DXF_DrillFeed"},
     {"dxf", "ID_ScaleValue", "Scale", "40.5", "0", "0.000001 to 99999.9", false, "DXF_ScaleValue"},
-    {"dxf", "ID_LaserPower", "Laser Power (in%)", "40.5", "100.5", "0.000001 to 100.0", false, "DXF_LaserPower"},
+    {"dxf", "ID_LaserPower", "Laser Power (in%)", "40.5", "100.5", "0.000001 to 100.0", false, "DXF_LaserPower", true},
     {"layer", "ID_TEXTCTRL2", "Z-depth", "40.5", "100000", "-99999.9 to 99999.9", false, "depth"},
     {"layer", "ID_TEXTCTRL12", "Top material", "40.5", "100000", "-99999.9 to 99999.9", false, "top"},
     {"layer", "ID_TEXTCTRL13", "G0 Z-Height", "40.5", "100000", "-99999.9 to 99999.9", false, "safe"},
@@ -382,7 +387,7 @@ const Field Fields[] = {
     {"pen", "ID_TEXTCTRL4", "XY-Feed", "40.5", "0.5", "1.0 to 999999.9", false, "feed"},
     {"pen", "ID_TEXTCTRL5", "Z-Feed", "40.5", "1000000", "1.0 to 999999.9", false, "zfeed"},
     {"bmp", "ID_TEXTCTRL31", "Workpiece width (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceX"},
-    {"bmp", "ID_TEXTCTRL33", "Workpiece heigth (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceY"},
+    {"bmp", "ID_TEXTCTRL33", "Workpiece heigth (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceY", true},
     {"bmp", "ID_TEXTCTRL34", "Power on white", "40.5", "100.5", "0.0 to 100.0", false, "BMP_pwrWhite"},
     {"bmp", "ID_TEXTCTRL35", "Power on black", "40.5", "-0.5", "0.0 to 100.0", false, "BMP_pwrBlack"},
     {"bmp", "ID_TEXTCTRL3", "Skip if power <", "10.5", "20.5", "0.0 to 20.0", false, "BMP_pwrSkip"},
@@ -405,74 +410,105 @@ const Field Fields[] = {
     {"gerber", "ID_TEXTCTRL7", "Retract", "5", "1000000", "-999999 to 999999", true, "retract"},
 };
 
+// The fields of one dialog as it opens, checked together: each open builds
+// the whole dialog again, which is what such a case spends its time on.
+struct FieldGroup {
+    std::string dialog;
+    std::vector<const Field*> fields;
+};
+
+std::vector<FieldGroup> FieldGroups()
+{
+    std::vector<FieldGroup> groups;
+    for (const Field& f : Fields) {
+        if (groups.empty() || groups.back().dialog != f.dialog || f.alone || groups.back().fields.back()->alone)
+            groups.push_back({f.dialog, {}});
+        groups.back().fields.push_back(&f);
+    }
+    return groups;
+}
+
 TEST_F(ImportNumberFields, ANumberWithBlanksAroundItIsStoredExactlyAndOtherTextsAreRefusedByTheFieldsLabel)
 {
     const std::map<std::string, Dialog> dialogs{{"dxf", Dxf()},         {"layer", Layer()}, {"hpgl", Hpgl()},
                                                 {"pen", Pen()},         {"bmp", Picture()}, {"constru", ConstruCam()},
                                                 {"gerber", Dispenser()}};
-    for (const Field& f : Fields) {
-        SCOPED_TRACE(std::string(f.dialog) + " " + f.name + " \"" + f.label + "\"");
-        const Dialog& dialog = dialogs.at(f.dialog);
+    for (const FieldGroup& group : FieldGroups()) {
+        SCOPED_TRACE(group.dialog + " " + group.fields.front()->name + "...");
+        const Dialog& dialog = dialogs.at(group.dialog);
         // Laser power is typed with the laser mode on, as only then it is enabled.
-        const auto prepare = [&f](wxDialog& d) {
-            if (std::string(f.name) == "ID_LaserPower")
+        const auto prepare = [&group](wxDialog& d) {
+            if (std::string(group.fields.front()->name) == "ID_LaserPower")
                 Tick(d, "ID_Laser");
         };
-        const double number = std::strtod(f.number, nullptr);
-        const std::string n = f.number;
-        for (const std::string& typed : {n, " " + n, n + " ", "\t" + n + "\t"}) {
-            SCOPED_TRACE("typed \"" + typed + "\"");
+        // Every field of the dialog typed with the same blanks around its number, then one OK.
+        const std::pair<std::string, std::string> blanks[] = {{"", ""}, {" ", ""}, {"", " "}, {"\t", "\t"}};
+        for (const auto& [before, after] : blanks) {
+            SCOPED_TRACE("typed \"" + before + "number" + after + "\"");
             bool closed = false;
             const Values stored = dialog.open([&](wxDialog& d) {
                 prepare(d);
-                auto* field = Find<wxTextCtrl>(d, f.name);
-                ASSERT_NE(field, nullptr);
-                ASSERT_TRUE(field->IsEnabled());
-                TypeInto(*field, typed);
+                for (const Field* f : group.fields) {
+                    auto* field = Find<wxTextCtrl>(d, f->name);
+                    ASSERT_NE(field, nullptr) << f->name;
+                    ASSERT_TRUE(field->IsEnabled()) << f->name;
+                    TypeInto(*field, before + f->number + after);
+                }
                 dialog.confirm(d);
                 closed = !d.IsModal();
                 if (!closed)
                     GuiAct::Press(d, wxID_CANCEL);
             });
             EXPECT_TRUE(closed) << "OK refused";
-            if (f.stored == nullptr)
-                continue;
-            ASSERT_EQ(stored.count(f.stored), 1u);
-            EXPECT_EQ(stored.at(f.stored), number);
+            for (const Field* f : group.fields) {
+                if (f->stored == nullptr)
+                    continue;
+                ASSERT_EQ(stored.count(f->stored), 1u) << f->name;
+                EXPECT_EQ(stored.at(f->stored), std::strtod(f->number, nullptr))
+                    << f->name << " \"" << f->label << "\"";
+            }
         }
 
+        // Each refusal at OK in one open dialog; the field then gets back
+        // what it showed, so that the next field's text is the one refused.
         const Values before = dialog.open([](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
-        const std::string notA =
-            std::string(" is not ") + (f.whole ? "a whole number" : "a number") + " in the range " + f.range + ".";
-        const struct {
-            std::string typed;
-            std::string told;
-        } refused[] = {
-            {"4O.5", "\"4O.5\"" + notA},
-            {"+", "\"+\"" + notA},
-            {"", "An empty field" + notA},
-            {f.outside, "\"" + std::string(f.outside) + "\" is outside the range " + f.range + "."},
-        };
-        for (const auto& r : refused) {
-            SCOPED_TRACE("typed \"" + r.typed + "\"");
-            std::string told;
-            const Values stored = dialog.open([&](wxDialog& d) {
-                prepare(d);
-                auto* field = Find<wxTextCtrl>(d, f.name);
+        const Values stored = dialog.open([&](wxDialog& d) {
+            prepare(d);
+            for (const Field* f : group.fields) {
+                SCOPED_TRACE(std::string(f->name) + " \"" + f->label + "\"");
+                auto* field = Find<wxTextCtrl>(d, f->name);
                 ASSERT_NE(field, nullptr);
-                TypeInto(*field, r.typed);
-                Dialogs().Answer(dialog.title, wxID_OK, [&told](wxDialog& box) {
-                    auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
-                    told = message ? message->GetMessage().utf8_string() : std::string();
-                });
-                dialog.confirm(d);
-                EXPECT_TRUE(d.IsModal()) << "OK refused";
-                EXPECT_EQ(field->GetValue().utf8_string(), r.typed) << "kept as typed";
-                GuiAct::Press(d, wxID_CANCEL);
-            });
-            EXPECT_EQ(told.substr(0, told.find('\n')), "\"" + std::string(f.label) + "\": " + r.told);
-            EXPECT_EQ(stored, before) << "nothing stored";
-        }
+                const wxString shown = field->GetValue();
+                const std::string notA = std::string(" is not ") + (f->whole ? "a whole number" : "a number") +
+                                         " in the range " + f->range + ".";
+                const struct {
+                    std::string typed;
+                    std::string told;
+                } refused[] = {
+                    {"4O.5", "\"4O.5\"" + notA},
+                    {"+", "\"+\"" + notA},
+                    {"", "An empty field" + notA},
+                    {f->outside, "\"" + std::string(f->outside) + "\" is outside the range " + f->range + "."},
+                };
+                for (const auto& r : refused) {
+                    SCOPED_TRACE("typed \"" + r.typed + "\"");
+                    TypeInto(*field, r.typed);
+                    std::string told;
+                    Dialogs().Answer(dialog.title, wxID_OK, [&told](wxDialog& box) {
+                        auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+                        told = message ? message->GetMessage().utf8_string() : std::string();
+                    });
+                    dialog.confirm(d);
+                    ASSERT_TRUE(d.IsModal()) << "OK refused";
+                    ASSERT_EQ(Dialogs().Pending(), 0u) << "no refusal came";
+                    EXPECT_EQ(field->GetValue().utf8_string(), r.typed) << "kept as typed";
+                    EXPECT_EQ(told.substr(0, told.find('\n')), "\"" + std::string(f->label) + "\": " + r.told);
+                }
+                field->ChangeValue(shown);
+            }
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        EXPECT_EQ(stored, before) << "nothing stored";
         EXPECT_EQ(Dialogs().Pending(), 0u);
         Dialogs().Reset();
     }

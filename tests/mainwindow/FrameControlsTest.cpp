@@ -955,32 +955,35 @@ TEST_F(FrameControlsTest, ANumberTypedWithBlanksAroundItIsStoredExactlyAndEveryO
             EXPECT_TRUE(taken);
             EXPECT_EQ(f.read(), f.stored);
         }
-        for (const std::string& typed :
-             {std::string("4O.5"), std::string("+"), std::string(), std::string(f.outside)}) {
-            SCOPED_TRACE("\"" + typed + "\"");
-            f.reset();
-            const double before = f.read();
-            std::string told;
-            f.open([&](wxDialog& d) {
-                wxTextCtrl* field = NumberFieldLabelled(&d, f.label);
-                ASSERT_NE(field, nullptr);
+        // The refusals one after another in one open dialog: each open builds
+        // the dialog anew, which is what the case spends its time on.
+        f.reset();
+        const double before = f.read();
+        f.open([&](wxDialog& d) {
+            wxTextCtrl* field = NumberFieldLabelled(&d, f.label);
+            ASSERT_NE(field, nullptr);
+            for (const std::string& typed :
+                 {std::string("4O.5"), std::string("+"), std::string(), std::string(f.outside)}) {
+                SCOPED_TRACE("\"" + typed + "\"");
                 GuiAct::TypeText(*field, typed);
+                std::string told;
                 Dialogs().Answer(f.title, wxID_OK, [&told](wxDialog& box) {
                     auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
                     told = message ? message->GetMessage().utf8_string() : std::string();
                 });
                 GuiAct::Press(d, wxID_OK);
-                EXPECT_TRUE(d.IsModal()) << "OK refused";
+                ASSERT_TRUE(d.IsModal()) << "OK refused";
+                ASSERT_EQ(Dialogs().Pending(), 0u) << "no refusal came";
                 EXPECT_EQ(field->GetValue().utf8_string(), typed) << "kept as typed";
-                GuiAct::Press(d, wxID_CANCEL);
-            });
-            RunToEnd();
-            EXPECT_EQ(Dialogs().Pending(), 0u) << (Dialogs().Seen().empty() ? "" : Dialogs().Seen().back());
-            Dialogs().Reset();
-            EXPECT_EQ(told.rfind("\"" + std::string(f.label) + "\": ", 0), 0u) << told;
-            EXPECT_NE(told.find(" the range "), std::string::npos) << told;
-            EXPECT_EQ(f.read(), before) << "nothing stored";
-        }
+                EXPECT_EQ(told.rfind("\"" + std::string(f.label) + "\": ", 0), 0u) << told;
+                EXPECT_NE(told.find(" the range "), std::string::npos) << told;
+            }
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        RunToEnd();
+        EXPECT_EQ(Dialogs().Pending(), 0u) << (Dialogs().Seen().empty() ? "" : Dialogs().Seen().back());
+        Dialogs().Reset();
+        EXPECT_EQ(f.read(), before) << "nothing stored";
     }
     TheToolTable().Clear();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace X11Windows {
 
@@ -73,6 +74,18 @@ inline Window Find(Display* dpy, Window w, const std::string& name, long pid = 0
             XFree(children);
     }
     return found;
+}
+
+// The properties set on the root window, as a window manager leaves its
+// marks there.
+inline std::vector<Atom> RootProperties(Display* dpy)
+{
+    int count = 0;
+    Atom* atoms = XListProperties(dpy, DefaultRootWindow(dpy), &count);
+    std::vector<Atom> list(atoms, atoms + count);
+    if (atoms)
+        XFree(atoms);
+    return list;
 }
 
 // What the window manager sends when the operator clicks the close box.

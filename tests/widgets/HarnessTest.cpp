@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 namespace {
@@ -24,6 +25,23 @@ TEST_F(Harness, UnqueuedModalFailsAtOnce)
 {
     int result = 0;
     EXPECT_NONFATAL_FAILURE(result = ShowUnexpected(), "unexpected modal dialog \"Surprise\"");
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// A refusal box nobody answered fails at once with what it says, both
+// unqueued and where another dialog was expected.
+TEST_F(Harness, AnUnansweredMessageBoxFailsAtOnceWithItsText)
+{
+    const auto refuse = [] {
+        wxMessageDialog box(nullptr, "\"Z-depth\": \"4O.5\" is not a number.", "Import");
+        return box.ShowModal();
+    };
+    int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = refuse(),
+                            "\"Import\" (wxMessageDialog) saying \"\"Z-depth\": \"4O.5\" is not a number.\"");
+    EXPECT_EQ(result, wxID_CANCEL);
+    Dialogs().Expect("Tool Settings", [](wxDialog& d) { d.EndModal(wxID_OK); });
+    EXPECT_NONFATAL_FAILURE(result = refuse(), "saying \"\"Z-depth\": \"4O.5\" is not a number.\" opened where");
     EXPECT_EQ(result, wxID_CANCEL);
 }
 

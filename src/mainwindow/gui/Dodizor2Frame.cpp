@@ -608,6 +608,10 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
                                                                               [this] { StartShutdownMacro(); },
                                                                               [this] { return IsBackEndBusy(); }});
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        e.Skip();
+        KeepKeyboardInWindow();
+    });
     BindEditCommands();
 
     BindCoordButtons();
@@ -2272,9 +2276,8 @@ void Dodizor2Frame::RestoreKeyboardFocus()
 {
     if (m_inputGate.IsSuspended() || IsBeingDeleted() || !IsShown() || IsIconized())
         return;
-    // Focus held by another window of the program, or by a usable control here, stays.
     wxWindow* focus = wxWindow::FindFocus();
-    if (focus != nullptr && (wxGetTopLevelParent(focus) != this || (focus->IsEnabled() && focus->IsShownOnScreen())))
+    if (HoldsUsableFocus(focus))
         return;
     if (focus == nullptr) {
         // Keys typed in another program must never reach the jog keys.
@@ -2292,6 +2295,27 @@ void Dodizor2Frame::RestoreKeyboardFocus()
     else
         SetFocus();
     LogMessage(19, "keyboard focus back in the main window after a dialog");
+}
+
+// Focus held by another window of the program, or by a usable control here, stays.
+bool Dodizor2Frame::HoldsUsableFocus(wxWindow* focus) const
+{
+    return focus != nullptr && (wxGetTopLevelParent(focus) != this || (focus->IsEnabled() && focus->IsShownOnScreen()));
+}
+
+// A clicked control that is disabled or hidden meanwhile (Start while it is
+// relabelled, Rewind once used) takes the keyboard along: the active window
+// is left without a focused control, and the desktop's keys, Esc included,
+// reach no window of the program and so not the key filter. The window takes
+// the keyboard back before the operator's next key.
+void Dodizor2Frame::KeepKeyboardInWindow()
+{
+    if (m_inputGate.IsSuspended() || IsBeingDeleted() || !IsShown() || IsIconized() || !IsActive())
+        return;
+    if (HoldsUsableFocus(wxWindow::FindFocus()))
+        return;
+    SetFocus();
+    LogMessage(LogUserActions | LogVerbose, "keyboard focus back in the main window after its control was disabled");
 }
 
 void Dodizor2Frame::CreateMachineFunctions()

@@ -444,6 +444,9 @@ private:
     // Around the operator's modal windows: the keys reach the key filter again once one closes.
     void RememberKeyboardFocus();
     void RestoreKeyboardFocus();
+    // Whatever control was clicked or disabled: the active window keeps a focused control.
+    void KeepKeyboardInWindow();
+    bool HoldsUsableFocus(wxWindow* focus) const;
     std::unique_ptr<FrameMachineFunctions> m_machineFunctions;
     std::unique_ptr<ActiveBackEndInputs> m_hotkeyInputs;
 

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
@@ -19,6 +20,18 @@ std::string ClassName(wxDialog* dialog)
 {
     const wxClassInfo* info = dialog->GetClassInfo();
     return info ? wxString(info->GetClassName()).utf8_string() : std::string();
+}
+
+// How a failure names a dialog: its title and class, and what a message box says.
+std::string Described(wxDialog* dialog)
+{
+    std::string text = "\"" + dialog->GetTitle().utf8_string() + "\" (" + ClassName(dialog) + ")";
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        text += " saying \"" + box->GetMessage().utf8_string() + "\"";
+        if (!box->GetExtendedMessage().empty())
+            text += " \"" + box->GetExtendedMessage().utf8_string() + "\"";
+    }
+    return text;
 }
 
 } // namespace
@@ -45,14 +58,13 @@ int ModalDialogScript::Enter(wxDialog* dialog)
     const std::string cls = ClassName(dialog);
     m_seen.push_back(title);
     if (m_steps.empty()) {
-        ADD_FAILURE() << "unexpected modal dialog \"" << title << "\" (" << cls << ")";
+        ADD_FAILURE() << "unexpected modal dialog " << Described(dialog);
         return wxID_CANCEL;
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
     if (step.match != title && step.match != cls) {
-        ADD_FAILURE() << "modal dialog \"" << title << "\" (" << cls << ") opened where \"" << step.match
-                      << "\" was expected";
+        ADD_FAILURE() << "modal dialog " << Described(dialog) << " opened where \"" << step.match << "\" was expected";
         return wxID_CANCEL;
     }
     if (step.answer != wxID_NONE) {
