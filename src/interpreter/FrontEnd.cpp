@@ -10,6 +10,7 @@
 #include "interpreter/TextCatalog.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 
 namespace {
 
@@ -28,8 +29,11 @@ void PrintSoftLimit(const MachineState& state, int axis, bool upper)
     const double limit = upper ? state.GetAxisMax(axis) : state.GetAxisMin(axis);
     const std::string side = upper ? TextCatalog::Translate("upper(2)") : TextCatalog::Translate("lower(2)");
     const std::string format = TextCatalog::Translate("Position is at/behind %s soft limit of axis %s = %s");
-    const std::string name = TheAxisMapping()->GetChannelName(axis);
-    const std::string value = Utils::FormatNumber(limit, 3, true);
+    const auto mapping = TheAxisMapping();
+    const std::string name = mapping->GetChannelName(axis);
+    // In the display's unit; degrees stay degrees.
+    const bool inch = TheGeneralSettings()->DisplayInch && !AxisMapping::IsRotaryName(mapping->GetNameOfChannel(axis));
+    const std::string value = Utils::FormatNumber(inch ? limit / 25.4 : limit, 3, true);
     // The format comes from the catalogue: fill its three %s by hand instead of handing it to printf.
     std::string text;
     const std::string* args[3] = {&side, &name, &value};

@@ -49,6 +49,16 @@ void FrameOverrides::Apply(int right, double& member, double percent, bool clamp
         (backEnd->*send)(member);
 }
 
+void FrameOverrides::SendAll()
+{
+    BackEnd* backEnd = Active();
+    if (backEnd == nullptr)
+        return;
+    backEnd->SetFeedOverride(m_feedOverride);
+    backEnd->SetSpindleOverride(m_spindleOverride);
+    backEnd->SetThcOverride(m_thcOverride);
+}
+
 void FrameOverrides::SetFeedOverride(double percent)
 {
     Apply(RightOverrideFeed, m_feedOverride, percent, true, GUI_Handler::KeyFeedOverride, &BackEnd::SetFeedOverride);

@@ -22,6 +22,8 @@ public:
     void SetFeedOverride(double percent);
     void SetSpindleOverride(double percent);
     void SetThcOverride(double percent);
+    // A machine attached later takes the overrides as they stand.
+    void SendAll();
     double GetFeedOverride() const { return m_feedOverride; }
     double GetSpindleOverride() const { return m_spindleOverride; }
     double GetThcOverride() const { return m_thcOverride; }

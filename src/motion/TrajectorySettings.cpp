@@ -37,7 +37,13 @@ std::string TrajectorySettings::FirstBadField(const Fields& fields)
     for (const auto& [entry, name] : entries)
         if (!*entry)
             return name;
-    return *fields.diameter > 0 ? std::string() : "Drum diameter";
+    return std::string();
+}
+
+bool TrajectorySettings::DiameterOutOfRange(const Fields& fields)
+{
+    // A machine without a drum keeps its diameter of 0.
+    return fields.drum && fields.diameter && !(*fields.diameter >= MinDiameter && *fields.diameter <= MaxDiameter);
 }
 
 void TrajectorySettings::Store(const Fields& fields, GeneralSettings& general, AxisParameters& axes)

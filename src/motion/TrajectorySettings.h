@@ -39,6 +39,8 @@ public:
     // Empty when every entry holds a number, else the English name of the
     // first that does not: storing it as 0 would leave a drum of diameter 0.
     static std::string FirstBadField(const Fields& fields);
+    // With drum engraving on, a diameter outside [MinDiameter, MaxDiameter].
+    static bool DiameterOutOfRange(const Fields& fields);
     // OK: the entries into the records (checked by FirstBadField first).
     static void Store(const Fields& fields, GeneralSettings& general, AxisParameters& axes);
     // Any other end: the replacement is switched off, nothing else taken.

@@ -121,6 +121,17 @@ AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const Mach
     return counts;
 }
 
+AxisCounts AxisCompensation::VelocityToCounts(const AxisVector& velocity) const
+{
+    AxisCounts counts;
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        const int a = ChannelOf(i);
+        if (a >= 0)
+            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * velocity[a]);
+    }
+    return counts;
+}
+
 void AxisCompensation::HoldAxis(int axis)
 {
     const int a = ChannelOf(axis);

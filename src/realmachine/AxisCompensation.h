@@ -33,6 +33,10 @@ public:
     void SetBacklashCounts(const AxisCounts& counts);
     const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
     double GetCountsPerUnit(int axis) const { return m_countsPerUnit[axis]; }
+    // A machine velocity in counts of each configured axis, each from its
+    // channel: a gantry slave follows its master, an inverted drive turns
+    // the other way. Offsets do not apply to a velocity.
+    AxisCounts VelocityToCounts(const AxisVector& velocity) const;
     void EnablePitch(bool on) { m_pitchOn = on; }
     bool IsPitchOn() const { return m_pitchOn; }
     // A Z that does not move down counts as moving positive.
@@ -75,8 +79,10 @@ public:
     // The inverse, with the directions the module has reached (signs).
     AxisVector ActPosFromCounts(const AxisCounts& counts, uint32_t signs, const MachineState* state) const;
 
-private:
+    // The axis's pitch table compensates it.
     bool PitchOn(int axis) const;
+
+private:
     // Without a mapping every axis drives its own channel.
     int ChannelOf(int axis) const;
 

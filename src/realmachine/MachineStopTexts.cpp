@@ -27,10 +27,11 @@ std::string MachineStopTexts::SwitchErrorText(int32_t code) const
     const std::shared_ptr<const AxisMapping> axes = m_axes();
     const std::shared_ptr<const MappingSnapshot> mapping = m_mapping.Snapshot();
     std::string suffix;
-    for (int c = 0; c < AxisMapping::NumChannels && suffix.empty(); ++c) {
-        if (!axes->IsChannelUsed(c))
+    // Limit switches belong to the drives: a gantry's slave has its own.
+    for (int a = 0; a < AxisMapping::NumSlots && suffix.empty(); ++a) {
+        if (!axes->IsAxisActive(a))
             continue;
-        for (int signal : {kLimitMinusInput + c, kLimitPlusInput + c}) {
+        for (int signal : {kLimitMinusInput + a, kLimitPlusInput + a}) {
             if (!m_signals.GetInput(signal))
                 continue;
             const InputSignal* in = mapping->GetInput(signal);

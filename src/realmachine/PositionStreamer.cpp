@@ -1,5 +1,6 @@
 #include "realmachine/PositionStreamer.h"
 
+#include "coordinates/SpindleMapping.h"
 #include "coordinates/Transformation.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
@@ -366,14 +367,19 @@ bool PositionStreamer::InitBacklashFilter(const AxisParameters& params)
     int t2 = 0;
     for (int i = 0; i < AxisCounts::Size; ++i) {
         const int c = mapping->GetChannelOfAxis(i);
-        if (c < 0 || counts[i] == 0)
+        // The offset swings by the whole backlash on a reversal: twice the
+        // half of the axis parameters, or the pitch table's own.
+        double swing = 0.0;
+        if (params.BacklashEna == 3)
+            swing = m_comp.PitchOn(i) ? SpindleMapping::GetBacklash(i) : 0.0;
+        else if (m_comp.GetCountsPerUnit(i) != 0.0)
+            swing = 2.0 * counts[i] / m_comp.GetCountsPerUnit(i);
+        if (c < 0 || swing == 0.0)
             continue;
         const AxisParams& a = params.Axis[c];
         int l1 = 0;
         int l2 = 0;
-        // The offset swings by twice the half backlash.
-        VectorFilter::CalcFilterLengths(std::fabs(2.0 * counts[i] / m_comp.GetCountsPerUnit(i)), a.MaxVelocity,
-                                        a.WorkAcceler, Tick, l1, l2);
+        VectorFilter::CalcFilterLengths(std::fabs(swing), a.MaxVelocity, a.WorkAcceler, Tick, l1, l2);
         t1 = std::max(t1, l1);
         t2 = std::max(t2, l2);
     }

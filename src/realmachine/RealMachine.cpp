@@ -114,9 +114,9 @@ RealMachine::~RealMachine()
 namespace {
 // The counts an axis may move in one 5 ms tick, with room for overrides,
 // compensation and rounding; 0 leaves it unchecked.
-int32_t StepLimit(double maxVelocity, double resolution)
+int32_t StepLimit(double maxVelocity, double countsPerUnit)
 {
-    const double perTick = std::fabs(maxVelocity * resolution) * 0.005;
+    const double perTick = std::fabs(maxVelocity * countsPerUnit) * 0.005;
     if (!(perTick > 0) || perTick > 1e8)
         return 0;
     return static_cast<int32_t>(std::ceil(2.0 * perTick)) + 8;
@@ -141,8 +141,10 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
         }
         const AxisParams& a = axes->Axis[c];
         const bool inverted = mapping->GetSlaveAxis(c) == i ? a.SlaveInverted : a.DirInverted;
-        perUnit[i] = inverted ? -a.Resolution : a.Resolution;
-        stepLimits[i] = StepLimit(a.MaxVelocity, a.Resolution);
+        // The module counts the four edges of each step (quadrature).
+        const double counts = 4.0 * a.Resolution;
+        perUnit[i] = inverted ? -counts : counts;
+        stepLimits[i] = StepLimit(a.MaxVelocity, counts);
     }
     m_axesPerPos = axesPerPos;
     m_countsPerUnit = perUnit;

@@ -197,9 +197,7 @@ void RealMachine::ExecuteHandwheelJog(HandwheelJog& jog)
         int t2 = 0;
         ReadWheel(count, t1, t2);
         const HandwheelJog::Command c = jog.Cycle(count, t1, t2, GetActualPositionNow());
-        AxisCounts counts;
-        for (int i = 0; i < m_axesPerPos; ++i)
-            counts[i] = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(i) * c.cmd[i]));
+        const AxisCounts counts = comp.VelocityToCounts(c.cmd);
         CheckDriverResult(m_module.HandwheelJogTo(c.fraction, counts.Data(), m_axesPerPos));
         m_clock.SleepFor(WheelCycleMicros);
     }

@@ -233,7 +233,9 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     m_keepStopCond = false;
 
     LogMessage(LogHoming, "Homing: move offset");
-    const double unit = TheGeneralSettings()->DisplayInch ? 25.4 : 1.0;
+    // Printed in the display's unit; degrees stay degrees.
+    const double unit =
+        TheGeneralSettings()->DisplayInch && !AxisMapping::IsRotaryName(mapping->GetNameOfChannel(ch)) ? 25.4 : 1.0;
     StopSignals offset = Only(p.otherLimit, true, false);
     if (hasSlave) {
         offset.Add(sp.otherLimit, true, false);

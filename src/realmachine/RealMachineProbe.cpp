@@ -53,14 +53,16 @@ bool RealMachine::ArmJogCondition(const AxisVector& from, const AxisVector& to)
     const double tolerance = TheAxisParameters()->PosTolerance;
     StopSignals jog;
     jog.withLimits = false;
-    for (int i = 0; i < AxisVector::Size; ++i) {
-        const int channel = mapping->GetChannelOfAxis(i);
+    // Positions go by channel, switches by drive: both motors of a gantry
+    // guard the direction their channel moves in.
+    for (int a = 0; a < AxisMapping::NumSlots; ++a) {
+        const int channel = mapping->GetChannelOfAxis(a);
         if (channel < 0)
             continue;
-        if (to[i] > from[i] + tolerance)
-            jog.Add(LimitPlusInput + channel, true, false);
-        else if (to[i] < from[i] - tolerance)
-            jog.Add(LimitMinusInput + channel, true, false);
+        if (to[channel] > from[channel] + tolerance)
+            jog.Add(LimitPlusInput + a, true, false);
+        else if (to[channel] < from[channel] - tolerance)
+            jog.Add(LimitMinusInput + a, true, false);
     }
     LogMessage(LogProbe, "Jog leaves an active limit switch");
     m_activeStop = jog;

@@ -1,4 +1,5 @@
 #include "coordinates/gui/CoordDisplay.h"
+#include "coordinates/gui/LoadBar.h"
 
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -8,7 +9,6 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -146,11 +146,17 @@ TEST_F(CoordDisplayTest, SectionsLoadAndForcedMarks)
                  {100.4, 100, "100%", true},
                  {150.7, 150, "151%", true},
                  {260.0, 150, "260%", true}};
+    const wxColour alarm(255, 64, 0), ready(48, 255, 48);
     for (const Load& l : loads) {
         d.SetSpindleLoad(l.percent);
         EXPECT_EQ(d.LoadGauge()->GetValue(), l.gauge) << l.percent;
         EXPECT_EQ(d.LoadText()->GetLabel(), l.text) << l.percent;
-        EXPECT_EQ(d.LoadGauge()->GetForegroundColour() == wxColour(255, 64, 0), l.alarm) << l.percent;
+        // What the operator sees: the filled part of the bar in its colour.
+        FlushGui(Frame());
+        const wxImage shown = CaptureWindow(d.LoadGauge());
+        ASSERT_TRUE(shown.IsOk());
+        const wxRect filled(0, 0, shown.GetWidth() * 90 / 150, shown.GetHeight());
+        EXPECT_GT(ShareNear(shown, filled, l.alarm ? alarm : ready), 0.9) << l.percent;
     }
     const wxColour ground = d.FeedField()->GetBackgroundColour();
     d.MarkFeedForced(true);

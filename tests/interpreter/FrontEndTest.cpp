@@ -84,6 +84,29 @@ TEST_F(JogTest, StepJogsAreShortenedAtTheLimitAndRefusedBeyondIt)
     EXPECT_DOUBLE_EQ(Jog(Axes(98, 50, -10), Axes(1, 0, 0), 5, false)[0], 103);
 }
 
+// With the display in inch the limit is printed in inch beside the inch
+// read-out; a rotary axis stays in degrees.
+TEST_F(JogTest, TheSoftLimitIsPrintedInTheDisplaysUnit)
+{
+    const struct {
+        bool inch;
+        AxisVector from, dir;
+        const char* text;
+    } cases[] = {
+        {false, Axes(101, 50, -10), Axes(1, 0, 0), "upper(2) soft limit of axis X = 100.0"},
+        {true, Axes(101, 50, -10), Axes(1, 0, 0), "upper(2) soft limit of axis X = 3.937"},
+        {true, Axes(50, 50, -51), Axes(0, 0, -1), "lower(2) soft limit of axis Z = -1.969"},
+        {true, Axes(50, 50, -10, 361), Axes(0, 0, 0, 1), "upper(2) soft limit of axis A = 360.0"},
+    };
+    for (const auto& c : cases) {
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) { g.DisplayInch = c.inch; });
+        const int before = m_messages.Count();
+        Jog(c.from, c.dir, 1, false);
+        ASSERT_EQ(m_messages.Count(), before + 1) << c.text;
+        EXPECT_EQ(m_messages.ItemText(before), std::string("Position is at/behind ") + c.text);
+    }
+}
+
 TEST_F(JogTest, FeedIsClampedToTheAxesCapacity)
 {
     struct Case {

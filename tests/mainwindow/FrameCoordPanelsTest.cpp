@@ -3,6 +3,7 @@
 #include "SquareMachine.h"
 #include "coordinates/CoordinateEntry.h"
 #include "coordinates/gui/CoordDisplay.h"
+#include "coordinates/gui/LoadBar.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
@@ -24,7 +25,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
-#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>

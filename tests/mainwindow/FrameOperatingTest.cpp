@@ -374,6 +374,12 @@ TEST_F(FrameOperatingTest, MaintenanceModeNeedsTheRightAndTheConfirmation)
     m_frame->Maintenance().Toggle(true);
     EXPECT_TRUE(m_frame->Maintenance().IsOn());
     EXPECT_TRUE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON22")->GetValue());
+
+    // A machine attached anew starts outside maintenance mode: the window
+    // shows it so, and entering it there asks again.
+    ASSERT_TRUE(m_frame->AttachDemoMachine());
+    EXPECT_FALSE(m_frame->Maintenance().IsOn());
+    EXPECT_FALSE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON22")->GetValue());
 }
 
 TEST_F(FrameOperatingTest, MacroListOnlyWhileIdleAndWithTheRight)

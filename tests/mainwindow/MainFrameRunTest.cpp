@@ -1126,6 +1126,19 @@ TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
     TheGuiParameters().windowRects[2] = before;
 }
 
+// A machine attached anew (the connection given up, a reconnect) runs at the
+// overrides the window shows, not at its own 100 %.
+TEST_F(MainFrameRunTest, AMachineAttachedLaterTakesTheWindowsOverrides)
+{
+    MoveSlider("ID_SLIDER2", 40);
+    MoveSlider("ID_SLIDER1", 120);
+    MoveSlider("ID_SLIDER3", 70);
+    ASSERT_TRUE(m_frame->AttachDemoMachine());
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 40.0);
+    EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 120.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER1").GetValue(), 120) << "and the window still shows them";
+}
+
 TEST_F(MainFrameRunTest, OverrideSlidersAndResetsReachTheSimulation)
 {
     MoveSlider("ID_SLIDER2", 40);

@@ -133,6 +133,51 @@ TEST_F(TrajectoryDialogTest, AnEntryThatIsNoNumberKeepsTheDialogOpenAndIsNamed)
     }
 }
 
+// The shipped sets have no drum: their diameter of 0 does not stop OK, which
+// stores the other pages' entries. Switching drum engraving on with it is
+// refused on the drum's page, naming the entry's range.
+TEST_F(TrajectoryDialogTest, ADrumDiameterOfZeroStopsOkOnlyWithDrumEngravingOn)
+{
+    for (const char* set : {"Mill/Mill 3-axis.ini", "Plasma/Plasma cutter with torch height control.ini"}) {
+        SCOPED_TRACE(set);
+        ParaFile shipped;
+        ASSERT_TRUE(shipped.OpenSection(std::string(DZ_SHIPPED_SETS) + "/" + set, "MachineParameters"));
+        TheSettingsStore().Load(shipped, false);
+        ASSERT_EQ(TheGeneralSettings()->DefaultRotDia, 0);
+        ASSERT_FALSE(TheAxisParameters()->DrumEngraving);
+
+        auto dialog = Make();
+        Dialogs().Expect("Trajectory Settings", [&](wxDialog& d) {
+            Type(d, "ID_TEXTCTRL1", "0.05");
+            GuiAct::Press(d, wxID_OK);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+        EXPECT_EQ(TheGeneralSettings()->TrajectTol, 0.05);
+
+        dialog = Make();
+        Dialogs().Expect("Trajectory Settings", [&](wxDialog& d) {
+            auto* notebook = Get<wxNotebook>(d, "ID_NOTEBOOK1");
+            ASSERT_EQ(notebook->GetSelection(), 0);
+            GuiAct::Check(*Get(d, "ID_CHECKBOX5"), true);
+            wxString shown;
+            Dialogs().Answer("Trajectory Settings", wxID_OK, [&](wxDialog& box) {
+                auto* message = dynamic_cast<wxMessageDialog*>(&box);
+                ASSERT_NE(message, nullptr);
+                shown = message->GetMessage();
+            });
+            GuiAct::Press(d, wxID_OK);
+            EXPECT_TRUE(d.IsModal());
+            EXPECT_EQ(shown, "\"Drum diameter\" must lie between 0.2 and 10000");
+            EXPECT_EQ(notebook->GetSelection(), 1) << "the drum's page is shown";
+            Type(d, "ID_TEXTCTRL4", "80");
+            GuiAct::Press(d, wxID_OK);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+        EXPECT_EQ(TheGeneralSettings()->DefaultRotDia, 80);
+        EXPECT_TRUE(TheAxisParameters()->DrumEngraving);
+    }
+}
+
 TEST_F(TrajectoryDialogTest, OkStoresTheValuesAndTheToolSelection)
 {
     auto dialog = Make();

@@ -53,7 +53,7 @@ TEST(TrajectorySettingsTest, FieldsGoBackIntoTheRecordsOnOk)
     EXPECT_FALSE(a2.DrumEngraving);
 }
 
-TEST(TrajectorySettingsTest, AnEntryThatIsNoNumberIsNamedAndAZeroDrumRefused)
+TEST(TrajectorySettingsTest, AnEntryThatIsNoNumberIsNamed)
 {
     TS::Fields good{false, 0.01, false, 1000, false, 0, false, false, 50};
     EXPECT_EQ(TS::FirstBadField(good), "");
@@ -65,13 +65,29 @@ TEST(TrajectorySettingsTest, AnEntryThatIsNoNumberIsNamedAndAZeroDrumRefused)
     const Row rows[] = {{&TS::Fields::tolerance, std::nullopt, "CV mode corner tolerance"},
                         {&TS::Fields::feed, std::nullopt, "globally replace feed rate F by"},
                         {&TS::Fields::speed, std::nullopt, "globally replace speed/power S by"},
-                        {&TS::Fields::diameter, std::nullopt, "Drum diameter"},
-                        {&TS::Fields::diameter, 0, "Drum diameter"},
-                        {&TS::Fields::diameter, -3, "Drum diameter"}};
+                        {&TS::Fields::diameter, std::nullopt, "Drum diameter"}};
     for (const Row& r : rows) {
         TS::Fields f = good;
         f.*r.field = r.value;
         EXPECT_EQ(TS::FirstBadField(f), r.name) << r.value.value_or(-1);
+    }
+}
+
+// A machine without a drum keeps its diameter of 0; with drum engraving on,
+// the diameter must lie in its entry's range.
+TEST(TrajectorySettingsTest, TheDrumDiameterIsCheckedOnlyWithDrumEngravingOn)
+{
+    const struct {
+        bool drum;
+        double diameter;
+        bool refused;
+    } rows[] = {{false, 0, false},    {false, -3, false},    {true, 0, true},
+                {true, -3, true},     {true, 0.19, true},    {true, 0.2, false},
+                {true, 10000, false}, {true, 10000.5, true}, {false, 10000.5, false}};
+    for (const auto& r : rows) {
+        TS::Fields f{false, 0.01, false, 1000, false, 0, false, r.drum, r.diameter};
+        EXPECT_EQ(TS::FirstBadField(f), "") << r.diameter << " is a number";
+        EXPECT_EQ(TS::DiameterOutOfRange(f), r.refused) << r.drum << " " << r.diameter;
     }
 }
 

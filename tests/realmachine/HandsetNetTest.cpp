@@ -36,9 +36,13 @@ protected:
             p.WheelAccFactor = 100;
             p.WheelFilterTime = 0;
         });
+        ConfigureMachine();
         ASSERT_NO_FATAL_FAILURE(Open());
         Machine().SetHandwheelKind(1);
     }
+
+    // Where a test's machine differs, before it opens.
+    virtual void ConfigureMachine() {}
 
     // A sample of the hand-set: wheel count, time of its last change, stamp.
     void Sample(int count, int changed, int stamp, int pot = 0)
@@ -83,13 +87,13 @@ protected:
         return true;
     }
 
-    // The controller's X stays within 2 counts of target for 40 of its ticks
-    // (200 ms): the loop has settled rather than passed through.
-    bool SettlesAt(int32_t target)
+    // The controller's axis stays within 2 counts of target for 40 of its
+    // ticks (200 ms): the loop has settled rather than passed through.
+    bool SettlesAt(int32_t target, int axis = 0)
     {
         long long since = -1;
         return WaitFor([&] {
-            const bool near = std::abs(ModuleCounts()[0] - target) <= 2;
+            const bool near = std::abs(ModuleCounts()[axis] - target) <= 2;
             const long long tick = m_modules.Stat("tick");
             if (!near)
                 since = -1;
@@ -99,7 +103,44 @@ protected:
         });
     }
 
+    // Ten detents of 100 counts, one sample each 10 ms, then the wheel rests
+    // while the hand-set's samples go on, so the feed-forward dies away:
+    // 10 mm at a step of 0.01.
+    void TurnTheWheelTenMillimetres()
+    {
+        for (int i = 1; i <= 10; ++i) {
+            Sample(100 * i, i * kStamp, i * kStamp);
+            ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(0) == 100 * i; })) << "sample " << i;
+        }
+        for (int i = 11; i <= 20; ++i) {
+            Sample(1000, 10 * kStamp, i * kStamp);
+            ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(2) == i * kStamp; })) << "sample " << i;
+        }
+    }
+
+    // Ends the jog and waits until the machine is idle.
+    void StopTheJog()
+    {
+        Machine().StartHandwheelJog(false, 0, 0, 0, false);
+        ASSERT_TRUE(WaitFor([this] { return !Machine().IsBusy(); }));
+        EXPECT_FALSE(Machine().IsHandwheelJogActive());
+    }
+
     std::function<uint32_t()> m_extHandle = [this] { return m_map.ModuleAt(1)->m_handle; };
+};
+
+// Y driven by two motors, configured axes 1 and 3, the slave's mounted the
+// other way round.
+class HandsetGantryNet : public HandsetNet {
+protected:
+    void ConfigureMachine() override
+    {
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[1].SlaveInverted = true; });
+        m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+            const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+            m.Assign(names, 0, *TheAxisParameters());
+        });
+    }
 };
 
 std::string Hex(const uint8_t* bytes, int n)
@@ -142,26 +183,37 @@ TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
 
     Machine().StartHandwheelJog(true, 0, 0.01, 20, false);
     ASSERT_TRUE(Machine().IsHandwheelJogActive());
-    // Ten detents of 100 counts, one sample each 10 ms: 10 mm forward.
-    for (int i = 1; i <= 10; ++i) {
-        Sample(100 * i, i * kStamp, i * kStamp);
-        ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(0) == 100 * i; })) << "sample " << i;
-    }
-    // The wheel rests; the hand-set's samples go on, so the feed-forward dies away.
-    for (int i = 11; i <= 20; ++i) {
-        Sample(1000, 10 * kStamp, i * kStamp);
-        ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(2) == i * kStamp; })) << "sample " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
     const int32_t target = start[0] + static_cast<int32_t>(10 * CountsPerMm);
     EXPECT_TRUE(SettlesAt(target)) << ModuleCounts()[0] << " for " << target;
 
-    Machine().StartHandwheelJog(false, 0, 0, 0, false);
-    ASSERT_TRUE(WaitFor([this] { return !Machine().IsBusy(); }));
-    EXPECT_FALSE(Machine().IsHandwheelJogActive());
+    ASSERT_NO_FATAL_FAILURE(StopTheJog());
     const std::array<int32_t, 6> end = ModuleCounts();
     EXPECT_NEAR(end[0], target, 2);
     EXPECT_EQ(end[1], start[1]) << "only X follows the wheel";
     EXPECT_NEAR(Machine().GetActualPosition()[0], end[0] / CountsPerMm, 0.01);
+}
+
+// Both motors of a gantry follow the wheel, each through its own channel
+// and direction: the gantry stays square.
+TEST_F(HandsetGantryNet, AWheelTurnMovesMasterAndSlaveAlike)
+{
+    Sample(0, 0, 0);
+    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
+    const std::array<int32_t, 6> start = ModuleCounts();
+
+    Machine().StartHandwheelJog(true, 1, 0.01, 20, false);
+    ASSERT_TRUE(Machine().IsHandwheelJogActive());
+    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
+    const int32_t target = start[1] + static_cast<int32_t>(10 * CountsPerMm);
+    EXPECT_TRUE(SettlesAt(target, 1)) << ModuleCounts()[1] << " for " << target;
+    ASSERT_NO_FATAL_FAILURE(StopTheJog());
+
+    const std::array<int32_t, 6> end = ModuleCounts();
+    EXPECT_NEAR(end[1], target, 2);
+    EXPECT_EQ(end[3] - start[3], -(end[1] - start[1])) << "the slave, mounted the other way, ran alongside";
+    EXPECT_EQ(end[0], start[0]) << "X stays";
+    EXPECT_NEAR(Machine().GetActualPosition()[1], 10.0, 0.01);
 }
 
 } // namespace

@@ -59,6 +59,30 @@ TEST_F(MachineStopTextsTest, SwitchTextsNameTheFirstSwitchOn)
     }
 }
 
+// A gantry's slave drive has limit switches of its own; on a machine whose
+// slots name the axes in another order a switch is named by its drive.
+TEST_F(MachineStopTextsTest, SwitchTextsNameTheSwitchesOfEveryDrive)
+{
+    struct Case {
+        int names[AxisMapping::NumSlots];
+        std::set<int> on;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 2}, {23}, "limit or home switch triggered: limit- axis Y(s)"},
+        {{1, 2, 3, 2}, {41}, "limit or home switch triggered: limit+ axis Y(m)"},
+        {{2, 1, 3}, {40}, "limit or home switch triggered: limit+ axis Y"},
+        {{2, 1, 3}, {21}, "limit or home switch triggered: limit- axis X"},
+    };
+    for (const Case& c : cases) {
+        auto axes = std::make_shared<AxisMapping>();
+        axes->Assign(c.names);
+        m_axes = axes;
+        m_inputs.on = c.on;
+        EXPECT_EQ(m_texts.SwitchErrorText(-102), c.text) << *c.on.begin();
+    }
+}
+
 TEST_F(MachineStopTextsTest, AlarmAndServoTexts)
 {
     EXPECT_EQ(m_texts.AlarmErrorText(2), "Alarm triggered: alarm 1");

@@ -2,6 +2,8 @@
 
 #include "parameters/AxisParameters.h"
 
+#include "coordinates/SpindleMapping.h"
+#include "coordinates/SpindlePoint.h"
 #include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/MachineState.h"
@@ -110,6 +112,44 @@ protected:
             std::rethrow_exception(error);
     }
     void Start(double vmax = 1000.0) { m_streamer.StartNewPolyLine(500.0, vmax, 0.0, true); }
+    // Streams 1 mm along X from x and back at 0.1 mm a tick; the direction
+    // offset of the sent counts is first on the way out and last at the
+    // end, turning between through two moving averages of 7 ticks without a
+    // jump of more than slack counts above an even share. Returns the last
+    // X count sent.
+    int32_t ReversalOffsets(double x, int first, int last, int slack)
+    {
+        const AxisVector from = Move({{0, x}});
+        const AxisVector to = Move({{0, x + 1.0}});
+        m_streamer.SetPosition(from);
+        Stream([&] {
+            Start();
+            m_streamer.EmitSegment(LineTo(from, to, 20.0));
+            m_streamer.EmitSegment(LineTo(to, from, 20.0));
+            m_streamer.ChangeVelocity(0.0);
+        });
+        const auto sent = m_module.GetSent();
+        EXPECT_GT(sent.size(), 20u);
+        if (sent.empty())
+            return 0;
+        const int base = static_cast<int>(std::lround(x * CountsPerMm));
+        std::vector<int> offsets;
+        for (size_t k = 0; k < sent.size(); ++k) {
+            const int nominal =
+                k < 10 ? static_cast<int>(k + 1) * 100 : std::max(0, 1000 - static_cast<int>(k - 9) * 100);
+            offsets.push_back(sent[k].counts[0] - base - nominal);
+        }
+        EXPECT_EQ(offsets.front(), first);
+        EXPECT_EQ(offsets.back(), last) << "the final point is sent until the offset has turned";
+        int between = 0;
+        for (size_t k = 1; k < offsets.size(); ++k) {
+            EXPECT_LE(offsets[k], offsets[k - 1]) << k;
+            EXPECT_LE(offsets[k - 1] - offsets[k], (first - last) / 7 + slack) << "no jump at " << k;
+            between += offsets[k] > last && offsets[k] < first;
+        }
+        EXPECT_GE(between, 10);
+        return sent.back().counts[0];
+    }
     std::vector<double> SentX() const
     {
         std::vector<double> x;
@@ -285,30 +325,49 @@ TEST_F(Streamer, BacklashFilterRampsTheOffsetOnAReversal)
     half[0] = 50;
     m_streamer.GetCompensation().SetBacklashCounts(half);
     ASSERT_TRUE(m_streamer.InitBacklashFilter(*TheAxisParameters()));
-    m_streamer.SetPosition(O);
-    Stream([&] {
-        Start();
-        m_streamer.EmitSegment(LineTo(O, Move({{0, 1.0}}), 20.0)); // 0.1 mm a tick
-        m_streamer.EmitSegment(LineTo(Move({{0, 1.0}}), O, 20.0));
-        m_streamer.ChangeVelocity(0.0);
+    EXPECT_EQ(ReversalOffsets(0.0, 50, -50, 1), -50);
+    real.SetBacklashOffset(0);
+}
+
+// With the backlash taken from the pitch table, a reversal turns the table's
+// whole backlash through the same moving averages, sized to that swing.
+TEST_F(Streamer, PitchTableBacklashRampsTheOffsetOnAReversal)
+{
+    struct PitchTableOnX {
+        PitchTableOnX()
+        {
+            SpindleMapping& map = SpindleMapping::Get(0);
+            map.Clear();
+            map.EnableBacklash(true);
+            map.AddPoint(SpindlePoint(0, 0, 0.1)); // backwards 0.1 mm further on
+            map.AddPoint(SpindlePoint(100, 100, 100.1));
+            map.EnableMapping(true);
+        }
+        ~PitchTableOnX()
+        {
+            SpindleMapping::Get(0).Clear();
+            SpindleMapping::Get(0).EnableMapping(false);
+            SpindleMapping::Get(0).EnableBacklash(false);
+        }
+        PitchTableOnX(const PitchTableOnX&) = delete;
+        PitchTableOnX& operator=(const PitchTableOnX&) = delete;
+    } table;
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.BacklashEna = 3;
+        p.Axis[0].MinPosition = 0;
+        p.Axis[0].MaxPosition = 100;
+        p.Axis[0].MaxVelocity = 10;
+        p.Axis[0].WorkAcceler = 100;
     });
-    const auto sent = m_module.GetSent();
-    ASSERT_GT(sent.size(), 20u);
-    std::vector<int> offsets;
-    for (size_t k = 0; k < sent.size(); ++k) {
-        const int nominal = k < 10 ? static_cast<int>(k + 1) * 100 : std::max(0, 1000 - static_cast<int>(k - 9) * 100);
-        offsets.push_back(sent[k].counts[0] - nominal);
-    }
-    EXPECT_EQ(offsets.front(), 50);
-    EXPECT_EQ(offsets.back(), -50) << "the final point is sent until the offset has turned";
-    EXPECT_EQ(sent.back().counts[0], -50);
-    int between = 0;
-    for (size_t k = 1; k < offsets.size(); ++k) {
-        EXPECT_LE(offsets[k], offsets[k - 1]) << k;
-        EXPECT_LE(offsets[k - 1] - offsets[k], 2 * 50 / 7 + 1) << "no jump at " << k;
-        between += offsets[k] > -50 && offsets[k] < 50;
-    }
-    EXPECT_GE(between, 10);
+    MachineState& real = MachineState::Real();
+    real.SetBacklashOffset(0);
+    TraceBuffer trace(400, 0, real);
+    Connect(100000, &trace);
+    // As the machine sets up its compensation when it connects.
+    m_streamer.GetCompensation().InitFromParameters(*TheAxisParameters());
+    ASSERT_TRUE(m_streamer.InitBacklashFilter(*TheAxisParameters())) << "a filter for the table's backlash";
+    // The table's offset is rounded to counts at every point on its own.
+    EXPECT_EQ(ReversalOffsets(10.0, 0, -100, 2), 10000 - 100);
     real.SetBacklashOffset(0);
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "coordinates/SpindleMapping.h"
 #include "coordinates/SpindlePoint.h"
+#include "foundation/MessageListStore.h"
 #include "foundation/XyzVector.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/StateCmd.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,6 +167,35 @@ TEST_F(RealMachineHomingTest, HomesXOntoItsSwitchThenLoadsTheHomePositions)
     // The machine moves on in the homed frame.
     rig->Line(10);
     EXPECT_EQ(rig->X(), 10 * HomingCountsPerMm);
+}
+
+// With the display in inch the homing offset of X is printed in inch, that
+// of a rotary A (homed alike) in degrees.
+TEST_F(RealMachineHomingTest, TheHomingOffsetIsPrintedInTheDisplaysUnit)
+{
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    EditAxes([](AxisParameters& p) { p.Axis[3] = p.Axis[0]; });
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DisplayInch = true; });
+    MessageListStore& messages = m_context.Messages();
+    Rig rig;
+    rig.io.switches = [&rig](int signal) {
+        const auto at = rig.m_module.GetPhysicalCounts();
+        return (signal == XHomeSwitch && at[0] <= -20 * HomingCountsPerMm) ||
+               (signal == XHomeSwitch + 3 && at[3] <= -20 * HomingCountsPerMm);
+    };
+    Home(rig, 1 | 8);
+    ASSERT_EQ(rig.machine.GetHomedMask(), 1 | 8);
+    std::vector<double> offsets;
+    const std::string prefix = "Homing offset = ";
+    for (int k = 0; k < messages.Count(); ++k)
+        if (messages.ItemText(k).rfind(prefix, 0) == 0)
+            offsets.push_back(std::stod(messages.ItemText(k).substr(prefix.size())));
+    ASSERT_EQ(offsets.size(), 2u) << "X, then A";
+    EXPECT_GT(std::fabs(offsets[0]), 0.001);
+    EXPECT_NEAR(offsets[1], offsets[0] * 25.4, 0.0001) << "A in degrees beside X in inch";
 }
 
 TEST_F(RealMachineHomingTest, ADoorOpenedDuringTheRunBreaksIt)

@@ -148,3 +148,29 @@ TEST_F(RealMachineJogTest, AJogLeavesAnActiveLimitSwitchOnlyInTheOtherDirection)
               (std::vector<std::string>{" 20 on", "standard", " 40 on", "standard"}));
     EXPECT_EQ(arms.back(), "standard");
 }
+
+// The switches of a gantry belong to its two motors: a jog that leaves the
+// slave's active limit- is guarded by both motors' limit+, and one back
+// towards it stops at once.
+TEST_F(RealMachineJogTest, AGantryJogIsGuardedByTheSwitchesOfBothMotors)
+{
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    MessageListStore& messages = m_context.Messages();
+    Rig rig;
+    rig.io.standardLimits = true;
+    rig.io.inputs[RealMachine::LimitMinusInput + 3] = true; // the slave ran onto its limit-
+    Jog(rig, {.axis = 1, .positive = true, .step = 2, .feed = 50});
+    EXPECT_EQ(messages.Count(), 0);
+    ASSERT_FALSE(rig.io.Arms().empty());
+    EXPECT_EQ(rig.io.Arms().front(), " 41 on 43 on");
+
+    Jog(rig, {.axis = 1, .positive = false, .step = 50, .feed = 50});
+    ASSERT_EQ(messages.Count(), 1) << "towards the slave's switch";
+    EXPECT_GT(rig.m_module.GetCounts()[1], -48 * 1000) << "stopped on the way";
+    EXPECT_EQ(messages.ItemText(0), Error_t(ErrorCode::LimitSwitch).GetText());
+    const auto arms = rig.io.Arms();
+    EXPECT_NE(std::find(arms.begin(), arms.end(), " 21 on 23 on"), arms.end());
+}

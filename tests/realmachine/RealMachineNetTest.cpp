@@ -60,6 +60,33 @@ TEST_F(RealMachineNet, AProgramRunsToItsEndOnTheProgrammedPath)
     EXPECT_NEAR(sent.back().y, 5.0, 1e-9);
 }
 
+// The module counts four edges a step: a move's counts are four times the
+// axis's steps, against the drive's direction when it is inverted.
+TEST_F(RealMachineNet, AMoveCountsFourEdgesOfEveryStepOfItsAxis)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.Axis[0].Resolution = 200;
+        p.Axis[1].Resolution = 320;
+        p.Axis[1].DirInverted = true;
+    });
+    Open();
+    Run("%\nG90 G61 G1 X10 Y5 F3000\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    const AxisParameters& axes = *TheAxisParameters();
+    const struct {
+        int axis;
+        double mm;
+        int32_t counts;
+    } cases[] = {{0, 10, 8000}, {1, 5, -6400}};
+    for (const auto& c : cases) {
+        const double perMm = 4 * axes.Axis[c.axis].Resolution * (axes.Axis[c.axis].DirInverted ? -1 : 1);
+        EXPECT_EQ(perMm * c.mm, c.counts) << "axis " << c.axis << " as configured";
+        EXPECT_EQ(ModuleCounts()[c.axis], c.counts) << "axis " << c.axis;
+        EXPECT_NEAR(Machine().GetActualPosition()[c.axis], c.mm, 1e-9) << "read back, axis " << c.axis;
+    }
+}
+
 TEST_F(RealMachineNet, ALimitSwitchHaltsTheRunAndItsTextNamesTheSwitch)
 {
     ASSERT_TRUE(m_map.AssignInputPin(20, 22, false, "")); // limit- of X

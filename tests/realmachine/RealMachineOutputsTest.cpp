@@ -274,8 +274,9 @@ TEST_F(RealMachineOutputsTest, TorchHeightControlSetUpAndItsVoltageScales)
     EXPECT_EQ(thc[0].deadBand, 3.0);
     EXPECT_EQ(thc[0].lowerLimit, -5 * PerMm) << "the limits in order";
     EXPECT_EQ(thc[0].upperLimit, 2 * PerMm);
-    EXPECT_EQ(thc[0].velocity, 100.0 * PerMm);
-    EXPECT_EQ(thc[0].acceleration, 1000 * PerMm);
+    // Speed and acceleration go in steps, the limits in counts.
+    EXPECT_EQ(thc[0].velocity, 100.0 * StreamingMachine::Resolution);
+    EXPECT_EQ(thc[0].acceleration, 1000 * StreamingMachine::Resolution);
     EXPECT_EQ(thc[0].autoMode, 1);
     EXPECT_FALSE(thc[1].on);
     // Switched off in automatic mode: the measured voltage (in 1/409.6 of the divider) is the target.

@@ -34,6 +34,8 @@
 namespace {
 
 const std::string Params = std::string(DZ_NCSIM_PARAMS);
+// The parameter set's axes: 400 steps a millimetre, four counts a step.
+constexpr double CountsPerMm = 4 * 400;
 const std::string Program = std::string(DZ_TEST_DATA_DIR) + "/rmrun-square.nc";
 // Arcs in three planes, a helix, G61 and G64 sections, spindle and coolant.
 const std::string Fixture = std::string(DZ_TEST_DATA_DIR) + "/machine-fixture.nc";
@@ -404,7 +406,7 @@ protected:
     bool RunIntoFault(ChildProcess& rmrun, const FaultRelay::Faults& fault, std::vector<std::string>& lines,
                       int limitMs, double atY)
     {
-        m_modules.Command("hold-at 1 " + std::to_string(std::lround(atY * 400)));
+        m_modules.Command("hold-at 1 " + std::to_string(std::lround(atY * CountsPerMm)));
         Start(rmrun, m_modules.controllerMac.ToString(), m_program);
         if (HasFatalFailure() || !WaitUntil([&] { return m_modules.Stat("held") == 1; })) {
             ADD_FAILURE() << "the module did not reach Y" << atY;
@@ -703,7 +705,7 @@ TEST_F(RmrunFaults, AModuleThatRestartedSinceItWasOpenedIsRefused)
         out << "%\nG90 G1 X1 F3000\nG4 P3\nG1 X10 Y10\nM30\n";
     }
     // The module's time stands still once X reaches 1 mm: the run is in its dwell.
-    ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 400"));
+    ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 " + std::to_string(std::lround(CountsPerMm))));
     ChildProcess rmrun;
     Start(rmrun, m_modules.controllerMac.ToString(), m_program, true);
     ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; }));
@@ -822,13 +824,13 @@ TEST_F(RmrunFaults, AHostFrameChangedOnTheWayIsNotRun)
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find("\"position\":[0.0,40.0,"), std::string::npos) << lines.back();
-    // At F3000 and 400 counts a millimetre an axis moves 100 counts a tick.
+    // At F3000 an axis moves 400 counts a tick.
     m_modules.emulator.Stop();
     const auto targets = ReachedTargets(m_modules.tracePath);
     ASSERT_GT(targets.size(), 100u);
     for (size_t i = 1; i < targets.size(); ++i)
         for (int axis = 0; axis < 3; ++axis)
-            ASSERT_LE(std::abs(targets[i][axis] - targets[i - 1][axis]), 200) << "a jump at target " << i;
+            ASSERT_LE(std::abs(targets[i][axis] - targets[i - 1][axis]), 0.5 * CountsPerMm) << "a jump at target " << i;
 }
 
 // Module frames changed on their way and staying wrong (an axis count
@@ -916,7 +918,7 @@ TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
          {Case{"during the move", 13.0, true}, Case{"at its end, before the dwell ends", 23.0, false}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(Estop(false));
-        ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 1 " + std::to_string(std::lround(c.y * 400))));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 1 " + std::to_string(std::lround(c.y * CountsPerMm))));
         ChildProcess rmrun;
         Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
         ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; })) << "the macro's move reached Y" << c.y;

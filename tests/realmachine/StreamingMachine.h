@@ -7,12 +7,14 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
 
-// The machine the back-end's run tests stream to: X, Y, Z at 1000 counts/mm,
+// The machine the back-end's run tests stream to: X, Y, Z at 1000 counts/mm
+// (250 steps/mm, four counts a step),
 // 100 mm/s and 1000 mm/s², with travel [minimum, maximum] (Z [minimum − maximum, 0]
 // when zBelow); with a knife, a knife cutter with C at 360 °/s. Corners stop above 100° in G61 and
 // 60° in G64 with a path tolerance of 0.01.
 struct StreamingMachine {
     static constexpr double CountsPerMm = 1000.0;
+    static constexpr double Resolution = CountsPerMm / 4;
 
     static void Configure(AppContext& context, double minimum, double maximum, bool zBelow, bool knife)
     {
@@ -22,7 +24,7 @@ struct StreamingMachine {
         context.Settings().EditAxisParameters([&](AxisParameters& p) {
             for (int c = 0; c < 9; ++c) {
                 AxisParams& a = p.Axis[c];
-                a.Resolution = CountsPerMm;
+                a.Resolution = Resolution;
                 a.MaxVelocity = c < 3 ? 100 : (c == 5 && knife ? 360 : 0);
                 a.WorkAcceler = 1000;
                 a.MinPosition = c == 2 && zBelow ? minimum - maximum : minimum;

@@ -1,12 +1,12 @@
 #include "coordinates/gui/CoordDisplay.h"
 
 #include "coordinates/CoordFormat.h"
+#include "coordinates/gui/LoadBar.h"
 #include "foundation/LogMessage.h"
 #include "parameters/AxisMapping.h"
 #include "widgets/gui/wxLed.h"
 
 #include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -198,8 +198,7 @@ void CoordDisplay::CreateSections(int machineType)
         AddSectionRow(_("P"), m_spindle, _("bar"), 1);
     else
         AddSectionRow(_("S"), m_spindle, _("/min"), 1);
-    m_loadGauge = new wxGauge(m_parent, wxID_ANY, 150, wxDefaultPosition,
-                              m_parent->ConvertDialogToPixels(wxSize(-1, 8)), wxGA_HORIZONTAL | wxGA_SMOOTH);
+    m_loadGauge = new LoadBar(m_parent, 150, m_parent->ConvertDialogToPixels(wxSize(-1, 8)));
     AddSectionRow(_("Load"), m_loadGauge, "%", 3);
     m_loadText = static_cast<wxStaticText*>(m_sections[3][2]);
     m_aux = field();

@@ -10,7 +10,7 @@
 
 class AxisMapping;
 class wxFlexGridSizer;
-class wxGauge;
+class LoadBar;
 class wxLed;
 class wxStaticText;
 class wxTextCtrl;
@@ -73,7 +73,7 @@ public:
     wxTextCtrl* FeedField() const { return m_feed; }
     wxTextCtrl* SpindleField() const { return m_spindle; }
     wxTextCtrl* AuxField() const { return m_aux; }
-    wxGauge* LoadGauge() const { return m_loadGauge; }
+    LoadBar* LoadGauge() const { return m_loadGauge; }
     wxStaticText* LoadText() const { return m_loadText; }
     int NameFontSize() const { return m_fontSize; }
 
@@ -111,6 +111,6 @@ private:
     wxTextCtrl* m_feed = nullptr;
     wxTextCtrl* m_spindle = nullptr;
     wxTextCtrl* m_aux = nullptr;
-    wxGauge* m_loadGauge = nullptr;
+    LoadBar* m_loadGauge = nullptr;
     wxStaticText* m_loadText = nullptr;
 };

@@ -2863,6 +2863,13 @@ bool Dodizor2Frame::RebindMachine()
     m_machine.SetRunner(&m_session->Runner());
     if (!m_machine.Start())
         LogMessage(0x11, "the machine's worker did not start");
+    // The new machine runs at the operator's overrides, not its own 100 %.
+    if (m_overrides)
+        m_overrides->SendAll();
+    // It starts outside maintenance mode: the switch shows that and a new
+    // confirmation is needed to enter it there.
+    if (m_maintenance)
+        m_maintenance->Set(false);
     m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     MakeEstop();
     ForgetHoming();

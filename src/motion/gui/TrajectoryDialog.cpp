@@ -238,9 +238,19 @@ int TrajectoryDialog::ShowModal()
 
 bool TrajectoryDialog::TransferDataFromWindow()
 {
-    const std::string bad = TS::FirstBadField(FieldsFromControls());
+    const TS::Fields fields = FieldsFromControls();
+    const std::string bad = TS::FirstBadField(fields);
     if (!bad.empty()) {
+        if (bad == "Drum diameter")
+            m_notebook->SetSelection(1);
         wxMessageBox(wxString::Format(_("\"%s\" needs a number."), wxGetTranslation(wxString::FromUTF8(bad))),
+                     _("Trajectory Settings"), wxOK | wxICON_WARNING, this);
+        return false;
+    }
+    if (TS::DiameterOutOfRange(fields)) {
+        m_notebook->SetSelection(1);
+        wxMessageBox(wxString::Format(_("%s must lie between %s and %s"), "\"" + _("Drum diameter") + "\"",
+                                      wxString::Format("%g", TS::MinDiameter), wxString::Format("%g", TS::MaxDiameter)),
                      _("Trajectory Settings"), wxOK | wxICON_WARNING, this);
         return false;
     }
