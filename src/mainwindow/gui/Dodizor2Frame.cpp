@@ -2117,6 +2117,14 @@ void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
 void Dodizor2Frame::ImportSettingsNamedAtStart(const std::string& path)
 {
     m_archiveMenu->ImportNamedAtStart(path);
+    HoldStartupMacro(false);
+}
+
+void Dodizor2Frame::HoldStartupMacro(bool hold)
+{
+    m_startupMacroHeld = hold;
+    if (m_estop)
+        m_estop->Monitor().HoldStartupMacro(hold);
 }
 
 WorkOffsetTarget& Dodizor2Frame::Offsets()
@@ -2660,6 +2668,7 @@ void Dodizor2Frame::MakeEstop()
     m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{
         *m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
         [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }, [this] { m_maintenance->Set(false); }});
+    m_estop->Monitor().HoldStartupMacro(m_startupMacroHeld);
 }
 
 void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection)
