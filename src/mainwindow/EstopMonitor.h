@@ -41,6 +41,10 @@ public:
     void RunStartupMacro(bool startupOnEsRel);
     // After the machine configuration changed: the macro may run once more.
     void AllowStartupMacroAgain() { m_startupMacroDone = false; }
+    // While held, a release of the stop keeps the startup macro waiting; it
+    // runs at the first idle update after the hold ends.
+    void HoldStartupMacro(bool hold) { m_startupHeld = hold; }
+    bool StartupMacroHeld() const { return m_startupHeld; }
 
     void ProgramStarted() { m_trafficLight = LightGreen; }
     void ProgramEnded() { m_trafficLight = LightYellow; }
@@ -64,4 +68,5 @@ private:
     int m_trafficLight = LightYellow;
     int m_trafficLightShown = -1;
     bool m_startupMacroDone = false;
+    bool m_startupHeld = false;
 };

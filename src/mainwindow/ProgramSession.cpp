@@ -484,8 +484,9 @@ bool ProgramSession::Start()
             break;
         }
     } else {
-        StartParameters::Write(*m_state, StartParameters::PlainStart(m_parser->GetStopPosition(),
-                                                                     m_state->GetModeBits(), m_state->GetSafeZ()));
+        StartParameters::Write(*m_state, StartParameters::PlainStart(
+                                             m_parser->GetStopPosition(), m_state->GetModeBits(), m_state->GetSafeZ(),
+                                             StartParameters::WorkZ(*m_state, m_machine->GetActualPosition())));
         m_resumeFeed = 0.0;
         m_parser->SetResumeFeed(0.0);
     }
@@ -520,8 +521,13 @@ bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
     m_parser->ClearUsedOffsets();
     if (m_runFromLine <= 1) {
         // Nothing to scan: the run starts where the machine stands.
-        CompleteRunFrom(true, m_fastForward.start);
-        return true;
+        const bool refused = SafeZRefused(*m_state, m_fastForward.start);
+        if (refused) {
+            m_view.SetListMode(0);
+            m_view.ReleaseStart();
+        }
+        CompleteRunFrom(!refused, m_fastForward.start);
+        return !refused;
     }
     // The scan collects the modal state on a copy of the machine's state;
     // the machine state takes it over on the GUI thread once the scan is complete.
@@ -561,14 +567,17 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     m_view.HideJobProgress();
     Outcome out = std::move(m_outcome);
     m_outcome = Outcome{};
-    const bool ok = failure.empty() && out.ok;
+    bool ok = failure.empty() && out.ok;
     const bool broken = !failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak));
     // An Abort that came after the scan's last report, before this tick took
     // its end, holds as well: the machine must not start after it.
     const bool aborted = m_progress.AbortRequested() && (ok || broken);
-    if (aborted) {
-        // The operator's Abort: nothing ran, so the program stays as it was.
-        m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+    // The operator's Abort, or a safe Z level the approach would go down to:
+    // nothing ran, so the program stays as it was.
+    if (aborted || (ok && SafeZRefused(*m_scan, out.end))) {
+        if (aborted)
+            m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+        ok = false;
         m_view.SetListMode(0);
         m_view.ReleaseStart();
     } else if (ok) {
@@ -591,6 +600,20 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     CompleteRunFrom(ok && !aborted, out.end);
 }
 
+bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& lineStart)
+{
+    // Starting at once uses no safe Z level.
+    if (m_fastForward.immediate)
+        return false;
+    const std::string refusal = StartParameters::SafeZRefusal(
+        atLine.GetSafeZ(), StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
+                                                        StartParameters::WorkZ(atLine, lineStart)));
+    if (refusal.empty())
+        return false;
+    m_view.ShowError(refusal);
+    return true;
+}
+
 void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
 {
     m_resumeFeed = m_state->GetLetterVar('F');
@@ -610,6 +633,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
         in.immediate = m_fastForward.immediate;
         in.rapidXY = m_fastForward.rapidXY;
         in.safeZ = m_state->GetSafeZ();
+        in.toolZ = StartParameters::WorkZ(*m_state, m_fastForward.start);
         StartParameters::Write(*m_state, in);
     }
     RunFollowUp();

@@ -189,6 +189,10 @@ private:
         AxisVector start;
     };
 
+    // Tells the operator and returns true when the approach to the line
+    // would go down to the safe Z level (states at the line, where it starts).
+    bool SafeZRefused(const MachineState& atLine, const AxisVector& lineStart);
+
     // path: what the operator loads; file: what is read (a converted copy).
     void StartJob(ParserOwner::Job job, const std::string& path, Conversion convert);
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker

@@ -1,14 +1,53 @@
 #include "mainwindow/StartParameters.h"
 
+#include "coordinates/Transformation.h"
+#include "foundation/FormatString.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextCatalog.h"
 #include "parameters/Parameters.h"
 
-StartParameters::Input StartParameters::PlainStart(const AxisVector& stopPosition, uint32_t modeNow, double safeZ)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double SafeZTolerance = 1e-6;
+constexpr int ZAxis = 2;
+
+} // namespace
+
+StartParameters::Input StartParameters::PlainStart(const AxisVector& stopPosition, uint32_t modeNow, double safeZ,
+                                                   double toolZ)
 {
     Input in;
     in.position = stopPosition;
     in.modeBefore = modeNow;
     in.safeZ = safeZ;
+    in.toolZ = toolZ;
     return in;
+}
+
+double StartParameters::LowestSafeZ(double toolZ, double lineStartZ)
+{
+    return std::max(toolZ, lineStartZ);
+}
+
+double StartParameters::WorkZ(const MachineState& state, const AxisVector& machine)
+{
+    const Transformation* t = state.GetActiveTrans();
+    return (t != nullptr ? t->MachineToWork(machine) : machine)[ZAxis];
+}
+
+std::string StartParameters::SafeZRefusal(double safeZ, double lowest)
+{
+    // A transformation may leave the last digit off; typed levels have three decimals.
+    if (safeZ >= lowest - SafeZTolerance)
+        return {};
+    // Shown as the field takes it: rounded up to its last digit, never "-0.000".
+    const double shown = std::ceil((lowest - SafeZTolerance) * 1000.0) / 1000.0 + 0.0;
+    return TextCatalog::Fill(TextCatalog::Translate("\"Safe Z level\": %s is below where the tool stands or the "
+                                                    "line starts; the lowest level it takes is %s."),
+                             {FormatString("%.3f", safeZ), FormatString("%.3f", shown)});
 }
 
 std::array<double, StartParameters::Count> StartParameters::Values(const Input& in)
@@ -20,6 +59,7 @@ std::array<double, StartParameters::Count> StartParameters::Values(const Input& 
     for (int i = 0; i < AxisVector::Size; ++i)
         v[3 + i] = in.position[i];
     v[12] = in.safeZ;
+    v[13] = in.toolZ;
     return v;
 }
 

@@ -4,14 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+class MachineState;
 class Parameters;
 
-// Local variables #0 to #12 written before every start, read by the program
+// Local variables #0 to #13 written before every start, read by the program
 // start and resume macros to learn how the run begins.
 class StartParameters {
 public:
-    static constexpr int Count = 13;
+    static constexpr int Count = 14;
 
     struct Input {
         AxisVector position;     // work coordinates: stop position, or where the fast-forward ended
@@ -20,10 +22,21 @@ public:
         bool immediate = false;  // run from the line starting at the current position
         bool rapidXY = false;    // rapid XY at the safe Z level
         double safeZ = 0.0;
+        double toolZ = 0.0; // work coordinates: where the tool stands as the start begins
     };
 
     // A start from the first line or a resume where the program stopped.
-    static Input PlainStart(const AxisVector& stopPosition, uint32_t modeNow, double safeZ);
+    static Input PlainStart(const AxisVector& stopPosition, uint32_t modeNow, double safeZ, double toolZ);
+
+    // The lowest safe Z level an approach from above may use: neither below
+    // where the tool stands nor below where the line starts, so that it only
+    // ever lifts before the XY move and only ever goes down to the line.
+    static double LowestSafeZ(double toolZ, double lineStartZ);
+    // Z of a machine position in the state's work coordinates.
+    static double WorkZ(const MachineState& state, const AxisVector& machine);
+    // The refusal of a safe Z level below that, naming the field and the
+    // lowest value; empty when the level is taken.
+    static std::string SafeZRefusal(double safeZ, double lowest);
 
     static std::array<double, Count> Values(const Input& in);
     static void Write(Parameters& vars, const Input& in);

@@ -18,12 +18,14 @@
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/AxisMapping.h"
@@ -575,10 +577,18 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
                         refused = box->GetMessage().utf8_string();
                 });
         };
+        // From the window on, the startup macro waits for the import.
+        bool heldAtImport = false;
+        ASSERT_TRUE(startup.Sequence().InsertBefore("command-line archive import", "startup macro held", [&] {
+            heldAtImport = startup.Frame() != nullptr && startup.Frame()->Estop().Monitor().StartupMacroHeld();
+            return true;
+        }));
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
         m_beforeMachineStart = nullptr;
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(loginAsked, c.administrator);
+        EXPECT_TRUE(heldAtImport) << "the startup macro may run before the import";
+        EXPECT_FALSE(startup.Frame()->Estop().Monitor().StartupMacroHeld()) << "held after the import";
 
         const GeneralSettings& settings = *context.Settings().Current()->general;
         EXPECT_EQ(settings.EnforceSoftLimits, !c.administrator);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,55 @@ TEST_F(RunFromDialogTest, AFieldThatIsNoNumberInItsRangeKeepsTheDialogOpen)
                   }),
               2);
     EXPECT_EQ(dialog.GetResumeFeed(), 0.01);
+}
+
+// With the retract chosen, OK asks the check with the safe Z level typed or
+// shown; a refusal keeps the dialog open and tells it. Starting at once and
+// setting the cursor back use no safe Z level.
+TEST_F(RunFromDialogTest, TheRetractTakesOnlyASafeZLevelTheCheckTakes)
+{
+    struct Row {
+        const char* option;
+        const char* text; // null: left as shown
+        bool taken;
+    };
+    const Row rows[] = {{"ID_RADIOBUTTON2", nullptr, false}, {"ID_RADIOBUTTON2", "-5", false},
+                        {"ID_RADIOBUTTON2", "9.999", false}, {"ID_RADIOBUTTON2", "10", true},
+                        {"ID_RADIOBUTTON3", "-5", true},     {"ID_RADIOBUTTON1", nullptr, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.option) + " \"" + (r.text ? r.text : "as shown") + "\"");
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        std::vector<double> asked;
+        dialog.SetSafeZCheck([&asked](double safeZ) {
+            asked.push_back(safeZ);
+            return safeZ < 10.0 ? std::string("Safe Z level below 10") : std::string();
+        });
+        std::string told;
+        const int code = Ask(dialog, 0, [&](wxDialog& d) {
+            Select(d, r.option);
+            if (r.text != nullptr)
+                GuiAct::SetText(d, Get(d, "ID_TEXTCTRL1")->GetId(), r.text);
+            if (!r.taken)
+                Dialogs().Answer("Resume Program", wxID_OK, [&told](wxDialog& box) {
+                    if (auto* m = dynamic_cast<wxMessageDialogBase*>(&box))
+                        told = m->GetMessage().utf8_string();
+                });
+            GuiAct::Press(d, wxID_OK);
+            if (d.IsModal()) {
+                EXPECT_FALSE(r.taken) << "refused";
+                d.EndModal(wxID_CANCEL);
+            }
+        });
+        if (r.taken) {
+            EXPECT_NE(code, 0);
+            EXPECT_EQ(dialog.GetSafeZ(), r.text ? std::stod(r.text) : 5.0);
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(told.rfind("Safe Z level below 10", 0), 0u) << told;
+            EXPECT_EQ(dialog.GetSafeZ(), 5.0) << "nothing is stored";
+        }
+        EXPECT_EQ(asked.size(), std::string(r.option) == "ID_RADIOBUTTON2" ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -104,6 +104,30 @@ TEST_F(EstopMonitorTest, StartupOnReleaseRunsTheMacroAtEveryRelease)
     EXPECT_EQ(m_actions.log.back(), "macro CALL \"Startup.txt\"");
 }
 
+// While the startup macro is held (an archive named at start waits for the
+// login), releasing the stop does not run it; it runs once, at the first idle
+// update after the hold ends. An emergency stop meanwhile still acts at once.
+TEST_F(EstopMonitorTest, AHeldStartupMacroRunsOnceTheHoldEnds)
+{
+    const std::string macro = "macro CALL \"Startup.txt\"";
+    m_monitor.HoldStartupMacro(true);
+    Tick(S::StatusReady);
+    Tick(S::StatusReady);
+    EXPECT_EQ(std::count(m_actions.log.begin(), m_actions.log.end(), macro), 0) << "ran while held";
+    Tick(S::StatusEstop);
+    EXPECT_EQ(m_actions.log, (std::vector<std::string>{"stop", "outputs off", "clear bits"}));
+    Clear();
+    Tick(S::StatusReady);
+    EXPECT_TRUE(m_actions.log.empty()) << "ran while held";
+    m_monitor.HoldStartupMacro(false);
+    Tick(S::StatusReady, A::Jog);
+    EXPECT_TRUE(m_actions.log.empty()) << "ran while jogging";
+    Tick(S::StatusReady);
+    EXPECT_EQ(m_actions.log, std::vector<std::string>{macro});
+    Tick(S::StatusReady);
+    EXPECT_EQ(m_actions.log, std::vector<std::string>{macro}) << "once";
+}
+
 TEST_F(EstopMonitorTest, DoorAndAlarmDuringARunByDoorMode)
 {
     struct Case {

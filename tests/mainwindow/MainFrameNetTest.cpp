@@ -7,6 +7,7 @@
 #include "MachineConfigSteps.h"
 #include "StopResumePath.h"
 
+#include "coordinates/Transformation.h"
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
 #include "foundation/FolderSettings.h"
@@ -22,14 +23,19 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/StandardArchiveSections.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "parameters/gui/ParaFileDialog.h"
 #include "platform/RawSocketHelper.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
@@ -830,6 +836,125 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
 
+// The settings archive section the window imports, with the table and the
+// macro folder of the test.
+struct ArchiveIn {
+    explicit ArchiveIn(Dodizor2Frame& frame) : sections(TheSettingsStore(), TheToolTable(), MachineState::Sim())
+    {
+        if (folder.Create("net_archive"))
+            table = std::make_unique<StopResumePath::ParameterTableIn>(folder.Path());
+        sections.RegisterWith(archive);
+        frame.UseParameterArchive(archive);
+    }
+    bool Ready() const { return table && table->IsOpen(); }
+    TempFolder folder;
+    std::unique_ptr<StopResumePath::ParameterTableIn> table;
+    ParameterArchive archive;
+    StandardArchiveSections sections;
+};
+
+// On the modules, an imported G54 is in use at once, by File > Import
+// Settings as by the archive named at start: the machine state and the
+// read-out take it with no move, and the next move goes where the read-out
+// says. An import asked for while the machine moves takes nothing.
+TEST_F(MainFrameNet, AnImportedG54IsInUseAtOnceAndNothingIsImportedUnderMotion)
+{
+    ArchiveIn in(*m_frame);
+    ASSERT_TRUE(in.Ready());
+    const std::string path = in.folder.Path() + "/offsets.ini";
+    double g54 = -40;
+    Context().Settings().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0][2] = g54; });
+    size_t reached = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G54 G0 X0 Y0", reached));
+    auto workZ = [&] {
+        return Machine().State().GetActiveTrans()->MachineToWork(Machine().Back().GetActualPosition())[2];
+    };
+    // What the read-out shows: the offset the machine state published for it.
+    auto shownZ = [&] {
+        return Machine().State().GetPublishedTrans().MachineToWork(Machine().Back().GetActualPosition())[2];
+    };
+    enum class Way { Menu, NamedAtStart };
+    for (const Way way : {Way::Menu, Way::NamedAtStart}) {
+        SCOPED_TRACE(way == Way::Menu ? "File > Import Settings" : "named at start");
+        ASSERT_TRUE(TickUntil([&] { return std::abs(shownZ() + g54) < 1e-6; })) << shownZ();
+        ASSERT_NEAR(Machine().Back().GetActualPosition()[2], 0, 1e-6);
+        g54 -= 20;
+        std::ofstream(path) << "[Offsets]\nOffsetG54_02=" << g54 << "\n";
+        if (way == Way::Menu) {
+            Dialogs().Answer("Import Parameters", wxID_OK, [&path](wxDialog& dialog) {
+                auto& d = static_cast<ParaFileDialog&>(dialog);
+                d.FileField()->SetValue(path);
+                d.SetSectionBoxes(ParameterSections::Offsets);
+            });
+            wxCommandEvent choose(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ImportSettings));
+            m_frame->ProcessWindowEvent(choose);
+            FlushGui(m_frame);
+            EXPECT_EQ(Dialogs().Pending(), 0u);
+        } else {
+            m_frame->ImportSettingsNamedAtStart(path);
+        }
+        ASSERT_EQ(TheAxisParameters()->WorkOffset[0][2], g54);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+        EXPECT_NEAR(workZ(), -g54, 1e-6) << "the machine state keeps the G54 it had";
+        EXPECT_NEAR(shownZ(), -g54, 1e-6) << "the read-out keeps the G54 it had";
+        const size_t before = ReachedPositions().size();
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G54 G0 X0 Y0"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        const std::vector<AxisVector> after = ReachedPositions();
+        for (size_t i = before; i < after.size(); ++i)
+            EXPECT_NEAR(after[i][2], 0, 1e-6) << "Z moved";
+        EXPECT_NEAR(shownZ(), -g54, 1e-6) << "the read-out jumped with no move";
+    }
+
+    // A move under way: the import is refused and said so; nothing of it is taken.
+    std::ofstream(path) << "[Offsets]\nOffsetG54_02=-5\n";
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G53 G1 X200 F3000"));
+    ASSERT_TRUE(TickUntil([&] { return m_frame->IsMachineBusy(); }));
+    Dialogs().Answer("Machine running", wxID_OK);
+    m_frame->ImportSettingsNamedAtStart(path);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_TRUE(m_frame->IsMachineBusy());
+    EXPECT_EQ(TheAxisParameters()->WorkOffset[0][2], g54);
+    EXPECT_EQ(MessagesSaying("The settings archive " + path + " was not imported: the machine is busy."), 1);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+}
+
+// A settings archive named at start, with new axis parameters and its own
+// Startup.txt, while the E-stop is released before the login is done: the
+// startup macro waits for the import, and the one that runs is the
+// archive's, with the archive's parameters in force. Nothing moves before
+// the import.
+TEST_F(MainFrameNet, TheStartupMacroOfAnArchiveNamedAtStartRunsAfterItsImport)
+{
+    ArchiveIn in(*m_frame);
+    ASSERT_TRUE(in.Ready());
+    const StopResumePath::MacroFolderIn macros(in.folder.Path());
+    std::ofstream(in.folder.Path() + "/Startup.txt") << "%\nG90 G53 G0 Y7\nM99\n";
+    const std::string path = in.folder.Path() + "/machine.ini";
+    std::ofstream(path) << "[MachineParameters]\nMaxVelocity_00=50\n"
+                        << "[Macros]\nFilename=Startup.txt\nNumLines=3\n%\nG90 G53 G0 X20\nM99\n";
+    ASSERT_EQ(TheAxisParameters()->Axis[0].MaxVelocity, 100);
+    // As the start does while an archive named on its command line waits for the login.
+    m_frame->HoldStartupMacro(true);
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    // The stop is released while the login waits: ticks pass, nothing starts.
+    for (int tick = 0; tick < 20; ++tick) {
+        wxTheApp->Yield(true);
+        m_frame->OnTimer1();
+        ASSERT_FALSE(m_frame->IsMachineBusy()) << "moving before the import, tick " << tick;
+    }
+    m_frame->ImportSettingsNamedAtStart(path);
+    EXPECT_EQ(TheAxisParameters()->Axis[0].MaxVelocity, 50) << "the archive's parameters are in force";
+    ASSERT_TRUE(TickUntil([&] {
+        const AxisVector at = Machine().Back().GetActualPosition();
+        return !m_frame->IsMachineBusy() && std::abs(at[0] - 20) < 1e-6;
+    })) << "the archive's startup macro did not run";
+    for (const AxisVector& at : ReachedPositions())
+        EXPECT_NEAR(at[1], 0, 1e-6) << "the startup macro of the folder ran";
+}
+
 // The servo-ready input of X on the emergency stop's pin: the stop reads
 // active until homing brings the drives up, so "Home all" stays offered in
 // it and homing runs instead of the refusal (with the pins apart the stop
@@ -951,8 +1076,10 @@ TEST_F(MainFrameNet, RunFromALineStartsWhereTheMachineStandsForAxesNoLineSet)
     ASSERT_GT(all.size(), before);
     const std::vector<AxisVector> reached(all.begin() + static_cast<std::ptrdiff_t>(before) - 1, all.end());
     using Path::To;
-    EXPECT_TRUE(Path::FollowsPath(
-        reached, {To(0, 0, -30), To(0, 0, -25), To(0, 0, -41), To(60, 0, -41), To(60, 40, -41), To(60, 40, -30)}));
+    // The end macro's lift, where the trace holds it, joins the path.
+    EXPECT_TRUE(Path::FollowsPath(reached, Path::WithEndLift({To(0, 0, -30), To(0, 0, -25), To(0, 0, -41),
+                                                              To(60, 0, -41), To(60, 40, -41), To(60, 40, -30)},
+                                                             reached)));
     EXPECT_EQ(MessagesWith("Completed"), 1);
 }
 

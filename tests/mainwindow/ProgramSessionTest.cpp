@@ -932,6 +932,69 @@ TEST_F(ProgramSessionTest, AnAbortedRunFromScanKeepsTheChosenLine)
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
 }
 
+// The scan's own start of the line decides, whatever the dialog saw: a
+// retract whose safe Z level lies below where the tool stands or where the
+// line starts does not start the machine; the line stays chosen. Starting at
+// once uses no safe Z level.
+TEST_F(ProgramSessionTest, ARunFromWhoseApproachWouldGoDownIsRefusedAfterTheScan)
+{
+    struct Row {
+        int line;
+        double toolZ, safeZ;
+        int code;            // the dialog's answer
+        const char* refusal; // null: the run starts
+    };
+    const Row rows[] = {
+        // Line 5 starts at Z0.
+        {5, 0, -2, 2,
+         "\"Safe Z level\": -2.000 is below where the tool stands or the line starts; the lowest level "
+         "it takes is 0.000."},
+        {5, 10, 5, 2,
+         "\"Safe Z level\": 5.000 is below where the tool stands or the line starts; the lowest level it "
+         "takes is 10.000."},
+        // Line 1: nothing to scan, the line starts where the tool stands.
+        {1, 10, 5, 2,
+         "\"Safe Z level\": 5.000 is below where the tool stands or the line starts; the lowest level it "
+         "takes is 10.000."},
+        {5, 10, 10, 2, nullptr},
+        {5, 0, -2, 1, nullptr},
+    };
+    ProgramSession::Prompts prompts;
+    int code = 0;
+    prompts.runFrom = [&](int) { return RunFromChoice::Answer{code, 600, false}; };
+    m_session.SetPrompts(prompts);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "line " << r.line << " tool Z" << r.toolZ << " safe Z" << r.safeZ << " code "
+                                        << r.code);
+        ASSERT_TRUE(m_session.ExecuteMdi("G90 G0 X0 Y0 Z" + std::to_string(r.toolZ), ActionRights::Mdi));
+        RunToEnd();
+        ASSERT_NEAR(Position()[2], r.toolZ, 1e-6);
+        LoadSquare();
+        m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.SafeZLevel = r.safeZ; });
+        m_session.SelectLine(r.line);
+        const int flags = m_exec.GetFlags();
+        code = r.code;
+        m_view.messages.clear();
+        m_view.releases = 0;
+        ASSERT_TRUE(m_session.Start() || r.refusal != nullptr);
+        FinishJob();
+        if (r.refusal != nullptr) {
+            EXPECT_FALSE(m_session.IsRunning());
+            EXPECT_FALSE(m_sim.IsBusy()) << "the machine started";
+            EXPECT_NEAR(Position()[2], r.toolZ, 1e-6);
+            EXPECT_EQ(m_exec.GetFlags(), flags);
+            EXPECT_EQ(m_session.GetRunFromLine(), r.line);
+            EXPECT_EQ(m_view.releases, 1);
+            ASSERT_FALSE(m_view.messages.empty());
+            EXPECT_EQ(m_view.messages.back(), r.refusal);
+        } else {
+            EXPECT_TRUE(m_session.IsRunning());
+            RunToEnd();
+            EXPECT_FALSE(m_session.IsRunning());
+        }
+    }
+}
+
 TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
 {
     LoadSquare();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 AxisVector Position()
@@ -16,7 +18,7 @@ AxisVector Position()
 
 TEST(StartParametersTest, PlainStartHasNoLineModeAndNoApproachFlags)
 {
-    auto in = StartParameters::PlainStart(Position(), 0x205u, 25.0);
+    auto in = StartParameters::PlainStart(Position(), 0x205u, 25.0, 12.5);
     auto v = StartParameters::Values(in);
     EXPECT_EQ(v[0], 0.0);
     EXPECT_EQ(v[1], double(0x205));
@@ -24,6 +26,7 @@ TEST(StartParametersTest, PlainStartHasNoLineModeAndNoApproachFlags)
     for (int i = 0; i < AxisVector::Size; ++i)
         EXPECT_EQ(v[3 + i], Position()[i]) << "axis " << i;
     EXPECT_EQ(v[12], 25.0);
+    EXPECT_EQ(v[13], 12.5) << "where the tool stands";
 }
 
 TEST(StartParametersTest, RunFromFlagsAddUp)
@@ -48,15 +51,55 @@ TEST(StartParametersTest, RunFromFlagsAddUp)
 TEST(StartParametersTest, WriteFillsTheLocalsOfTheState)
 {
     MachineState state("Sim");
-    state.SetVar(13, 7.0);
-    StartParameters::Input in = StartParameters::PlainStart(Position(), 3u, -4.0);
+    state.SetVar(14, 7.0);
+    StartParameters::Input in = StartParameters::PlainStart(Position(), 3u, -4.0, 1.0);
     in.modeAtLine = 9u;
     in.immediate = true;
     StartParameters::Write(state, in);
     const auto v = StartParameters::Values(in);
     for (int i = 0; i < StartParameters::Count; ++i)
         EXPECT_EQ(state.GetVar(i), v[i]) << "#" << i;
-    EXPECT_EQ(state.GetVar(13), 7.0) << "only #0 to #12 are written";
+    EXPECT_EQ(state.GetVar(14), 7.0) << "only #0 to #13 are written";
+}
+
+// The approach from above never goes down before the plunge: a safe Z level
+// below where the tool stands or below where the line starts is refused,
+// naming the field and the lowest level it takes, as the field shows it.
+TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
+{
+    struct Row {
+        double safeZ, toolZ, lineZ;
+        const char* refusal; // null: taken
+    };
+    const Row rows[] = {
+        {-5, 10, -1,
+         "\"Safe Z level\": -5.000 is below where the tool stands or the line starts; the lowest level "
+         "it takes is 10.000."},
+        {5, 10, -1,
+         "\"Safe Z level\": 5.000 is below where the tool stands or the line starts; the lowest level it "
+         "takes is 10.000."},
+        {-2, -3, -1,
+         "\"Safe Z level\": -2.000 is below where the tool stands or the line starts; the lowest level "
+         "it takes is -1.000."},
+        // A lowest level past the field's last digit is shown rounded up, so that it is taken.
+        {2.1, 0, 2.1004,
+         "\"Safe Z level\": 2.100 is below where the tool stands or the line starts; the lowest "
+         "level it takes is 2.101."},
+        {-0.001, -0.0000004, -3,
+         "\"Safe Z level\": -0.001 is below where the tool stands or the line starts; the "
+         "lowest level it takes is 0.000."},
+        {10, 10, -1, nullptr},
+        {15, 10, 12, nullptr},
+        {-1, -3, -1, nullptr},
+        // What a work offset's arithmetic leaves off the last digit is no reason to refuse.
+        {-1, -3, -0.9999999, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ);
+        const double lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ);
+        EXPECT_EQ(lowest, std::max(r.toolZ, r.lineZ));
+        EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest), r.refusal ? r.refusal : "");
+    }
 }
 
 } // namespace

@@ -224,6 +224,23 @@ inline double AlongPiece(const Piece& a, const Piece& b, const AxisVector& p, do
     return at <= sweep(a0, angle(b.x, b.y)) + slack ? at * r : -1.0;
 }
 
+// Once the program has ended, the end macro may lift the tool straight up;
+// whether the machine first rests before it, and whether a sample falls on
+// the program's end point before the lift moves on, depends on the load.
+// Such a lift joins the path.
+inline std::vector<Piece> WithEndLift(std::vector<Piece> path, const std::vector<AxisVector>& reached)
+{
+    const Piece end = path.back();
+    double top = end.z;
+    for (auto at = reached.rbegin(); at != reached.rend() && std::abs((*at)[0] - end.x) < 1e-6 &&
+                                     std::abs((*at)[1] - end.y) < 1e-6 && (*at)[2] > end.z + 1e-6;
+         ++at)
+        top = std::max(top, (*at)[2]);
+    if (top > end.z)
+        path.push_back(To(end.x, end.y, top));
+    return path;
+}
+
 // Every position the machine reached lies on the path, in the path's order
 // and forward along each piece; each piece is travelled and the machine
 // ends at the path's end.

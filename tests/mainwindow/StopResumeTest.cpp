@@ -26,6 +26,7 @@
 #include "support/gui/GuiTest.h"
 
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -197,6 +198,61 @@ TEST_F(StopResumeTest, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStop
     EXPECT_FALSE(SpindleToggleShown());
 }
 
+// Standing at X0 Y5 Z10, a run from line 7 (which starts at Z-1) with the
+// retract: OK refuses a safe Z level below where the tool stands, naming the
+// field and the lowest level, and the dialog stays open; with the level the
+// tool stands at, the tool goes across at Z10 and only then down to the line.
+// Checked at every position the machine passes through.
+TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
+{
+    LoadProgram();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    RunToRest();
+    WaitForPreview();
+    ASSERT_EQ(Readout(2), "10.000");
+
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+    std::vector<std::string> told;
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        const int safeZ = FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId();
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+        for (const char* below : {"-5", "-1", "9.999"}) {
+            GuiAct::SetText(d, safeZ, below);
+            Dialogs().Answer("Resume Program", wxID_OK, [&told](wxDialog& box) {
+                if (auto* m = dynamic_cast<wxMessageDialogBase*>(&box))
+                    told.push_back(m->GetMessage().utf8_string());
+            });
+            GuiAct::Press(d, wxID_OK);
+            ASSERT_TRUE(d.IsModal()) << below << " taken";
+        }
+        GuiAct::SetText(d, safeZ, "10");
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_path.clear();
+    Record();
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_EQ(told.size(), 3u);
+    for (const std::string& text : told)
+        EXPECT_EQ(text.rfind("\"Safe Z level\": ", 0), 0u) << text;
+    EXPECT_NE(told[0].find("the lowest level it takes is 10.000."), std::string::npos) << told[0];
+    EXPECT_EQ(TheAxisParameters()->SafeZLevel, 10.0);
+    WaitForPreview(); // the scan; the run starts after it
+    RunToRest();
+    std::vector<AxisVector> reached;
+    for (const Path::Sample& sample : m_path)
+        reached.push_back(sample.pos);
+    using Path::To;
+    EXPECT_TRUE(Path::FollowsPath(reached, Path::WithEndLift({To(0, 5, 10), To(30, 0, 10), To(30, 0, -1),
+                                                              To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
+                                                             reached)));
+    EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+}
+
 // A run from a line starts where the program would stand at that line: an
 // axis no line before it sets keeps the position the machine stands at. The
 // approach (retract, XY at the safe level, plunge) and the lines after it
@@ -296,20 +352,7 @@ TEST_F(StopResumeTest, RunFromALineStaysOnTheProgramsPath)
         std::vector<AxisVector> reached;
         for (const Path::Sample& sample : m_path)
             reached.push_back(sample.pos);
-        // Once the program has ended, the end macro may lift the tool
-        // straight up; whether the machine first rests before it, and
-        // whether a sample falls on the program's end point before the lift
-        // moves on, depends on the load. Such a lift joins the path.
-        std::vector<Path::Piece> path = c.path;
-        const Path::Piece end = c.path.back();
-        double top = end.z;
-        for (auto at = reached.rbegin(); at != reached.rend() && std::abs((*at)[0] - end.x) < 1e-6 &&
-                                         std::abs((*at)[1] - end.y) < 1e-6 && (*at)[2] > end.z + 1e-6;
-             ++at)
-            top = std::max(top, (*at)[2]);
-        if (top > end.z)
-            path.push_back(Path::To(end.x, end.y, top));
-        EXPECT_TRUE(Path::FollowsPath(reached, path));
+        EXPECT_TRUE(Path::FollowsPath(reached, Path::WithEndLift(c.path, reached)));
         EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
     }
 }

@@ -17,6 +17,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/OperatorPrompt.h"
 #include "interpreter/PromptExchange.h"
+#include "mainwindow/StartParameters.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -30,8 +31,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -397,6 +400,85 @@ TEST_F(ParserRunTest, TheShippedProbingMacroSetsZZeroOfG54OnTheWork)
         EXPECT_NEAR(Position()[2], r.endZ, Step);
         EXPECT_NEAR(Position()[0], 50.0, 1e-9);
     }
+    std::error_code ec;
+    fs::remove_all(macros, ec);
+}
+
+// The resume macro, as shipped and as each shipped set carries it, only ever
+// lifts Z before the move across: with a safe Z level below where the tool
+// stands it goes across at the tool's height, then down to where the line
+// starts. Every position the machine passes through is checked.
+TEST_F(ParserRunTest, TheShippedResumeMacroNeverGoesDownBeforeTheMoveAcross)
+{
+    const fs::path macros = fs::temp_directory_path() / ("parser-run-resume-" + std::to_string(::getpid()));
+    fs::create_directories(macros);
+    Utils::SetMacroFolder(macros.string());
+    std::ifstream shippedFile(std::string(DZ_SHIPPED_MACROS) + "/PrgResume.txt");
+    std::stringstream shipped;
+    shipped << shippedFile.rdbuf();
+    constexpr double ToolZ = -10.0, LineZ = -41.0, eps = 1e-6;
+    const struct {
+        std::string source;
+        std::string macro;
+    } sources[] = {{"data/macros", shipped.str()},
+                   {"Mill 3-axis", MacroOfSet("Mill/Mill 3-axis.ini", "PrgResume.txt")},
+                   {"Mill 4-axis", MacroOfSet("Mill/Mill 4-axis with rotary A.ini", "PrgResume.txt")},
+                   {"Plasma", MacroOfSet("Plasma/Plasma cutter with torch height control.ini", "PrgResume.txt")}};
+    const struct {
+        double safeZ;
+        double acrossZ; // where XY moves
+    } rows[] = {{-30.0, ToolZ}, {ToolZ, ToolZ}, {-5.0, -5.0}};
+    // Sampled at every tick of the machine's own thread; set while it is idle.
+    std::mutex guard;
+    std::vector<AxisVector> reached;
+    m_clock.hook = [&](int) {
+        const AxisVector p = Position();
+        const std::lock_guard<std::mutex> lock(guard);
+        reached.push_back(p);
+    };
+    for (const auto& source : sources)
+        for (const auto& r : rows) {
+            SCOPED_TRACE(source.source + " safe Z " + std::to_string(r.safeZ));
+            ASSERT_NE(source.macro.find("G1 Z=#5"), std::string::npos) << source.macro;
+            std::ofstream(macros / "PrgResume.txt") << source.macro;
+            // The approach feed, as the start sets it.
+            m_sim.RunMdi("G90 G0 X0 Y5 Z" + std::to_string(ToolZ) + " F3000");
+            Settle();
+            ASSERT_NEAR(Position()[2], ToolZ, eps);
+            StartParameters::Input in = StartParameters::PlainStart(Vec(30, 0, LineZ), 0, r.safeZ, Position()[2]);
+            StartParameters::Write(m_state, in);
+            {
+                const std::lock_guard<std::mutex> lock(guard);
+                reached.clear();
+            }
+            m_sim.RunMdi("CALL \"PrgResume.txt\"");
+            while (m_sim.IsBusy() || (m_sim.GetState() & (BackEnd::StateEndedOk | BackEnd::StateEndedError)) == 0)
+                std::this_thread::yield();
+            m_sim.Resume();
+            const std::lock_guard<std::mutex> lock(guard);
+            EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+            bool across = false;
+            for (const AxisVector& p : reached) {
+                const bool atStart = std::hypot(p[0], p[1] - 5) < eps;
+                const bool atLine = std::hypot(p[0] - 30, p[1]) < eps;
+                if (!atLine && p[2] < ToolZ - eps) {
+                    ADD_FAILURE() << "down before the move across: X" << p[0] << " Y" << p[1] << " Z" << p[2];
+                    break;
+                }
+                if (!atStart && !atLine) {
+                    across = true;
+                    if (std::abs(p[2] - r.acrossZ) > eps) {
+                        ADD_FAILURE() << "across at Z" << p[2];
+                        break;
+                    }
+                }
+            }
+            EXPECT_TRUE(across) << "no position seen on the way across";
+            EXPECT_NEAR(Position()[0], 30, eps);
+            EXPECT_NEAR(Position()[1], 0, eps);
+            EXPECT_NEAR(Position()[2], LineZ, eps);
+        }
+    m_clock.hook = nullptr;
     std::error_code ec;
     fs::remove_all(macros, ec);
 }

@@ -619,6 +619,10 @@ void AppStartup::OpenMainWindow()
     gtk_widget_realize(m_frame->GetHandle());
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
+    // The archive named on the command line is imported after the login;
+    // the startup macro waits for it.
+    if (!m_archive.empty())
+        m_frame->HoldStartupMacro(true);
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
     m_frame->BindMachineTimer(std::make_unique<MachineTimer>());

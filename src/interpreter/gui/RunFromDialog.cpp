@@ -157,6 +157,14 @@ void RunFromDialog::OnOk()
         return;
     NumberValidator::ReadField(m_safeZField, &safeZ);
     NumberValidator::ReadField(m_feedField, &feed);
+    const std::string refusal = m_reposition->GetValue() && m_safeZCheck ? m_safeZCheck(safeZ) : std::string();
+    if (!refusal.empty()) {
+        m_safeZField->SetFocus();
+        m_safeZField->SelectAll();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was taken."), GetTitle(),
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
     m_safeZ = safeZ;
     m_feed = feed;
     EndModal(wxID_OK);

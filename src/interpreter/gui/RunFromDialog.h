@@ -2,6 +2,9 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
+#include <string>
+
 class wxCheckBox;
 class wxRadioButton;
 class wxStaticBitmap;
@@ -13,11 +16,15 @@ class wxTextCtrl;
 // 1 start at once from the current position, 2 retract to the safe Z level,
 // reposition and plunge, 3 only set the cursor back. A field that is not a
 // number in its range (a feed above 0) keeps the dialog open with a message
-// naming it.
+// naming it; so does a safe Z level the check refuses for the retract.
 class RunFromDialog : public wxDialog {
 public:
     // maxFeed: upper limit of the feed field (mm/min).
     RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed);
+
+    // Asked at OK with the safe Z level when the retract is chosen: the
+    // refusal to show, or empty to take it.
+    void SetSafeZCheck(std::function<std::string(double safeZ)> check) { m_safeZCheck = std::move(check); }
 
     // flags: execution-state flags; 8 machine moved, 16 cursor moved.
     int Ask(int flags);
@@ -42,4 +49,5 @@ private:
     double m_safeZ;
     double m_feed;
     double m_maxFeed;
+    std::function<std::string(double safeZ)> m_safeZCheck;
 };

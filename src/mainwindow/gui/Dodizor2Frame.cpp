@@ -51,6 +51,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/SessionToolChanger.h"
 #include "mainwindow/SpindleCoolantDisplay.h"
+#include "mainwindow/StartParameters.h"
 #include "mainwindow/ThcControlsDisplay.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
@@ -102,6 +103,7 @@
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "support/gui/WindowCapture.h"
+#include "toolpath/Preview.h"
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
@@ -718,6 +720,19 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const OperatorInputGate::Section paused(m_inputGate);
     RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
+    // Where the line starts comes from the preview here; the session checks
+    // again with the scan's start before the machine moves.
+    const AxisVector actual = m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector();
+    double lowest = StartParameters::WorkZ(State(), actual);
+    XyzVector start;
+    const Preview* preview = m_toolPath ? m_toolPath->ShownPreview() : nullptr;
+    if (preview && m_session && preview->lineStarts.Get(m_session->GetRunFromLine(), start)) {
+        AxisVector at = actual;
+        for (int i = 0; i < 3; ++i)
+            at[i] = start[i];
+        lowest = StartParameters::LowestSafeZ(lowest, StartParameters::WorkZ(State(), at));
+    }
+    dialog.SetSafeZCheck([lowest](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest); });
     RunFromChoice::Answer answer;
     answer.code = dialog.Ask(flags);
     if (answer.code == 0)
@@ -2123,6 +2138,14 @@ void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
 void Dodizor2Frame::ImportSettingsNamedAtStart(const std::string& path)
 {
     m_archiveMenu->ImportNamedAtStart(path);
+    HoldStartupMacro(false);
+}
+
+void Dodizor2Frame::HoldStartupMacro(bool hold)
+{
+    m_startupMacroHeld = hold;
+    if (m_estop)
+        m_estop->Monitor().HoldStartupMacro(hold);
 }
 
 WorkOffsetTarget& Dodizor2Frame::Offsets()
@@ -2698,6 +2721,7 @@ void Dodizor2Frame::MakeEstop()
     m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{
         *m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
         [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }, [this] { m_maintenance->Set(false); }});
+    m_estop->Monitor().HoldStartupMacro(m_startupMacroHeld);
 }
 
 void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection)

@@ -201,6 +201,10 @@ public:
     // The settings archive the program was started with, imported for the
     // user the start logged in, as File > Import Settings would.
     void ImportSettingsNamedAtStart(const std::string& path);
+    // Until that import is done the startup macro waits: the macro that runs
+    // is the archive's, and nothing moves under the import. The import ends
+    // the hold.
+    void HoldStartupMacro(bool hold);
     FileMenuHandlers& FileMenu() { return *m_fileMenu; }
     HelpMenuHandlers& HelpMenu() { return *m_helpMenu; }
     MessageListMenu& MessageMenu() { return *m_messageMenu; }
@@ -431,6 +435,7 @@ private:
     void EnterHoleJobMode() override;
     std::unique_ptr<SpecialGuiMode> m_specialMode;
     std::unique_ptr<FrameEstop> m_estop;
+    bool m_startupMacroHeld = false; // kept for the monitor of every machine attached
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();
     std::unique_ptr<FrameHotkeys> m_hotkeys;

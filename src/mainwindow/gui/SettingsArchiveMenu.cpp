@@ -1,5 +1,6 @@
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 
+#include "coordinates/WorkOffsetTarget.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -90,6 +91,14 @@ void SettingsArchiveMenu::OnImport()
 void SettingsArchiveMenu::ImportNamedAtStart(const std::string& path)
 {
     LogMessage(LogUserActions | LogMessageLevel, "import of the archive named at start: %s", path.c_str());
+    // As File > Import Settings: axis parameters, the I/O mapping and the
+    // homing never change under a moving machine.
+    if (m_host.RefuseWhenBusy()) {
+        m_host.Print(wxString::Format(_("The settings archive %s was not imported: the machine is busy."),
+                                      wxString::FromUTF8(path))
+                         .utf8_string());
+        return;
+    }
     OperatorInputGate::Section modal(m_host.Inputs());
     // The user may not import at all: nothing of it is taken, and what it
     // carries is named as refused.
@@ -153,8 +162,14 @@ void SettingsArchiveMenu::TakeUpImport(const std::string& path)
     }
     if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
         m_host.MachineConfigChanged((archive.GetImportedSections() & ParameterSections::ModuleAddresses) != 0);
-    if (archive.ImportedOffsets())
+    if (archive.ImportedOffsets()) {
+        // The machine state holds the offset in use as it was selected: it
+        // takes the imported one, so that the read-out, the preview and the
+        // next move agree with the table.
+        WorkOffsetTarget& offsets = m_host.Offsets();
+        offsets.SelectOffset(offsets.CurrentOffset());
         m_host.OffsetsChanged();
+    }
     if ((archive.GetImportedSections() & ParameterSections::Hotkeys) != 0)
         m_host.UpdateFunctionButtons();
     if (archive.ImportedMacros()) {
