@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,31 @@ void Click(wxWindow* w)
     if (auto* c = dynamic_cast<wxCheckBox*>(w))
         e.SetInt(c->GetValue() ? 1 : 0);
     w->ProcessWindowEvent(e);
+}
+
+// Every text field below a window, at any depth.
+void CollectFields(wxWindow& top, std::vector<wxTextCtrl*>& fields)
+{
+    for (wxWindow* child : top.GetChildren()) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(text);
+        CollectFields(*child, fields);
+    }
+}
+
+// A right press in each field is taken by the field, so the toolkit opens no
+// cut-and-paste menu over the dialog.
+void ExpectRightPressTaken(wxWindow& top)
+{
+    std::vector<wxTextCtrl*> fields;
+    CollectFields(top, fields);
+    EXPECT_FALSE(fields.empty());
+    for (wxTextCtrl* field : fields) {
+        wxMouseEvent right(wxEVT_RIGHT_DOWN);
+        right.SetId(field->GetId());
+        right.SetEventObject(field);
+        EXPECT_TRUE(field->ProcessWindowEvent(right)) << field->GetName();
+    }
 }
 
 class HpglImportDialog : public GuiTest {
@@ -259,6 +285,33 @@ TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "(Dodizor2 HPGL Import Filter)");
+}
+
+// The fields of the plot import and of its pen dialog, as the import opens them.
+TEST_F(HpglImportDialog, RightPressInAFieldOpensNoToolkitMenu)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    GuiHpglImportUi ui(m_tools, m_file);
+    HpglImportEntry entry(plot, &ui);
+    ASSERT_EQ(entry.CheckFile(), 100);
+    bool penDialogSeen = false;
+    Dialogs().Expect("Dodizor2 HPGL Import", [&](wxDialog& d) {
+        ExpectRightPressTaken(d);
+        auto& pens = dynamic_cast<HPGL_Import&>(d).Pens();
+        pens.SetSelectedRow(0);
+        Dialogs().Expect("Tool Settings", [&](wxDialog& pen) {
+            penDialogSeen = true;
+            ExpectRightPressTaken(pen);
+            GuiAct::Press(pen, wxID_CANCEL);
+        });
+        wxListEvent rightClick(wxEVT_LIST_ITEM_RIGHT_CLICK, pens.GetId());
+        rightClick.SetEventObject(&pens);
+        pens.ProcessWindowEvent(rightClick);
+        Click(Find<wxButton>(d, "ID_BUTTON4"));
+    });
+    EXPECT_FALSE(entry.Import(Frame()));
+    EXPECT_TRUE(penDialogSeen);
 }
 
 } // namespace
