@@ -77,6 +77,14 @@ protected:
         m_parser.ReadText("IN;SP1;PU0,0;PD400,0,400,400;SP3;PD800,800;PU;PW0.5,7;");
     }
 
+    // A plot of one line with pen 1, as the import finds it on disc.
+    std::string OnePenPlot() const
+    {
+        const std::string plot = m_folder.Path() + "/a.plt";
+        std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+        return plot;
+    }
+
     std::string FileText() const
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -270,8 +278,7 @@ TEST_F(HpglImportDialog, FeedsStayAsTypedWhenNoAxisHasAMaximumVelocity)
 
 TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
 {
-    const std::string plot = m_folder.Path() + "/a.plt";
-    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    const std::string plot = OnePenPlot();
     GuiHpglImportUi ui(m_tools, m_file);
     HpglImportEntry entry(plot, &ui);
     ASSERT_EQ(entry.CheckFile(), 100);
@@ -290,10 +297,8 @@ TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
 // The fields of the plot import and of its pen dialog, as the import opens them.
 TEST_F(HpglImportDialog, RightPressInAFieldOpensNoToolkitMenu)
 {
-    const std::string plot = m_folder.Path() + "/a.plt";
-    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
     GuiHpglImportUi ui(m_tools, m_file);
-    HpglImportEntry entry(plot, &ui);
+    HpglImportEntry entry(OnePenPlot(), &ui);
     ASSERT_EQ(entry.CheckFile(), 100);
     bool penDialogSeen = false;
     Dialogs().Expect("Dodizor2 HPGL Import", [&](wxDialog& d) {
