@@ -33,6 +33,24 @@ template <typename Put> std::string Built(Put put)
     return s;
 }
 
+// Names each segment as the sweep reaches it; true when it is to be written.
+bool SegmentToWrite(std::size_t layer, std::size_t index, const PostProcessor::tSegment& seg)
+{
+    LogMessage(LogCode, "Layer: %d, Segment: %d", static_cast<int>(layer), static_cast<int>(index));
+    if (seg.m_elements.empty()) {
+        LogMessage(LogCode, "Segment was empty");
+        return false;
+    }
+    if (!seg.m_enabled) {
+        LogMessage(LogCode, "skipped");
+        return false;
+    }
+    LogMessage(LogCode, "Segment contains: %d elements", static_cast<int>(seg.m_elements.size()));
+    if (seg.m_ownValues)
+        LogMessage(LogCode, "Segment contains his own values");
+    return true;
+}
+
 void AppendInteger(std::string& out, long long value)
 {
     char text[24];
@@ -655,12 +673,14 @@ void NcProgramWriter::WriteClamexLayers(std::string& body)
         if (first) {
             first = false;
             body += "\n" + Comment("Processing CLAMEX data from layer " + layer.m_params.m_name);
+            LogMessage(LogCode, "##### Processing CLAMEX-Tool ######");
             WriteToolChange(body, static_cast<int>(l), false, -1);
         }
         body += "\n" + Comment("New layer " + layer.m_params.m_name);
+        LogMessage(LogCode, "Processing Vector Data Clamex");
         for (std::size_t i = 0; i < layer.m_segments.size(); ++i) {
             const tSegment& seg = layer.m_segments[i];
-            if (seg.m_elements.empty() || !seg.m_enabled)
+            if (!SegmentToWrite(l, i, seg))
                 continue;
             m_pp.Progress(static_cast<int>(i));
             body +=
@@ -758,11 +778,12 @@ void NcProgramWriter::WriteContourLayers(std::string& body)
         if (!ToolCheck(body, static_cast<int>(l)))
             continue;
         body += "\n" + Comment("New layer " + p.m_name);
+        LogMessage(LogCode, "Processing Vector Data");
         if (!m_pp.m_settings.m_laserMode)
             WriteToolChange(body, static_cast<int>(l), false, -1);
         for (std::size_t i = 0; i < layer.m_segments.size(); ++i) {
             const tSegment& seg = layer.m_segments[i];
-            if (seg.m_elements.empty() || !seg.m_enabled)
+            if (!SegmentToWrite(l, i, seg))
                 continue;
             m_pp.Progress(static_cast<int>(i));
             WriteSegment(body, static_cast<int>(l), static_cast<int>(i));

@@ -5,6 +5,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "import/DXF_Parser.h"
+#include "import/SegmentEditor.h"
 #include "support/MemorySink.h"
 #include "support/TempFolder.h"
 
@@ -165,6 +166,42 @@ TEST_F(DxfParserLog, WritingTracesEveryMoveAndTheDrillLayers)
         for (const std::string& trace : c.traces)
             EXPECT_TRUE(m_sink.Contains(trace)) << trace;
     }
+}
+
+// Writing names each layer of contours and each segment it reaches: one the
+// editor switched off is skipped, one given own values says so.
+TEST_F(DxfParserLog, WritingNamesEveryLayerAndSegment)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf_segment_trace"));
+    const std::string copy = folder.Path() + "/segments_r12.dxf";
+    std::filesystem::copy_file(Path("segments_r12.dxf"), copy, std::filesystem::copy_options::overwrite_existing);
+    DXF_Parser p(copy);
+    ASSERT_EQ(p.CheckFile(), 100);
+    SegmentEditor editor(p.GetPostProcessor());
+    ASSERT_TRUE(editor.Select(0));
+    const int offLayer = editor.SelectedLayer();
+    const int offSegment = editor.SelectedSegment();
+    editor.SetEnabled(false);
+    ASSERT_TRUE(editor.Select(1));
+    const int ownLayer = editor.SelectedLayer();
+    const int ownSegment = editor.SelectedSegment();
+    editor.SetOwnValues(true);
+    const auto& own = p.GetPostProcessor()
+                          .m_layers.at(static_cast<std::size_t>(ownLayer))
+                          .m_segments.at(static_cast<std::size_t>(ownSegment));
+    m_sink.lines.clear();
+    ASSERT_TRUE(p.GetPostProcessor().WriteNcFile(copy, false, 0));
+    const auto named = [](int layer, int segment) {
+        return "Layer: " + std::to_string(layer) + ", Segment: " + std::to_string(segment);
+    };
+    for (const std::string& trace :
+         {std::string("Processing Vector Data"), named(offLayer, offSegment), std::string("skipped"),
+          named(ownLayer, ownSegment), "Segment contains: " + std::to_string(own.m_elements.size()) + " elements",
+          std::string("Segment contains his own values")})
+        EXPECT_TRUE(m_sink.Contains(trace)) << trace;
+    EXPECT_EQ(m_sink.Count("Segment contains his own values"), 1u);
+    EXPECT_EQ(m_sink.Count("skipped"), 1u);
 }
 
 // Joining whole segments names each open segment it tries.

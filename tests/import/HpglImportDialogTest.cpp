@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,31 @@ void Click(wxWindow* w)
     w->ProcessWindowEvent(e);
 }
 
+// Every text field below a window, at any depth.
+void CollectFields(wxWindow& top, std::vector<wxTextCtrl*>& fields)
+{
+    for (wxWindow* child : top.GetChildren()) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            fields.push_back(text);
+        CollectFields(*child, fields);
+    }
+}
+
+// A right press in each field is taken by the field, so the toolkit opens no
+// cut-and-paste menu over the dialog.
+void ExpectRightPressTaken(wxWindow& top)
+{
+    std::vector<wxTextCtrl*> fields;
+    CollectFields(top, fields);
+    EXPECT_FALSE(fields.empty());
+    for (wxTextCtrl* field : fields) {
+        wxMouseEvent right(wxEVT_RIGHT_DOWN);
+        right.SetId(field->GetId());
+        right.SetEventObject(field);
+        EXPECT_TRUE(field->ProcessWindowEvent(right)) << field->GetName();
+    }
+}
+
 class HpglImportDialog : public GuiTest {
 protected:
     void SetUp() override
@@ -49,6 +75,14 @@ protected:
         ASSERT_TRUE(m_file.Open(m_path));
         // Pens 1 and 3 draw; pen 7 is only named by PW.
         m_parser.ReadText("IN;SP1;PU0,0;PD400,0,400,400;SP3;PD800,800;PU;PW0.5,7;");
+    }
+
+    // A plot of one line with pen 1, as the import finds it on disc.
+    std::string OnePenPlot() const
+    {
+        const std::string plot = m_folder.Path() + "/a.plt";
+        std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+        return plot;
     }
 
     std::string FileText() const
@@ -244,8 +278,7 @@ TEST_F(HpglImportDialog, FeedsStayAsTypedWhenNoAxisHasAMaximumVelocity)
 
 TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
 {
-    const std::string plot = m_folder.Path() + "/a.plt";
-    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    const std::string plot = OnePenPlot();
     GuiHpglImportUi ui(m_tools, m_file);
     HpglImportEntry entry(plot, &ui);
     ASSERT_EQ(entry.CheckFile(), 100);
@@ -259,6 +292,31 @@ TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "(Dodizor2 HPGL Import Filter)");
+}
+
+// The fields of the plot import and of its pen dialog, as the import opens them.
+TEST_F(HpglImportDialog, RightPressInAFieldOpensNoToolkitMenu)
+{
+    GuiHpglImportUi ui(m_tools, m_file);
+    HpglImportEntry entry(OnePenPlot(), &ui);
+    ASSERT_EQ(entry.CheckFile(), 100);
+    bool penDialogSeen = false;
+    Dialogs().Expect("Dodizor2 HPGL Import", [&](wxDialog& d) {
+        ExpectRightPressTaken(d);
+        auto& pens = dynamic_cast<HPGL_Import&>(d).Pens();
+        pens.SetSelectedRow(0);
+        Dialogs().Expect("Tool Settings", [&](wxDialog& pen) {
+            penDialogSeen = true;
+            ExpectRightPressTaken(pen);
+            GuiAct::Press(pen, wxID_CANCEL);
+        });
+        wxListEvent rightClick(wxEVT_LIST_ITEM_RIGHT_CLICK, pens.GetId());
+        rightClick.SetEventObject(&pens);
+        pens.ProcessWindowEvent(rightClick);
+        Click(Find<wxButton>(d, "ID_BUTTON4"));
+    });
+    EXPECT_FALSE(entry.Import(Frame()));
+    EXPECT_TRUE(penDialogSeen);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The SmartWOP import: the marker scan, the layer and text values through the
 // post processor, golden programs that run on the simulated machine, and the
 // messages the operator gets when tools do not match.
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
 #include "import/ImportNotifier.h"
 #include "import/SmartWOP_Parser.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ToolTable.h"
 
 #include "DxfTestFiles.h"
+#include "support/MemorySink.h"
 #include "support/NcsimRun.h"
 #include "support/TempFolder.h"
 #include "tools/TestCatalog.h"
@@ -152,6 +155,31 @@ TEST_F(SmartWopImportTest, ValuesOfTheExampleNames)
     };
     EXPECT_FALSE(has("AXES"));
     EXPECT_TRUE(has("Axes"));
+}
+
+// The Clamex sweep names its tool, its layers and every slot segment in the log.
+TEST_F(SmartWopImportTest, ClamexSweepIsTraced)
+{
+    const int mask = LogFilter::GetMask();
+    const int level = LogFilter::GetLevel();
+    LogFilter::SetMask(LogImportFilter);
+    LogFilter::SetLevel(LogDebug);
+    MemorySink sink;
+    LogSink* previous = LogSink::Install(&sink);
+    SmartWOP_Parser p(Drawing("single.dxf"), m_notifier, &Tools());
+    ASSERT_EQ(p.CheckFile(), 100);
+    const bool imported = p.Import(nullptr);
+    LogSink::Install(previous);
+    LogFilter::SetMask(mask);
+    LogFilter::SetLevel(level);
+    ASSERT_TRUE(imported);
+    PostProcessor& pp = p.GetPostProcessor();
+    const int clamex = pp.GetLayerIndex("CLAMEX_9_5W2");
+    ASSERT_GE(clamex, 0);
+    EXPECT_EQ(sink.Count("##### Processing CLAMEX-Tool ######"), 1u);
+    EXPECT_TRUE(sink.Contains("Processing Vector Data Clamex"));
+    EXPECT_TRUE(sink.Contains("Layer: " + std::to_string(clamex) + ", Segment: 0"));
+    EXPECT_TRUE(sink.Contains("Segment contains: "));
 }
 
 TEST_F(SmartWopImportTest, ToolFailuresReachTheOperator)

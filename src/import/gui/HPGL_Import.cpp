@@ -14,6 +14,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -101,7 +102,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     wxWindow* gbox = globals->GetStaticBox();
     // A narrow field is as wide as its longest value plus the field's own frame, in any font.
     const auto field = [](wxWindow* owner, const char* name, bool narrow = false) {
-        auto* text = new wxTextCtrl(owner, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        auto* text = new myTextCtrl(owner, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
         if (narrow)
             text->SetInitialSize(text->GetSizeFromTextSize(text->GetTextExtent("-99999.9").x));
         return text;

@@ -6,6 +6,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -41,7 +42,7 @@ StiftDialog::StiftDialog(wxWindow* parent, ToolTable& tools)
                                 wxDefaultValidator, "ID_BUTTON1");
     grid->Add(m_selectTool);
     const auto field = [&](const char* name) {
-        return new wxTextCtrl(group, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        return new myTextCtrl(group, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
     };
     m_tool = field("ID_TEXTCTRL1");
     SetIntValidator(m_tool, 1, 999, nullptr, _("Tool"));
