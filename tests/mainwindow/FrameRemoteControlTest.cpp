@@ -12,7 +12,9 @@
 #include "handwheel/USB_HandWheel.h"
 #include "handwheel/WirelessPendant.h"
 #include "hotkeys/HandsetInputs.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/KeyPhase.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -23,6 +25,7 @@
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorCommands.h"
+#include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
@@ -667,5 +670,58 @@ INSTANTIATE_TEST_SUITE_P(
                       HandSetStart{"ParkFromJog", Mode::Jog, kPark, Mode::Idle},
                       HandSetStart{"ParkKeepsFeed", Mode::FeedOverride, kPark, Mode::FeedOverride}),
     [](const ::testing::TestParamInfo<HandSetStart>& p) { return p.param.name; });
+
+} // namespace
+
+namespace {
+
+// A way to stop the machine that the operator has besides the window's start toggle.
+struct StopRoute {
+    const char* name;
+    std::function<void(Dodizor2Frame&, HandWheel&)> stop;
+};
+
+void PrintTo(const StopRoute& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StopRouteTest : public FrameRemoteControlTest, public ::testing::WithParamInterface<StopRoute> {};
+
+// A move that is no program run (here the move to the park position) stops
+// like a program: the stop key and the hand-set's start key act on the busy machine.
+TEST_P(StopRouteTest, StopsAMoveThatIsNoProgramRun)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.ParkPos[0] = 50.0; });
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    m_frame->Moves().ParkPosition();
+    m_clock.RunUntil([&] { return X() > 1.0; });
+    ASSERT_TRUE(Machine().IsBusy());
+    ASSERT_FALSE(m_frame->ExecState().IsRunning());
+    m_frame->OnTimer1(); // the hand-set sees the busy machine
+    // The stop waits for the machine's answer: the time runs meanwhile.
+    FrameTestDriver::WhileTimePasses(m_clock, [&] { GetParam().stop(*m_frame, *wheel); });
+    FrameTestDriver::RunUntilOr(
+        m_clock, 60000000, [&] { return !Machine().IsBusy(); }, [&] { return Machine().IsBusy(); });
+    EXPECT_FALSE(Machine().IsBusy());
+    EXPECT_LT(X(), 40.0) << "the move ran on to its end";
+}
+
+const auto kStopKey = [](Dodizor2Frame& f, HandWheel&) {
+    Hotkeys& table = f.HotkeyTable();
+    int action = -1;
+    for (int i = 0; i < table.GetActionCount(); ++i)
+        if (table.GetActionName(i) == "Stop program")
+            action = i;
+    ASSERT_TRUE(table.AssignKey(action, HotkeyBinding::Keyboard('S', 0)));
+    EXPECT_TRUE(table.DispatchKey('S', 0, KeyPhase::Pressed));
+};
+const auto kHandSetStartKey = [](Dodizor2Frame&, HandWheel& wheel) { wheel.OnStartKey(); };
+
+INSTANTIATE_TEST_SUITE_P(Routes, StopRouteTest,
+                         ::testing::Values(StopRoute{"StopProgramHotkey", kStopKey},
+                                           StopRoute{"HandSetStartKey", kHandSetStartKey}),
+                         [](const ::testing::TestParamInfo<StopRoute>& p) { return p.param.name; });
 
 } // namespace

@@ -139,8 +139,9 @@ void FrameHotkeyHost::OnStartButton()
 
 void FrameHotkeyHost::OnStopButton()
 {
-    if (m_parts.execState.IsRunning())
-        m_parts.session.Stop();
+    // Whatever keeps the machine busy stops: a program, a typed command, a
+    // move to park or zero, homing. The session stops only a busy machine.
+    m_parts.session.Stop();
 }
 
 void FrameHotkeyHost::InvokeUserMacro(int number)
