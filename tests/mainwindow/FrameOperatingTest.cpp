@@ -42,6 +42,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -803,6 +805,102 @@ std::string LastMessage(Dodizor2Frame* frame, const char* name)
     auto* list = Find<wxListCtrl>(frame, name);
     const int n = list ? list->GetItemCount() : 0;
     return n > 0 ? list->GetItemText(n - 1).utf8_string() : std::string();
+}
+
+// A menu operation that needs an idle machine puts the MDI window away first.
+TEST_F(FrameOperatingTest, AnOperationNeedingAnIdleMachineHidesTheMdiWindow)
+{
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    MdiDialog* mdi = m_frame->Mdi();
+    ASSERT_NE(mdi, nullptr);
+    ASSERT_TRUE(mdi->IsShown());
+    Dialogs().Answer("Macros", wxID_CANCEL);
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Macros));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{"Macros"});
+    EXPECT_FALSE(mdi->IsShown());
+    // Opened again, it is where the operator left it.
+    m_frame->ProcessWindowEvent(open);
+    EXPECT_EQ(m_frame->Mdi(), mdi);
+    EXPECT_TRUE(mdi->IsShown());
+}
+
+// The "Custom" page shows each user macro with the operator's picture from the
+// icon folder (UserNN.png), else with the built-in one that carries the macro's
+// number; a damaged picture is refused with its reason and the built-in one shows.
+TEST_F(FrameOperatingTest, UserMacrosShowTheirPicturesFromTheIconFolder)
+{
+    const PrivateTables tables;
+    TempFolder macros;
+    TempFolder icons;
+    ASSERT_TRUE(macros.Create("dz_macros_"));
+    ASSERT_TRUE(icons.Create("dz_icons_"));
+    for (const char* name : {"User01.txt", "User02.txt", "User03.txt"})
+        std::ofstream(macros.Path() + "/" + name) << "M30\n";
+    wxImage red(32, 16);
+    red.SetRGB(wxRect(0, 0, 32, 16), 220, 20, 20);
+    ASSERT_TRUE(red.SaveFile(wxString::FromUTF8(icons.Path() + "/User01.png"), wxBITMAP_TYPE_PNG));
+    std::ofstream(icons.Path() + "/User03.png") << "\x89PNG\r\n\x1a\nnot a picture";
+    struct Restore {
+        std::string macroDir = FolderSettings::Active().GetMacroDir();
+        std::string iconDir = FolderSettings::Active().GetIconDir();
+        ~Restore()
+        {
+            FolderSettings::Active().SetMacroDir(macroDir);
+            FolderSettings::Active().SetIconDir(iconDir);
+        }
+    } restore;
+    Dialogs().Expect("Macros", [&](wxDialog& d) {
+        Find<wxTextCtrl>(&d, "ID_TEXTCTRL1")->ChangeValue(wxString::FromUTF8(macros.Path()));
+        Find<wxTextCtrl>(&d, "ID_TEXTCTRL2")->ChangeValue(wxString::FromUTF8(icons.Path()));
+        GuiAct::Press(d, wxID_OK);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Macros));
+    m_frame->ProcessWindowEvent(pick);
+    Tick();
+
+    auto* list = Find<wxListCtrl>(m_frame, "ID_LISTCTRL5");
+    ASSERT_EQ(list->GetItemCount(), 3);
+    wxImageList* images = list->GetImageList(wxIMAGE_LIST_NORMAL);
+    ASSERT_NE(images, nullptr);
+    std::vector<wxImage> shown;
+    for (long row = 0; row < 3; ++row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        ASSERT_TRUE(list->GetItem(item));
+        ASSERT_GE(item.GetImage(), 0) << "row " << row;
+        ASSERT_LT(item.GetImage(), images->GetImageCount());
+        const wxImage image = images->GetBitmap(item.GetImage()).ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(64, 64));
+        shown.push_back(image);
+    }
+    const auto isRed = [](const wxImage& image, int x, int y) {
+        return image.GetRed(x, y) > 180 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80;
+    };
+    // The 32 x 16 picture fills the width, centred.
+    EXPECT_TRUE(isRed(shown[0], 32, 32));
+    EXPECT_TRUE(isRed(shown[0], 2, 32));
+    // The built-in pictures differ only by the number in their corner.
+    EXPECT_FALSE(isRed(shown[1], 32, 32));
+    const auto corner = [](const wxImage& image) {
+        std::vector<unsigned char> rgb;
+        for (int y = 44; y < 64; ++y)
+            for (int x = 40; x < 64; ++x)
+                rgb.insert(rgb.end(), {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+        return rgb;
+    };
+    EXPECT_NE(corner(shown[1]), corner(shown[2]));
+    const auto centre = [](const wxImage& image) {
+        return std::vector<unsigned char>{image.GetRed(28, 27), image.GetGreen(28, 27), image.GetBlue(28, 27)};
+    };
+    EXPECT_EQ(centre(shown[1]), centre(shown[2]));
+    auto* messages = Find<wxListCtrl>(m_frame, "ID_LISTCTRL6");
+    bool told = false;
+    for (long row = 0; row < messages->GetItemCount(); ++row)
+        told = told || messages->GetItemText(row).utf8_string().find("User03.png") != std::string::npos;
+    EXPECT_TRUE(told) << "the refused picture is named in the messages";
 }
 
 // A worker never touches a control: its line waits for the display tick.

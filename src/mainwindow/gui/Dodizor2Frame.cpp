@@ -774,6 +774,10 @@ void Dodizor2Frame::OpenMdi()
 
 bool Dodizor2Frame::IsMachineRunning()
 {
+    // What needs an idle machine starts without the MDI window, which stays
+    // on top and would take lines meanwhile.
+    if (m_mdi != nullptr && m_mdi->IsShown())
+        m_mdi->Hide();
     if (!m_machine.IsAttached() || !m_machine.Back().IsBusy())
         return false;
     wxMessageBox(_("Please stop the machine, first."), _("Machine running"), wxOK | wxCENTRE);

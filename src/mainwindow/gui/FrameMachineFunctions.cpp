@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
+#include "foundation/Print.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineFunctionRunner.h"
@@ -14,18 +15,90 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
+#include "pictures/gui/PictureImage.h"
 #include "tools/gui/ToolChangeDialog.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/tglbtn.h>
+
+#include <algorithm>
 
 namespace {
 template <class T> T* FindFunctionControl(wxWindow& root, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
+}
+
+constexpr int MacroIconSize = 64;
+
+// The built-in picture of user macro `number` (1 to 20): one symbol for all,
+// told apart by the number in the lower right corner.
+wxBitmap DefaultMacroIcon(int number)
+{
+    const wxColour background(255, 0, 255); // masked out
+    wxBitmap bitmap(MacroIconSize, MacroIconSize, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(background));
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(30, 60, 110), 2));
+        dc.SetBrush(wxBrush(wxColour(70, 120, 190)));
+        dc.DrawRoundedRectangle(4, 4, 46, 46, 8);
+        dc.SetPen(*wxWHITE_PEN);
+        dc.SetBrush(*wxWHITE_BRUSH);
+        const wxPoint play[] = {{18, 14}, {18, 40}, {40, 27}};
+        dc.DrawPolygon(3, play);
+        wxFont font(wxFontInfo(13).Bold().Family(wxFONTFAMILY_SWISS));
+        dc.SetFont(font);
+        const wxString text = wxString::Format("%d", number);
+        const wxSize extent = dc.GetTextExtent(text);
+        const wxRect label(MacroIconSize - extent.x - 4, MacroIconSize - extent.y - 2, extent.x + 4, extent.y + 2);
+        dc.SetPen(wxPen(wxColour(30, 30, 30)));
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(label);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, label.x + 2, label.y + 1);
+    }
+    bitmap.SetMask(new wxMask(bitmap, background));
+    return bitmap;
+}
+
+// The operator's picture of user macro `index` (UserNN.png in the icon folder),
+// fitted into the icon's square; the built-in one when there is none. A file
+// that is there but refused is named in the messages with its reason.
+wxBitmap UserMacroIcon(const std::string& iconFolder, int index)
+{
+    const std::string path = UserMacroList::IconPath(iconFolder, index);
+    if (wxFileName::FileExists(wxString::FromUTF8(path))) {
+        wxImage picture;
+        std::string reason;
+        if (LoadPictureImage(path, picture, reason) && picture.IsOk()) {
+            const double scale = std::min(static_cast<double>(MacroIconSize) / picture.GetWidth(),
+                                          static_cast<double>(MacroIconSize) / picture.GetHeight());
+            const int w = std::max(1, static_cast<int>(picture.GetWidth() * scale + 0.5));
+            const int h = std::max(1, static_cast<int>(picture.GetHeight() * scale + 0.5));
+            picture.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+            if (!picture.HasAlpha())
+                picture.InitAlpha();
+            picture.Resize(wxSize(MacroIconSize, MacroIconSize),
+                           wxPoint((MacroIconSize - w) / 2, (MacroIconSize - h) / 2));
+            return wxBitmap(picture);
+        }
+        LogMessage(LogAlways, "The picture %s of user macro %d cannot be shown: %s", path.c_str(), index + 1,
+                   reason.c_str());
+        Print(wxString::Format(_("The picture %s of user macro %d cannot be shown: %s"), wxString::FromUTF8(path),
+                               index + 1, wxString::FromUTF8(reason))
+                  .utf8_string());
+    }
+    return DefaultMacroIcon(index + 1);
 }
 } // namespace
 
@@ -142,12 +215,16 @@ void FrameMachineFunctions::FillUserMacroList(wxWindow& frame)
     if (!list)
         return;
     list->DeleteAllItems();
+    auto* icons = new wxImageList(MacroIconSize, MacroIconSize, true);
+    const std::string iconFolder = Utils::GetIconFolder();
     long row = 0;
     for (const UserMacroList::Entry& e : UserMacroList::Scan(Utils::GetMacroFolder())) {
-        list->InsertItem(row, wxString::FromUTF8(e.title));
+        const int image = icons->Add(UserMacroIcon(iconFolder, e.index));
+        list->InsertItem(row, wxString::FromUTF8(e.title), image);
         list->SetItemData(row, e.index);
         ++row;
     }
+    list->AssignImageList(icons, wxIMAGE_LIST_NORMAL);
 }
 
 bool FrameMachineFunctions::Poll()
