@@ -1107,6 +1107,10 @@ void Dodizor2Frame::ApplyUserRights()
         machine != nullptr && machine->IsHandwheelJogActive())
         machine->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_menus->ApplyGate();
+    // A camera plugged in after the start is taken at the next login or
+    // logout; cameras already open stay as they are.
+    if (m_cameras)
+        m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
     // The start toggle (and what its hot key may do) follows the new user.
