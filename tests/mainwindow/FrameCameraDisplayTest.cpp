@@ -12,6 +12,7 @@
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
+#include "mainwindow/MainTickPace.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -327,6 +328,24 @@ TEST_F(CameraOnTheMainWindowTest, TheDisplaysButtonsFollowTheUsersJogRights)
         EXPECT_EQ(display->ZDownButton()->IsEnabled(), c.focus);
         Close();
     }
+}
+
+// While the display shows the camera the main tick stays fast, so the idle
+// passes that grab its picture keep up with the camera's frame interval;
+// closed, the window goes quiet again.
+TEST_F(CameraOnTheMainWindowTest, AShownCameraKeepsTheMainTickFast)
+{
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    const auto tickALongWhile = [&] {
+        for (int i = 0; i < 2 * MainTickPace::QuietTicks; ++i)
+            m_frame->OnTimer1();
+        return m_frame->MainPace().Quiet();
+    };
+    EXPECT_FALSE(tickALongWhile());
+    PressToggle(dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame)));
+    FlushGui(m_frame);
+    EXPECT_TRUE(tickALongWhile());
 }
 
 // A camera that did not open at the start is found at the next change of
