@@ -1,14 +1,16 @@
 #include "camera/CamParams.h"
 
 #include "camera/CaptureLibrary.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 
 const std::array<const char*, CamParams::PropertyCount>& CamParams::PropertyNames()
 {
-    static const std::array<const char*, PropertyCount> names{"Brightness",  "Contrast",     "Hue",
-                                                              "Saturation",  "Sharpness",    "Gamma",
-                                                              "ColorEnable", "WhiteBalance", "BacklightCompensation",
-                                                              "Gain"};
+    static const std::array<const char*, PropertyCount> names{
+        TextMark("Brightness"),  TextMark("Contrast"),     TextMark("Hue"),
+        TextMark("Saturation"),  TextMark("Sharpness"),    TextMark("Gamma"),
+        TextMark("ColorEnable"), TextMark("WhiteBalance"), TextMark("BacklightCompensation"),
+        TextMark("Gain")};
     return names;
 }
 

@@ -347,6 +347,12 @@ void VideoCam::DetachDisplay(int slot)
         m_slots[static_cast<std::size_t>(slot)] = DisplaySlot{};
 }
 
+bool VideoCam::IsShowingCamera() const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [this](const DisplaySlot& slot) { return slot.inUse && InRange(slot.camera); });
+}
+
 int VideoCam::GetFrameInterval(int n) const
 {
     return InRange(n) ? m_frames[static_cast<std::size_t>(DeviceOf(n))].intervalMs : -1;

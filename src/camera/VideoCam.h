@@ -52,6 +52,8 @@ public:
     int AttachDisplay(int n, CameraDisplayTarget* window, int kind = DisplaySlot::ImagePanel);
     void DetachDisplay(int slot);
     const DisplaySlot& GetSlot(int slot) const { return m_slots.at(static_cast<std::size_t>(slot)); }
+    // A window shows a camera: its picture is grabbed at the idle passes.
+    bool IsShowingCamera() const;
 
     // Settings of camera n; nullptr out of range.
     CamParams* GetParams(int n);

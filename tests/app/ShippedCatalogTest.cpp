@@ -1,8 +1,12 @@
+#include "CameraTestSupport.h"
 #include "MenuFrameTest.h"
 #include "SquareMachine.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/LanguageLoader.h"
+#include "camera/CamParams.h"
+#include "camera/CaptureLibrary.h"
 #include "foundation/Error_t.h"
+#include "foundation/FakeClock.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
@@ -248,6 +252,28 @@ TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndType
     EXPECT_EQ(types[19], "Schleifer waagerecht");
     EXPECT_EQ(rampUnit, "°");
     TheToolTable().Clear();
+}
+
+// With German chosen, a camera's picture properties are listed by their
+// German names, as the camera set-up shows them.
+TEST_F(ShippedCatalogTest, ACamerasPropertiesInGermanHaveGermanNames)
+{
+    ASSERT_TRUE(m_language->Load("German"));
+    FakeClock clock;
+    FakeCaptureBackend backend{clock};
+    FakeDeviceScript script;
+    script.name = "USB camera";
+    script.controls = AllControls();
+    backend.AddDevice(script);
+    CaptureLibrary capture{backend, clock};
+    ASSERT_TRUE(capture.SetupDevice(0, 0, 0));
+    std::vector<std::string> names;
+    const CamParams camera(0, capture);
+    for (const CamProperty& property : camera.GetProperties())
+        names.push_back(property.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Helligkeit", "Kontrast", "Farbton", "Sättigung", "Schärfe", "Gamma",
+                                        "Farbe aktivieren", "Weißabgleich", "Gegenlichtkompensation", "Verstärkung"}));
 }
 
 // The build extracted the program's texts; every text of a catalog translates one of them.

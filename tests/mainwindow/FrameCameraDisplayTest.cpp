@@ -12,6 +12,7 @@
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
+#include "mainwindow/MainTickPace.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -25,6 +26,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/tglbtn.h>
 
 #include <set>
@@ -326,6 +328,45 @@ TEST_F(CameraOnTheMainWindowTest, TheDisplaysButtonsFollowTheUsersJogRights)
         EXPECT_EQ(display->ZDownButton()->IsEnabled(), c.focus);
         Close();
     }
+}
+
+// While the display shows the camera the main tick stays fast, so the idle
+// passes that grab its picture keep up with the camera's frame interval;
+// closed, the window goes quiet again.
+TEST_F(CameraOnTheMainWindowTest, AShownCameraKeepsTheMainTickFast)
+{
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    const auto tickALongWhile = [&] {
+        for (int i = 0; i < 2 * MainTickPace::QuietTicks; ++i)
+            m_frame->OnTimer1();
+        return m_frame->MainPace().Quiet();
+    };
+    EXPECT_FALSE(tickALongWhile());
+    PressToggle(dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame)));
+    FlushGui(m_frame);
+    EXPECT_TRUE(tickALongWhile());
+}
+
+// A camera that did not open at the start is found at the next change of
+// user, as the user menus make it.
+TEST_F(CameraOnTheMainWindowTest, ACameraThatOpensLaterIsTakenAtTheNextLogin)
+{
+    m_io.Node("/dev/video0").failOpen = true;
+    m_frame = new Dodizor2Frame(
+        nullptr, [](int) { return true; }, &m_io);
+    m_frame->Show();
+    m_frame->AttachSimulation(m_clock);
+    FlushGui(m_frame);
+    m_io.Node("/dev/video0").failOpen = false;
+    m_frame->ApplyUserRights();
+    auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame));
+    ASSERT_NE(toggle, nullptr);
+    PressToggle(toggle);
+    CamDisplay* display = m_frame->CameraDisplay()->Display();
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(1u, display->CameraChoice()->GetCount());
+    EXPECT_EQ("USB camera", display->CameraChoice()->GetString(0).utf8_string());
 }
 
 } // namespace

@@ -644,6 +644,10 @@ bool Dodizor2Frame::TickFollowsLiveWork() const
     if (m_machine.IsReal() || IsSearchingHardware() || (m_handWheels && m_handWheels->Wheel() != nullptr) ||
         (m_remote && (m_remote->Device() != nullptr || m_remote->IsDetecting())))
         return true;
+    // A shown camera picture is grabbed at the idle pass after a tick; a
+    // quiet tick would hold it below the camera's frame rate.
+    if (m_cameras && m_cameras->Cams().IsShowingCamera())
+        return true;
     // The tool marker turns with a running spindle: its frames come after ticks.
     if (m_toolPath && m_toolPath->SpinMode() != ViewAnimation::SpinOff)
         return true;
@@ -1111,6 +1115,10 @@ void Dodizor2Frame::ApplyUserRights()
         machine != nullptr && machine->IsHandwheelJogActive())
         machine->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_menus->ApplyGate();
+    // A camera plugged in after the start is taken at the next login or
+    // logout; cameras already open stay as they are.
+    if (m_cameras)
+        m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
     // The start toggle (and what its hot key may do) follows the new user.
