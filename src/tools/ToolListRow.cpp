@@ -1,5 +1,7 @@
 #include "tools/ToolListRow.h"
 
+#include "tools/ToolFieldTexts.h"
+
 #include <algorithm>
 
 double ToolListRow::FieldValue(const ToolRecord& t, int field)
@@ -44,10 +46,20 @@ double ToolListRow::GetSortValue() const
     }
 }
 
+bool ToolListRow::SortsAsText() const
+{
+    return column == NameColumn || (materialText && column == FirstFieldColumn + ToolFieldTexts::MaterialField);
+}
+
+const std::string& ToolListRow::SortText() const
+{
+    return column == NameColumn ? tool.name : tool.material;
+}
+
 bool SortCompare(const ToolListRow& a, const ToolListRow& b)
 {
-    if (a.column == ToolListRow::NameColumn) {
-        const int c = a.tool.name.compare(b.tool.name);
+    if (a.SortsAsText()) {
+        const int c = a.SortText().compare(b.SortText());
         if (c != 0)
             return c > 0;
     } else {
@@ -58,12 +70,12 @@ bool SortCompare(const ToolListRow& a, const ToolListRow& b)
     return a.tool.numT > b.tool.numT;
 }
 
-std::vector<ToolListRow> SortedToolRows(const std::vector<ToolRecord>& tools, int column)
+std::vector<ToolListRow> SortedToolRows(const std::vector<ToolRecord>& tools, int column, bool materialText)
 {
     std::vector<ToolListRow> rows;
     rows.reserve(tools.size());
     for (const ToolRecord& t : tools)
-        rows.push_back(ToolListRow{column, t});
+        rows.push_back(ToolListRow{column, t, materialText});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ToolListRow& a, const ToolListRow& b) { return SortCompare(b, a); });
     return rows;

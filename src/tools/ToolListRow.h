@@ -2,6 +2,7 @@
 
 #include "parameters/ToolRecord.h"
 
+#include <string>
 #include <vector>
 
 // One tool as a list row, sorted by one of the list columns: 0 type, 1 tool
@@ -15,6 +16,12 @@ struct ToolListRow {
 
     int column = NumberColumn;
     ToolRecord tool;
+    // Plasma and waterjet lists hold the material text in field 7's column:
+    // it is shown and sorted there as text, like the name.
+    bool materialText = false;
+
+    bool SortsAsText() const;
+    const std::string& SortText() const;
 
     double GetSortValue() const;
     // The number field 0..9 of a tool, in column order.
@@ -27,4 +34,4 @@ bool SortCompare(const ToolListRow& a, const ToolListRow& b);
 
 // The tools as rows sorted by the column; rows still equal keep the order
 // they came in (the table's).
-std::vector<ToolListRow> SortedToolRows(const std::vector<ToolRecord>& tools, int column);
+std::vector<ToolListRow> SortedToolRows(const std::vector<ToolRecord>& tools, int column, bool materialText = false);

@@ -11,7 +11,7 @@ void ToolRowList::Refill(const ToolTable& table)
     if (m_usedOnly) {
         std::erase_if(tools, [&](const ToolRecord& t) { return !table.IsToolUsed(t.numT); });
     }
-    m_rows = SortedToolRows(tools, m_sortColumn);
+    m_rows = SortedToolRows(tools, m_sortColumn, m_materialText);
     if (m_selectedRow < 0)
         return;
     if (m_selectedNoTool)

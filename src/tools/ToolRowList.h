@@ -20,6 +20,8 @@ public:
     // Show only the tools the loaded program uses.
     void SetUsedOnly(bool usedOnly) { m_usedOnly = usedOnly; }
     bool UsedOnly() const { return m_usedOnly; }
+    // Field 7 holds the material text (plasma and waterjet lists).
+    void SetMaterialText(bool materialText) { m_materialText = materialText; }
 
     // Rebuilds the rows from the table in the sort order.
     void Refill(const ToolTable& table);
@@ -50,6 +52,7 @@ private:
     bool m_withNoToolRow;
     int m_sortColumn = ToolListRow::NumberColumn;
     bool m_usedOnly = false;
+    bool m_materialText = false;
     std::vector<ToolListRow> m_rows;
     int m_selectedRow = -1;
     bool m_selectedNoTool = false;

@@ -100,6 +100,39 @@ TEST_F(ToolListDialogTest, PlasmaIsAMaterialListWithoutMoveAtc)
     SaveScreenshot(&dialog);
 }
 
+TEST_F(ToolListDialogTest, MaterialColumnShowsAndSortsTheMaterialText)
+{
+    // As the Tool Data dialog stores a plasma material: the text, with a
+    // number left over in the same field on other machines.
+    const std::pair<int, const char*> materials[] = {{1, "Steel"}, {2, "Aluminium"}, {4, "Copper"}, {123456, "Brass"}};
+    for (const auto& [number, text] : materials) {
+        ToolRecord t;
+        ASSERT_TRUE(m_table.GetTool(t, number, number == 4 ? 2 : 0));
+        t.material = text;
+        t.maxRpm = 24000 - number % 1000;
+        m_table.AddTool(t);
+    }
+    for (int kind : {5, 6, 0}) {
+        SCOPED_TRACE(kind);
+        SetMachine(kind);
+        ToolListDialog dialog(Frame(), m_table, &m_changer);
+        ToolListCtrl& list = dialog.List();
+        ASSERT_EQ(list.GetItemCount(), 4);
+        const int column = 4 + 7;
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list.GetId());
+        click.SetEventObject(&list);
+        click.m_col = column;
+        list.ProcessWindowEvent(click);
+        std::vector<std::string> shown;
+        for (int row = 0; row < 4; ++row)
+            shown.push_back(Cell(list, row, column));
+        if (kind == 0)
+            EXPECT_EQ(shown, (std::vector<std::string>{"23544.0", "23996.0", "23998.0", "23999.0"}));
+        else
+            EXPECT_EQ(shown, (std::vector<std::string>{"Aluminium", "Brass", "Copper", "Steel"}));
+    }
+}
+
 TEST_F(ToolListDialogTest, ResortAndUsedOnlyKeepTheSelectedTool)
 {
     SetMachine(0);

@@ -26,6 +26,7 @@ ToolListCtrl::ToolListCtrl(wxWindow* parent, wxWindowID id, ToolTable& table, Ki
       m_table(table), m_kind(kind), m_toolClass(ToolFieldTexts::ToolClass(TheGeneralSettings()->MachineType)),
       m_rows(kind != FullList)
 {
+    m_rows.SetMaterialText(m_kind == FullList && ToolFieldTexts::IsMaterialClass(m_toolClass));
     AddColumns();
     Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
         if (!m_filling)
@@ -113,7 +114,9 @@ void ToolListCtrl::Fill()
         SetItem(i, 3, wxString::FromUTF8(t.name));
         if (m_kind == FullList) {
             for (int f = 0; f < ToolTable::NumToolFields; ++f)
-                SetItem(i, 4 + f, Number(ToolListRow::FieldValue(t, f)));
+                SetItem(i, 4 + f,
+                        r.materialText && f == ToolFieldTexts::MaterialField ? wxString::FromUTF8(t.material)
+                                                                             : Number(ToolListRow::FieldValue(t, f)));
         } else {
             SetItem(i, 4, Number(t.dia1));
             SetItem(i, 5, Number(t.len1));
