@@ -861,6 +861,10 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     std::ofstream(table) << "";
     ASSERT_TRUE(ParameterTableFile.Open(table));
     Dialogs().Expect("Resume Program", [](wxDialog& d) {
+        // The program has not run: nothing stopped, no stop line to go back to.
+        EXPECT_TRUE(wxWindow::FindWindowByName("notRunText", &d)->IsShownOnScreen());
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_STATICTEXT2", &d)->IsShownOnScreen());
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_RADIOBUTTON1", &d)->IsShownOnScreen());
         GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL1", &d)->GetId(), "12.5");
         // No feed programmed yet and none configured: the operator enters one.
         GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL2", &d)->GetId(), "600");

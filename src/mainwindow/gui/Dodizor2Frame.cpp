@@ -712,7 +712,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     const OperatorInputGate::Section paused(m_inputGate);
     RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
     RunFromChoice::Answer answer;
-    answer.code = dialog.Ask(flags);
+    answer.code = dialog.Ask(flags, m_execState->GetLine() > 0);
     if (answer.code == 0)
         return answer;
     answer.feed = dialog.GetResumeFeed();

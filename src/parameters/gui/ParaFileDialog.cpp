@@ -64,6 +64,8 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     m_file = new myTextCtrl(this, wxID_ANY, wxString::FromUTF8(gui.exportParaPath), wxDefaultPosition, wxDefaultSize,
                             wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_file->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(133, -1)).x, -1));
+    // A typed path counts as soon as it is there, not only after Enter.
+    m_file->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateFileState(); });
     m_file->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { UpdateFileState(); });
     fileRow->Add(m_file, wxSizerFlags(1).Center().Border(wxALL, 5));
     auto* browse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxSize(40, -1));
