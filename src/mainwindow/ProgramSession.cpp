@@ -348,9 +348,14 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
-        // The operator checks the work offsets the program will use before starting it.
-        m_view.Print(OffsetsUsedReport::Format(static_cast<int>(out.usedOffsets), m_state->GetCurrTransNum(),
-                                               &TextCatalog::Translate));
+        // The operator checks the work offsets the program will use before
+        // starting it; a rebuild (after a dialog or an MDI line) tells them
+        // again only when they changed.
+        std::string offsets = OffsetsUsedReport::Format(static_cast<int>(out.usedOffsets), m_state->GetCurrTransNum(),
+                                                        &TextCatalog::Translate);
+        if (loaded || offsets != m_offsetsReport)
+            m_view.Print(offsets);
+        m_offsetsReport = std::move(offsets);
         if (loaded)
             m_exec.SetReadyAtStart();
     } else {

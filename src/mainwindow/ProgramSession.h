@@ -242,6 +242,8 @@ private:
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;
+    // The work offsets report last told for the loaded program.
+    std::string m_offsetsReport;
     bool m_singleStep = false;
     bool m_runActive = false;
     bool m_mdiActive = false;

@@ -170,11 +170,11 @@ void SettingsArchiveMenu::TakeUpImport(const std::string& path)
         const wxString text = TheGeneralSettings()->ToolChangeMode == 1
                                   ? _("To avoid unexpected behaviour of the automatic\ntool changer or crashes because "
                                       "of wrong tool\nlength or diameter the values of tool related\nvariables "
-                                      "(#900..#950) have been preserved. If\nyou wish to update theese variables, "
+                                      "(#900..#950) have been preserved. If\nyou wish to update these variables, "
                                       "please\nperform a tool change.")
                                   : _("To avoid crashes because of wrong tool length\nor diameter the values of tool "
                                       "related\nvariables (#900..#950) have been preserved. If\nyou wish to update "
-                                      "theese variables, please\nperform a tool change.");
+                                      "these variables, please\nperform a tool change.");
         ShowDontAnoyMsgBox(text, _("Important information"), 4, wxOK, &m_host.Window());
     }
 }

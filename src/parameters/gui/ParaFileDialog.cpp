@@ -90,7 +90,7 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     folderRow->Add(m_folderButton, wxSizerFlags().Border(wxALL, 5));
     top->Add(folderRow, wxSizerFlags().Right());
 
-    m_iconGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Create a desktop icon for the this configuration"));
+    m_iconGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Create a desktop icon for this configuration"));
     m_iconName = new myTextCtrl(m_iconGroup->GetStaticBox(), wxID_ANY, "myConfig");
     m_iconGroup->Add(m_iconName, wxSizerFlags(1).Center().Border(wxALL, 5));
     auto* createIcon = new wxButton(m_iconGroup->GetStaticBox(), wxID_ANY, _("Create icon"));
