@@ -10,6 +10,7 @@
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
+#include "parameters/SectionBoxes.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
@@ -114,9 +115,15 @@ void SettingsArchiveMenu::ImportNamedAtStart(const std::string& path)
 
 void SettingsArchiveMenu::ListRefused(const std::string& path, const std::vector<std::string>& names)
 {
+    // Named as the import dialog's boxes name them.
     wxString sections;
-    for (const std::string& name : names)
-        sections << "\n" << wxString::FromUTF8(name);
+    for (const std::string& name : names) {
+        // Module addresses have no section of their own: the archive names them so.
+        const int flag =
+            name == "ModuleAddresses" ? ParameterSections::ModuleAddresses : ParameterSections::GetSectionFlag(name);
+        const char* label = SectionBoxes::LabelOfSection(flag);
+        sections << "\n" << (label != nullptr ? wxGetTranslation(label) : wxString::FromUTF8(name));
+    }
     const wxString text =
         wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections);
     m_host.Print(wxString::Format(_("Settings archive %s:"), wxString::FromUTF8(path)).utf8_string());
