@@ -61,6 +61,7 @@
 #include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -519,6 +520,7 @@ TEST_F(MainFrameRunTest, ADamagedPictureOfAPromptIsRefusedWithItsReasonAndTheRun
         auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT3", &d));
         if (text != nullptr && text->IsShown())
             note = text->GetLabelText().utf8_string();
+        std::replace(note.begin(), note.end(), '\n', ' '); // wrapped to the dialog
         iconShown = wxWindow::FindWindowByName("ID_STATICBITMAP1", &d)->IsShown();
         SaveScreenshot(&d, "mainwindow_run_prompt_refused_picture");
         auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1));
