@@ -327,7 +327,7 @@ void ProgramSession::FinishRebuild(const std::string& failure)
     if (!failure.empty()) {
         m_view.Print(failure);
         m_exec.Reset();
-        m_view.ShowProgress(0, m_lineCount, m_estimate);
+        m_view.ShowProgress(StandingLine(), m_lineCount, m_estimate);
         RunFollowUp();
         return;
     }
@@ -366,8 +366,14 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         m_estimate = 0;
         m_checkFailure = out.message.empty() ? Error_t(out.errorCode).GetText() : out.message;
     }
-    m_view.ShowProgress(0, m_lineCount, m_estimate);
+    m_view.ShowProgress(StandingLine(), m_lineCount, m_estimate);
     RunFollowUp();
+}
+
+int ProgramSession::StandingLine() const
+{
+    // A stopped program stands at its stop line or the line chosen since.
+    return (m_exec.GetFlags() & PrgExecState::Stopped) != 0 ? m_runFromLine : 0;
 }
 
 void ProgramSession::RunFollowUp()
@@ -867,6 +873,7 @@ void ProgramSession::ShowProgramError(int32_t code, int line, int column, int le
         // operator reads the line the run stopped at, once.
         m_view.ShowError(FormatString("%s line %d", Error_t(code).GetText().c_str(), line));
         m_runFromLine = line;
+        m_view.ShowProgress(line, m_lineCount, m_estimate);
         return;
     }
     m_exec.Reset();

@@ -194,6 +194,9 @@ private:
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
     void FinishLoad(const std::string& path, const std::string& failure);
     void FinishRebuild(const std::string& failure);
+    // The line the status shows while no run goes on: 0, or where a stopped
+    // program stands.
+    int StandingLine() const;
     void ShowOutcome(Outcome& out, bool loaded);
     void RunFollowUp();
     void BindToMachine();

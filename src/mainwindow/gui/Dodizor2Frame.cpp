@@ -527,9 +527,11 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
     prompts.directCommandEnded = [this] { RebuildPreview(); };
     prompts.askOperator = [this](const OperatorPrompt& p) {
-        // The prompt may come on the tick that saw its line first.
+        // The prompt may come on the tick that saw its line first, and the
+        // modes its program set before it.
         if (m_session->IsRunning())
             ShowRunProgress();
+        ShowModalStatus([&state = State()](int bit) { return state.GetModeBit(bit); });
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
     };
