@@ -192,6 +192,25 @@ wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& val
                  name);
 }
 
+// A narrow read-out shows its whole text: the font shrinks (to 6 pt at the
+// least) while the text is wider than the field, and grows back to the
+// field's own size when there is room.
+void FitTextToField(wxTextCtrl& field, const wxFont& own)
+{
+    const int room = field.GetClientSize().x - field.FromDIP(10);
+    if (room <= 0)
+        return;
+    wxFont font = own;
+    int width = 0;
+    field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
+    while (width > room && font.GetPointSize() > 6) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
+    }
+    if (font != field.GetFont())
+        field.SetFont(font);
+}
+
 wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
 {
     wxTextCtrl* field = ReadOnlyText(parent, name, "-", wxTE_CENTRE);
@@ -1253,6 +1272,15 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
+    // With a rotary axis the speed names its degrees too, wider than the column.
+    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+        event.Skip();
+        FitTextToField(*jogSpeed, own);
+    });
+    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
+        event.Skip();
+        FitTextToField(*jogSpeed, own);
+    });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
     toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());
