@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double FieldLimit = 1000000;
 const char* const ItemNames[WorkOffsetEditor::NumEntries] = {"G54", "G55", "G56", "G57", "G58", "G59", "Park position"};
 
 } // namespace

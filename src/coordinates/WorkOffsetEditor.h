@@ -12,6 +12,9 @@ class AxisParameters;
 // what Save makes of them. Nothing changes outside until Apply.
 class WorkOffsetEditor {
 public:
+    // The largest offset value (each way) a field takes; a coordinate
+    // entered for an axis keeps to it as well.
+    static constexpr double FieldLimit = 1000000;
     static constexpr int NumEntries = 7;
     static constexpr int ParkEntry = 6;
     static constexpr int NumFields = AxisVector::Size;

@@ -139,7 +139,7 @@ bool DispenserWriter::Program(const std::vector<GerberPad>& pads, std::string& t
     Line("G0 A=A-" + I(halfApproach));
     m_a = m_settings.dotRetract;
     Line("G0 A=A-" + I(m_a));
-    Line("M01 (Warten auf Benutzer, Kan\xFCle putzen)");
+    Line("M01 (Warten auf Benutzer, Kan\xC3\xBCle putzen)");
     Line("G0 Z" + F3(m_travelZ));
     for (const GerberPad& pad : pads) {
         Line("G0 X" + F3(pad.x) + " Y" + F3(pad.y));
@@ -152,8 +152,8 @@ bool DispenserWriter::Program(const std::vector<GerberPad>& pads, std::string& t
     }
     Line("#O8=0 (Druckluft aus)");
     Line("G0 Z50");
-    Line("#O3=0 (Dispenser r\xFC"
-         "ckw\xE4rts)");
+    Line("#O3=0 (Dispenser r\xC3\xBC"
+         "ckw\xC3\xA4rts)");
     StepA(m_settings.retract / 2);
     Line("G0 A" + I(m_a));
     StepA(m_settings.retract / 2);

@@ -42,6 +42,16 @@ bool GerberImportEntry::Read()
     return m_read == 1;
 }
 
+std::string GerberImportEntry::NothingToDispense() const
+{
+    if (!m_parser.Pads().empty())
+        return {};
+    std::string text = "Nothing to dispense in this drawing: no pad was read.";
+    if (!m_messages.Empty())
+        text += "\nLeft out:\n" + m_messages.Summary();
+    return text;
+}
+
 bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report& report)
 {
     m_error.clear();
@@ -49,6 +59,9 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report&
         m_error = m_messages.Summary();
         return false;
     }
+    m_error = NothingToDispense();
+    if (!m_error.empty())
+        return false;
     const std::string invalid = settings.InvalidField();
     if (!invalid.empty()) {
         m_error = "Invalid value: " + invalid;
@@ -73,6 +86,13 @@ bool GerberImportEntry::Import(void* parent)
     if (!m_matched || m_ui == nullptr)
         return false;
     const bool read = Read();
+    const std::string nothing = read ? NothingToDispense() : std::string();
+    if (!nothing.empty()) {
+        m_error = nothing;
+        m_ui->ShowMessages(parent, nothing);
+        m_matched = false;
+        return false;
+    }
     if (!m_messages.Empty())
         m_ui->ShowMessages(parent, m_messages.Summary());
     if (!read)

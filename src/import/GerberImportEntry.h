@@ -44,6 +44,9 @@ public:
 
 private:
     bool Read();
+    // Why a read layer makes no program: no pad to dispense (with what was
+    // left out of it); empty when there are pads.
+    std::string NothingToDispense() const;
 
     std::string m_fileName;
     GerberImportUi* m_ui;

@@ -15,6 +15,12 @@ namespace {
 constexpr int ImportLog = LogImportFilter | LogDebug;
 constexpr double PlotterUnit = 0.025;
 
+// What may stand between CO and its quote.
+bool IsCommentGap(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -127,6 +133,7 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
     m_extremes = EmptyExtremes();
     m_commandOpen = false;
     m_inText = false;
+    m_commentWaits = false;
     m_unendedText.clear();
     m_labelTerminator = LabelEnd;
     std::string buffer;
@@ -151,6 +158,7 @@ bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::s
             m_extremes = EmptyExtremes();
             m_commandOpen = false;
             m_inText = false;
+            m_commentWaits = false;
             m_unendedText.clear();
             return false;
         }
@@ -163,6 +171,17 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
 {
     std::size_t pos = 0;
     for (;;) {
+        if (m_commentWaits) {
+            while (pos < line.size() && IsCommentGap(line[pos]))
+                ++pos;
+            if (pos >= line.size())
+                return line.size();
+            m_commentWaits = false;
+            if (line[pos] == '"') {
+                ++pos;
+                OpenComment();
+            }
+        }
         if (m_inText) {
             const std::size_t end = line.find(m_textEnd, pos);
             if (end == std::string_view::npos)
@@ -186,15 +205,18 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
             if (m_openCommand == "CO") {
                 // A comment: the text between its quotes is no command.
                 std::size_t quote = pos;
-                while (quote < line.size() && (line[quote] == ' ' || line[quote] == '\t' || line[quote] == '\r'))
+                while (quote < line.size() && IsCommentGap(line[quote]))
                     ++quote;
                 if (quote >= line.size() && !complete)
                     return pos - 2; // read again with the next piece
-                if (quote < line.size() && line[quote] == '"') {
+                if (quote >= line.size()) {
+                    // The line ended: blanks and line ends alike come before the quote.
+                    m_commentWaits = true;
+                    return line.size();
+                }
+                if (line[quote] == '"') {
                     pos = quote + 1;
-                    m_inText = true;
-                    m_textEnd = '"';
-                    m_textCommand = m_openCommand;
+                    OpenComment();
                 }
                 continue;
             }
@@ -232,6 +254,13 @@ std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
         ExecuteCommand(m_openCommand, m_args.size());
         m_commandOpen = false;
     }
+}
+
+void HPGL_Parser::OpenComment()
+{
+    m_inText = true;
+    m_textEnd = '"';
+    m_textCommand = "CO";
 }
 
 void HPGL_Parser::Finish()

@@ -99,6 +99,8 @@ private:
     // in the next piece (complete false): a command whose numbers may go on
     // stays open. Returns how much of line was read; the rest comes again
     // at the start of the next piece.
+    // The text of a comment begins: up to its closing quote.
+    void OpenComment();
     std::size_t ReadLine(std::string_view line, bool complete);
     void Finish();
 
@@ -136,6 +138,8 @@ private:
     // (m_textEnd) is text, never commands, also across lines and pieces. DT
     // sets a label's terminator; a comment ends at its closing quote.
     bool m_inText = false;
+    // A comment whose line ended before its quote: the quote may open the next line.
+    bool m_commentWaits = false;
     char m_textEnd = LabelEnd;
     std::string m_textCommand;
     char m_labelTerminator = LabelEnd;

@@ -14,17 +14,24 @@
 
 namespace {
 
-// The picture of an ASKMULTI: a relative name lies in the icon folder; a
-// file that does not exist shows no picture.
-std::string ImagePath(const std::string& name)
+// The picture of an ASKMULTI: a relative name is looked for in the icon
+// folder, then beside the program, as CALL looks for its file; a file found
+// in neither shows no picture.
+std::string ImagePath(const std::string& name, const std::string& program)
 {
     if (name.empty())
         return {};
     std::filesystem::path p(name);
-    if (p.is_relative())
-        p = std::filesystem::path(Utils::GetIconFolder()) / p;
     std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string();
+    if (!p.is_relative())
+        return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string();
+    for (const std::filesystem::path& folder :
+         {std::filesystem::path(Utils::GetIconFolder()), std::filesystem::path(program).parent_path()}) {
+        const std::filesystem::path candidate = folder / p;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return {};
 }
 
 } // namespace
@@ -69,7 +76,7 @@ void GCodeParser::ExecuteAsk(int statement)
     case StmtAskMulti: {
         OperatorPrompt prompt(OperatorPrompt::Kind::Multi, m_label, m_printText);
         prompt.SetDescription(m_messageText);
-        prompt.SetImage(ImagePath(m_file));
+        prompt.SetImage(ImagePath(m_file, GetFileName()));
         const double count = hasI ? std::trunc(m_rawI) : 0.0;
         LogMessage(0x13, "ExecuteAskMulti num=%g", count);
         if (!(count >= 0.0 && count <= OperatorPrompt::MaxFields))

@@ -332,7 +332,7 @@ void ProgramSession::FinishRebuild(const std::string& failure)
     if (!failure.empty()) {
         m_view.Print(failure);
         m_exec.Reset();
-        m_view.ShowProgress(0, m_lineCount, m_estimate);
+        m_view.ShowProgress(StandingLine(), m_lineCount, m_estimate);
         RunFollowUp();
         return;
     }
@@ -353,9 +353,14 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
-        // The operator checks the work offsets the program will use before starting it.
-        m_view.Print(OffsetsUsedReport::Format(static_cast<int>(out.usedOffsets), m_state->GetCurrTransNum(),
-                                               &TextCatalog::Translate));
+        // The operator checks the work offsets the program will use before
+        // starting it; a rebuild (after a dialog or an MDI line) tells them
+        // again only when they changed.
+        std::string offsets = OffsetsUsedReport::Format(static_cast<int>(out.usedOffsets), m_state->GetCurrTransNum(),
+                                                        &TextCatalog::Translate);
+        if (loaded || offsets != m_offsetsReport)
+            m_view.Print(offsets);
+        m_offsetsReport = std::move(offsets);
         if (loaded)
             m_exec.SetReadyAtStart();
     } else {
@@ -366,8 +371,14 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         m_estimate = 0;
         m_checkFailure = out.message.empty() ? Error_t(out.errorCode).GetText() : out.message;
     }
-    m_view.ShowProgress(0, m_lineCount, m_estimate);
+    m_view.ShowProgress(StandingLine(), m_lineCount, m_estimate);
     RunFollowUp();
+}
+
+int ProgramSession::StandingLine() const
+{
+    // A stopped program stands at its stop line or the line chosen since.
+    return (m_exec.GetFlags() & PrgExecState::Stopped) != 0 ? m_runFromLine : 0;
 }
 
 void ProgramSession::RunFollowUp()
@@ -891,6 +902,7 @@ void ProgramSession::ShowProgramError(int32_t code, int line, int column, int le
         // operator reads the line the run stopped at, once.
         m_view.ShowError(FormatString("%s line %d", Error_t(code).GetText().c_str(), line));
         m_runFromLine = line;
+        m_view.ShowProgress(line, m_lineCount, m_estimate);
         return;
     }
     m_exec.Reset();

@@ -198,6 +198,9 @@ private:
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
     void FinishLoad(const std::string& path, const std::string& failure);
     void FinishRebuild(const std::string& failure);
+    // The line the status shows while no run goes on: 0, or where a stopped
+    // program stands.
+    int StandingLine() const;
     void ShowOutcome(Outcome& out, bool loaded);
     void RunFollowUp();
     void BindToMachine();
@@ -246,6 +249,8 @@ private:
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;
+    // The work offsets report last told for the loaded program.
+    std::string m_offsetsReport;
     bool m_singleStep = false;
     bool m_runActive = false;
     bool m_mdiActive = false;

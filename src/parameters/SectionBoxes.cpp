@@ -52,6 +52,14 @@ const char* SectionBoxes::BoxLabel(int box)
     return box >= 0 && box < NumBoxes ? Boxes[box].label : "";
 }
 
+const char* SectionBoxes::LabelOfSection(int sectionFlag)
+{
+    for (const Box& box : Boxes)
+        if (sectionFlag != 0 && (box.flags & sectionFlag) == sectionFlag)
+            return box.label;
+    return nullptr;
+}
+
 void SectionBoxes::SetSectionBoxes(int mask)
 {
     for (int box = 0; box < NumBoxes; ++box) {

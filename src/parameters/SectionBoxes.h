@@ -18,6 +18,9 @@ public:
     // The flags a box stands for; the "Macros" box carries macros and icons.
     static int BoxFlags(int box);
     static const char* BoxLabel(int box);
+    // The label of the box that holds the section (a ParameterSections flag);
+    // null when no box does.
+    static const char* LabelOfSection(int sectionFlag);
 
     // Every box enabled and ticked exactly when one of its flags is in mask.
     void SetSectionBoxes(int mask);

@@ -99,7 +99,7 @@ ViewFit::Extents FrameRenderer::ProgramExtents() const
     ViewFit::Extents e;
     if (!m_preview)
         return e;
-    // The machined part; a program that cuts nothing, or at one point only, by all it draws.
+    // The whole program, rapids too; a program that moves at one point only, by all it draws.
     const ProgramBox& part = m_preview->box;
     const bool flat = part.Size(0) == 0 && part.Size(1) == 0 && part.Size(2) == 0;
     const ProgramBox& b = flat && !m_preview->drawn.Empty() ? m_preview->drawn : part;

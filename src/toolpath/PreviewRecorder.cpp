@@ -511,13 +511,14 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
         const int line = GetLine();
         const bool timed = !SameXyz(b, e);
         const bool drawn = !timed || !m_cutOff.IsCut(line);
-        PostMove(line, kind, m_currentFeed, timed, drawn, drawn && kind != LineKind::Rapid, b, e);
+        PostMove(line, kind, m_currentFeed, timed, drawn, drawn, b, e);
         return;
     }
     if (m_recording)
         PostLineStart(b);
-    // The extents frame the view: a line left out of the drawing is not in them.
-    if (DrawSegment(b, e, kind) && kind != LineKind::Rapid && m_recording) {
+    // The extents frame the view: the whole program, rapids too (a last lift
+    // above the part); a line left out of the drawing is not in them.
+    if (DrawSegment(b, e, kind) && m_recording) {
         Step box;
         box.type = Step::Type::Box;
         box.p = m;

@@ -140,7 +140,7 @@ const RightsTree& RightsTree::Standard()
         {11060300, -1, "ActionOutputsFlood", "Flood"},
         {11060400, -1, "ActionOutputsMist", "Mist"},
         {11060500, -1, "ActionOutputsChangeOutputs", "Change Outputs"},
-        {12000000, -1, "UserManagment", "User managment"},
+        {12000000, -1, "UserManagment", "User management"},
         {12010000, -1, "UserManagmentDelete", "Delete User"},
         {12020000, -1, "UserManagmentCopy", "Copy User"},
         {12030000, -1, "UserManagmentChangePassword", "Change Password"},

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int UserLogMessage = LogUserActions | LogMessageLevel;
 constexpr int UserLogVerbose = LogUserActions | LogVerbose;
-const char* const UserManagementCaption = "User managment";
-const char* const OperationsCaption = "Usermanagment";
+const char* const UserManagementCaption = "User management";
+const char* const OperationsCaption = "User management";
 
 // Written to a new sibling, owner-only from its creation, and renamed over
 // the name: the old file stays whole until the new one is complete, and
@@ -402,7 +402,7 @@ bool UserManagement::CheckRight(int id, bool silent) const
         return true;
     if (!silent)
         m_prompt->Message(
-            "You have no rights for this operation. Please tryto login as different user or administrator.",
+            "You have no rights for this operation. Please try to login as different user or administrator.",
             UserManagementCaption);
     return false;
 }

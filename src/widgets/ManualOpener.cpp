@@ -28,6 +28,11 @@ std::string ManualOpener::Text(const char* english) const
 
 std::string ManualOpener::Open(const std::string& path, int* exitCode) const
 {
+    return OpenAt(path, {}, exitCode);
+}
+
+std::string ManualOpener::OpenAt(const std::string& path, const std::string& chapter, int* exitCode) const
+{
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Text(TextMark("The manual could not be found or is damaged.\nPlease try to reinstall.")) + " (" + path +
@@ -47,7 +52,9 @@ std::string ManualOpener::Open(const std::string& path, int* exitCode) const
                          : TextMark("There is no PDF-Reader installed on this computer.")) +
                "\n(" + path + ")";
 
-    const pid_t pid = ChildProcess::Start({"xdg-open", path});
+    // A chapter is a place in the page: the browser takes it in a file URL.
+    const pid_t pid =
+        ChildProcess::Start({"xdg-open", html && !chapter.empty() ? "file://" + path + "#" + chapter : path});
     if (pid < 0)
         return Text(TextMark("Unknown Error occured. Cannot open the manual.")) + "\n(" + path + ")";
     if (exitCode) {

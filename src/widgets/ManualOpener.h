@@ -19,6 +19,9 @@ public:
     // status; without, a background thread reaps it. Either way the exit is
     // logged.
     std::string Open(const std::string& path, int* exitCode = nullptr) const;
+    // The same, at a chapter of a web-page manual (its anchor, without '#';
+    // empty for the start).
+    std::string OpenAt(const std::string& path, const std::string& chapter, int* exitCode = nullptr) const;
 
     static const char* Title() { return TextMark("Error opening manual"); }
 

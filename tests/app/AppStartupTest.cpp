@@ -603,8 +603,9 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
             EXPECT_TRUE(listed(from + "MachineParameters, Offsets, Macros")) << ::testing::PrintToString(lines);
             EXPECT_TRUE(listed("Macro file imported: Startup.txt")) << ::testing::PrintToString(lines);
         } else {
+            // Named as the import dialog's boxes name them.
             EXPECT_EQ(refused, "These settings were not imported: you have no rights to change them.\n"
-                               "MachineParameters\nMacros");
+                               "Machine parameters\nMacros");
             EXPECT_TRUE(listed(from + "Offsets")) << ::testing::PrintToString(lines);
             EXPECT_TRUE(listed(refused)) << ::testing::PrintToString(lines);
         }

@@ -199,7 +199,7 @@ TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndType
     tool.name = "flat 6";
     TheToolTable().AddTool(tool);
 
-    std::vector<std::string> headers, labels, units, types;
+    std::vector<std::string> headers, labels, units, types, drawnCancel;
     std::string rampUnit;
     bool allColumnsInView = false;
     Dialogs().Expect("Werkzeugliste", [&](wxDialog& d) {
@@ -231,9 +231,11 @@ TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndType
                 if (std::distance(at, cells.end()) > 2 && (*std::next(at, 2))->GetWindow())
                     rampUnit = (*std::next(at, 2))->GetWindow()->GetLabel().utf8_string();
             }
+            drawnCancel.push_back(GuiAct::DrawnLabel(*data.FindWindow(wxID_CANCEL)));
             GuiAct::Press(data, wxID_CANCEL);
         });
         GuiAct::Press(d, ToolListDialog::ID_ADD);
+        drawnCancel.push_back(GuiAct::DrawnLabel(*d.FindWindow(wxID_CANCEL)));
         GuiAct::Press(d, wxID_CANCEL);
     });
     Choose(MainMenuBar::Item::Tools);
@@ -251,6 +253,8 @@ TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndType
     EXPECT_EQ(types[3], "Kugelfräser");
     EXPECT_EQ(types[19], "Schleifer waagerecht");
     EXPECT_EQ(rampUnit, "°");
+    // What the toolkit draws on the Cancel buttons (the data's, then the list's).
+    EXPECT_EQ(drawnCancel, (std::vector<std::string>{"Abbrechen", "Abbrechen"}));
     TheToolTable().Clear();
 }
 

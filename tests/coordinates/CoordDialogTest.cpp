@@ -121,7 +121,8 @@ TEST_F(CoordDialogTest, RefusedWithoutTheRightUnderG53OrWhileRunning)
 
 TEST_F(CoordDialogTest, TextThatIsNoNumberIsRefusedNamingTheAxisAndCancelChangesNothing)
 {
-    const char* const typed[] = {"abc", "4O.5", "1e400", "9999999999999"};
+    // The range is the workpiece offsets' own.
+    const char* const typed[] = {"abc", "4O.5", "1e400", "9999999999999", "1000000.5"};
     std::vector<std::string> told;
     Dialogs().Expect("Enter Coordinate", [&](wxDialog& d) {
         auto& dialog = static_cast<CoordDialog&>(d);
@@ -141,10 +142,11 @@ TEST_F(CoordDialogTest, TextThatIsNoNumberIsRefusedNamingTheAxisAndCancelChanges
     });
     EXPECT_FALSE(Enter(0));
     EXPECT_EQ(told, (std::vector<std::string>{
-                        "\"X\": \"abc\" is not a number in the range -999999999.999 to 999999999.999.",
-                        "\"X\": \"4O.5\" is not a number in the range -999999999.999 to 999999999.999.",
-                        "\"X\": \"1e400\" is not a number in the range -999999999.999 to 999999999.999.",
-                        "\"X\": \"9999999999999\" is outside the range -999999999.999 to 999999999.999.",
+                        "\"X\": \"abc\" is not a number in the range -1000000.0 to 1000000.0.",
+                        "\"X\": \"4O.5\" is not a number in the range -1000000.0 to 1000000.0.",
+                        "\"X\": \"1e400\" is not a number in the range -1000000.0 to 1000000.0.",
+                        "\"X\": \"9999999999999\" is outside the range -1000000.0 to 1000000.0.",
+                        "\"X\": \"1000000.5\" is outside the range -1000000.0 to 1000000.0.",
                     }));
     EXPECT_FALSE(m_machine.changedTo);
 }

@@ -64,9 +64,9 @@ TEST(DispenserWriter, ProgramMatchesGoldenBytesInEveryLocale)
     if (std::getenv("DZ_UPDATE_GOLDEN") != nullptr)
         std::ofstream(golden, std::ios::binary) << program;
     EXPECT_EQ(program, ReadFile(golden));
-    EXPECT_NE(program.find("Kan\xFCle putzen)\r\n"), std::string::npos);
-    EXPECT_NE(program.find("(Dispenser r\xFC"
-                           "ckw\xE4rts)\r\n"),
+    EXPECT_NE(program.find("Kan\xC3\xBCle putzen)\r\n"), std::string::npos);
+    EXPECT_NE(program.find("(Dispenser r\xC3\xBC"
+                           "ckw\xC3\xA4rts)\r\n"),
               std::string::npos);
     LocaleScope de("de_DE.UTF-8");
     if (de.Ok()) {
@@ -91,7 +91,7 @@ TEST(DispenserWriter, DefaultsGiveTheHeightsAndDispenserMoves)
                                             "G0 A=A+50",
                                             "G0 A=A-50",
                                             "G0 A=A-0",
-                                            "M01 (Warten auf Benutzer, Kan\xFCle putzen)",
+                                            "M01 (Warten auf Benutzer, Kan\xC3\xBCle putzen)",
                                             "G0 Z3.600",
                                             "G0 X10.000 Y20.000",
                                             "G1 Z1.810 F5000",
@@ -103,8 +103,8 @@ TEST(DispenserWriter, DefaultsGiveTheHeightsAndDispenserMoves)
                                             "G0 Z3.600",
                                             "#O8=0 (Druckluft aus)",
                                             "G0 Z50",
-                                            "#O3=0 (Dispenser r\xFC"
-                                            "ckw\xE4rts)",
+                                            "#O3=0 (Dispenser r\xC3\xBC"
+                                            "ckw\xC3\xA4rts)",
                                             "G0 A0",
                                             "G0 A0",
                                             "",
@@ -184,8 +184,8 @@ TEST(DispenserWriter, DotRetractAndFinalRetract)
                                             "G1 A10 F3000",
                                             "#O3=0",
                                             "G1 A5 F3000", // dot 4
-                                            "#O3=0 (Dispenser r\xFC"
-                                            "ckw\xE4rts)",
+                                            "#O3=0 (Dispenser r\xC3\xBC"
+                                            "ckw\xC3\xA4rts)",
                                             "G0 A-10",
                                             "G0 A5"};
     EXPECT_EQ(a, expected);
@@ -428,6 +428,44 @@ TEST_F(GerberImportEntryTest, AFileInAReadOnlyFolderHasItsProgramWhereTheOperato
     }
     EXPECT_NE(ReadFile(other + "/paste.nc").find("G0 X30.000 Y5.000\r\n"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), {}), 1);
+}
+
+// A layer from which no pad was read makes no program: the operator is told
+// so, with what was left out of it, on every way in.
+TEST_F(GerberImportEntryTest, ALayerWithoutPadsIsRefusedNamingWhatWasLeftOut)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* leftOut; // null: nothing was left out
+    };
+    const Row rows[] = {
+        {"clear", "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.5*%\n%LPC*%\nD10*\nX1Y1D03*\nX5Y5D03*\nM02*\n",
+         "Clear polarity (%LPC): 2 flashes"},
+        {"empty", "%FSLAX24Y24*%\n%MOMM*%\nM02*\n", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = folder.Path() + "/" + r.name + ".gbr";
+        std::ofstream(path, std::ios::binary) << r.text;
+        FakeUi ui;
+        GerberImportEntry entry(path, &ui);
+        ASSERT_EQ(entry.CheckFile(), 100);
+        EXPECT_FALSE(entry.Import(nullptr));
+        EXPECT_EQ(ui.runs, 0) << "no settings for a program that cannot be";
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].rfind("Nothing to dispense in this drawing: no pad was read.", 0), 0u) << ui.shown[0];
+        EXPECT_EQ(ui.shown[0].find("Left out:") != std::string::npos, r.leftOut != nullptr) << ui.shown[0];
+        if (r.leftOut != nullptr) {
+            EXPECT_NE(ui.shown[0].find(r.leftOut), std::string::npos) << ui.shown[0];
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".nc"));
+
+        GerberImportEntry direct(path);
+        EXPECT_FALSE(direct.Convert(DispenserSettings()));
+        EXPECT_EQ(direct.LastError(), ui.shown[0]);
+        EXPECT_FALSE(std::filesystem::exists(path + ".nc"));
+    }
 }
 
 TEST_F(GerberImportEntryTest, RefusedFormatOrUnwritableFolderWritesNothing)

@@ -241,6 +241,21 @@ const Case Cases[] = {
          EXPECT_TRUE(p.Unsupported().empty());
          EXPECT_TRUE(p.UnsupportedText().empty());
      }},
+    // Line ends, like blanks, may stand between CO and its quote.
+    {"comment_quote_on_the_next_line", "IN;SP1;PU0,0;PD1000,0;PU;CO\n\"PD5000,5000\";PU0,0;PD0,1000;PU;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 4); // two strokes and the moves to them
+         EXPECT_EQ(p.GetExtremes().maxY, 1000);
+         EXPECT_EQ(p.GetExtremes().maxX, 1000);
+         EXPECT_TRUE(p.UnendedText().empty());
+     }},
+    {"comment_quote_after_blank_lines", "IN;PD10,0;CO \r\n\r\n  \"x\nPA9,9\"PD20,0;CO\nPD30,0;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 3);
+         EXPECT_EQ(p.Position().x, 30);
+         EXPECT_EQ(p.GetExtremes().maxY, 0);
+         EXPECT_TRUE(p.UnendedText().empty());
+     }},
     // Text never ended swallows the rest of the plot, and the operator is told.
     {"unended_label_is_reported", "IN;PD10,0;LBHELLO;PD0,1000;PU;",
      [](const P& p) {

@@ -387,7 +387,7 @@ const Field Fields[] = {
     {"pen", "ID_TEXTCTRL4", "XY-Feed", "40.5", "0.5", "1.0 to 999999.9", false, "feed"},
     {"pen", "ID_TEXTCTRL5", "Z-Feed", "40.5", "1000000", "1.0 to 999999.9", false, "zfeed"},
     {"bmp", "ID_TEXTCTRL31", "Workpiece width (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceX"},
-    {"bmp", "ID_TEXTCTRL33", "Workpiece heigth (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceY", true},
+    {"bmp", "ID_TEXTCTRL33", "Workpiece height (mm)", "40.5", "0.5", "1.0 to 999999.9", false, "BMP_workpieceY", true},
     {"bmp", "ID_TEXTCTRL34", "Power on white", "40.5", "100.5", "0.0 to 100.0", false, "BMP_pwrWhite"},
     {"bmp", "ID_TEXTCTRL35", "Power on black", "40.5", "-0.5", "0.0 to 100.0", false, "BMP_pwrBlack"},
     {"bmp", "ID_TEXTCTRL3", "Skip if power <", "10.5", "20.5", "0.0 to 20.0", false, "BMP_pwrSkip"},

@@ -1,7 +1,9 @@
 #include "interpreter/gui/OperatorPromptDialog.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "widgets/gui/AskMsgDialog.h"
 
+#include <algorithm>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -127,10 +129,18 @@ TEST_F(OperatorPromptDialogTest, APictureOfTheProgramIsShownOrRefusedWithItsReas
             if (r.shown) {
                 EXPECT_EQ(icon->GetBitmap().GetWidth(), 40) << "the picture itself, not the question mark";
             } else {
-                const std::string told = note->GetLabelText().utf8_string();
+                std::string told = note->GetLabelText().utf8_string();
+                std::replace(told.begin(), told.end(), '\n', ' '); // wrapped
                 const std::string head = "The picture " + path + " cannot be shown: ";
                 EXPECT_EQ(told.rfind(head, 0), 0u) << told;
                 EXPECT_GT(told.size(), head.size()) << "a reason follows";
+                // The note wraps, and the question stands centred over its window.
+                const int widest = std::max(d.FromDIP(AskMsgDialog::NoteWidth), note->GetTextExtent(path).x);
+                EXPECT_LE(d.GetSize().x, widest + d.FromDIP(120)) << told;
+                const wxPoint centre = d.GetScreenRect().GetPosition() + d.GetSize() / 2;
+                const wxPoint parent = Frame()->GetScreenRect().GetPosition() + Frame()->GetSize() / 2;
+                EXPECT_LE(std::abs(centre.x - parent.x), 2) << centre.x << " " << parent.x;
+                EXPECT_LE(std::abs(centre.y - parent.y), 2) << centre.y << " " << parent.y;
             }
             GuiAct::SetText(d, Field(d, 0)->GetId(), "7.5");
             GuiAct::Press(d, wxID_OK);

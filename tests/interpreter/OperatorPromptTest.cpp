@@ -268,15 +268,23 @@ TEST_F(OperatorPromptTest, BreakpointAndPictures)
     std::ofstream(icons + "/plate.png") << "png";
     const std::string before = Utils::GetIconFolder();
     Utils::SetIconFolder(icons);
-    ASSERT_NE(Ask("ASKMULTI \"\";\"plate.png\";\"\";\"x\"\nASKMULTI \"\";\"none.png\";\"\";\"x\"\n",
-                  {Reply{Choice::Ok, {}}, Reply{Choice::Ok, {}}}),
+    // Beside the program (where the program is written), as CALL looks too.
+    const std::string besideName = UniqueName("beside") + ".png";
+    const std::string beside = ::testing::TempDir() + besideName;
+    std::ofstream(beside) << "png";
+    ASSERT_NE(Ask("ASKMULTI \"\";\"plate.png\";\"\";\"x\"\nASKMULTI \"\";\"none.png\";\"\";\"x\"\n"
+                  "ASKMULTI \"\";\"" +
+                      besideName + "\";\"\";\"x\"\n",
+                  {Reply{Choice::Ok, {}}, Reply{Choice::Ok, {}}, Reply{Choice::Ok, {}}}),
               StopError)
         << m_parser->GetMessageText();
     Utils::SetIconFolder(before);
-    ASSERT_EQ(Shown().size(), 2u);
+    ASSERT_EQ(Shown().size(), 3u);
     EXPECT_EQ(std::filesystem::path(Shown()[0].GetImage()), std::filesystem::path(icons) / "plate.png");
     EXPECT_EQ(Shown()[1].GetImage(), "") << "a missing picture is hidden";
+    EXPECT_EQ(std::filesystem::path(Shown()[2].GetImage()), std::filesystem::path(beside));
     std::filesystem::remove_all(icons);
+    std::filesystem::remove(beside);
 }
 
 TEST(OperatorPromptReply, NoKeepsTheOfferedValuesAndCancelWritesNothing)

@@ -33,10 +33,10 @@ protected:
         b->ProcessWindowEvent(e);
     }
     // Runs Ask with the action inside the shown dialog.
-    int Ask(RunFromDialog& dialog, int flags, std::function<void(wxDialog&)> action)
+    int Ask(RunFromDialog& dialog, int flags, std::function<void(wxDialog&)> action, bool stoppedBefore = true)
     {
         Dialogs().Expect("Resume Program", std::move(action));
-        return dialog.Ask(flags);
+        return dialog.Ask(flags, stoppedBefore);
     }
 };
 
@@ -57,6 +57,8 @@ TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
                           EXPECT_EQ(Get(d, "ID_STATICBITMAP1")->IsShown(), r.picture1) << r.flags;
                           EXPECT_EQ(Get(d, "ID_STATICTEXT1")->IsShown(), r.moved) << r.flags;
                           EXPECT_EQ(Get(d, "ID_STATICTEXT2")->IsShown(), r.cursor) << r.flags;
+                          EXPECT_FALSE(Get(d, "notRunText")->IsShown()) << r.flags;
+                          EXPECT_TRUE(Get(d, "ID_RADIOBUTTON1")->IsShown()) << r.flags;
                           EXPECT_EQ(Get(d, "ID_STATICBITMAP2")->IsShown(), r.picture2) << r.flags;
                           EXPECT_TRUE(Get(d, "ID_STATICTEXT3")->IsShown());
                           if (r.flags == 24)
@@ -64,6 +66,31 @@ TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
                           d.EndModal(wxID_CANCEL);
                       }),
                   0);
+    }
+}
+
+// A program that has not run yet was not interrupted and has no line to set
+// the cursor back to: the dialog says it starts from the chosen line instead.
+TEST_F(RunFromDialogTest, AProgramThatHasNotRunIsNotCalledStopped)
+{
+    for (const int flags : {16, 24}) {
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        EXPECT_EQ(Ask(
+                      dialog, flags,
+                      [&](wxDialog& d) {
+                          EXPECT_FALSE(Get(d, "ID_STATICTEXT1")->IsShownOnScreen()) << flags;
+                          EXPECT_FALSE(Get(d, "ID_STATICTEXT2")->IsShownOnScreen()) << flags;
+                          EXPECT_TRUE(Get(d, "notRunText")->IsShownOnScreen()) << flags;
+                          EXPECT_TRUE(Get(d, "ID_STATICBITMAP2")->IsShownOnScreen()) << flags;
+                          EXPECT_FALSE(Get(d, "ID_RADIOBUTTON1")->IsShownOnScreen()) << flags;
+                          EXPECT_TRUE(Get(d, "ID_RADIOBUTTON2")->IsShownOnScreen()) << flags;
+                          if (flags == 16)
+                              SaveScreenshot(&d, "runfrom_dialog_not_run");
+                          GuiAct::Press(d, wxID_OK);
+                      },
+                      false),
+                  2)
+            << "reposition, as preselected";
     }
 }
 

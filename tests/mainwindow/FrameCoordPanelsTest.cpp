@@ -210,6 +210,18 @@ TEST_F(FrameCoordLayoutTest, TheJogListsNameTheRotaryUnitBesideTheLinearOne)
         FlushGui(m_frame);
         wxWindow* page = book->GetPage(FrameCoordPanels::JogPage);
         EXPECT_LE(page->GetSizer()->GetMinSize().x, page->GetClientSize().x);
+        {
+            // The program page's narrow speed field shows its text whole.
+            book->SetSelection(FrameCoordPanels::ProgramPage);
+            FlushGui(m_frame);
+            auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL6", m_frame));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->IsShownOnScreen());
+            EXPECT_LE(field->GetTextExtent(field->GetValue()).x + 8, field->GetClientSize().x)
+                << Text(field) << ": cut in a field " << field->GetClientSize().x << " px wide";
+            book->SetSelection(FrameCoordPanels::JogPage);
+            FlushGui(m_frame);
+        }
         for (const char* name : {"ID_LISTBOX1", "ID_LISTBOX2"}) {
             auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(name, m_frame));
             ASSERT_NE(list, nullptr) << name;

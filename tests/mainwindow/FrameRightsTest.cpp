@@ -383,7 +383,8 @@ TEST_F(FrameRightsTest, ImportTakesOnlyTheGroupsTheUserMayEditAndNamesTheOthers)
         bool softLimits;
         int doorMode;
     };
-    const Case cases[] = {{"logged out", {"MachineParameters", "Hotkeys"}, true, 2}, {"Administrator", {}, false, 0}};
+    // Named by the import dialog's labels, not the archive's section names.
+    const Case cases[] = {{"logged out", {"Machine parameters", "Hotkeys"}, true, 2}, {"Administrator", {}, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         if (c.refused.empty()) {
@@ -410,7 +411,8 @@ TEST_F(FrameRightsTest, ImportTakesOnlyTheGroupsTheUserMayEditAndNamesTheOthers)
         EXPECT_EQ(Dialogs().Pending(), 0u);
         for (const std::string& name : c.refused)
             EXPECT_NE(told.find(name), std::string::npos) << told;
-        EXPECT_EQ(told.find("Offsets"), std::string::npos) << "the offsets are the user's to change: " << told;
+        EXPECT_EQ(told.find("Offset"), std::string::npos) << "the offsets are the user's to change: " << told;
+        EXPECT_EQ(told.find("MachineParameters"), std::string::npos) << told;
         EXPECT_EQ(TheAxisParameters()->OffsetComment[0], "from the archive");
         EXPECT_EQ(TheGeneralSettings()->EnforceSoftLimits, c.softLimits);
         EXPECT_EQ(TheGeneralSettings()->SafetyDoorMode, c.doorMode);
@@ -442,7 +444,8 @@ TEST_F(FrameRightsTest, ImportOfModuleAddressesAloneIsRefusedByName)
     });
     Choose(m_frame->Menus().IdOf(I::ImportSettings));
     EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_NE(told.find("ModuleAddresses"), std::string::npos) << told;
+    EXPECT_NE(told.find("Module addresses"), std::string::npos) << told;
+    EXPECT_EQ(told.find("ModuleAddresses"), std::string::npos) << told;
     EXPECT_EQ(archive.GetImportedSections(), 0);
 }
 

@@ -79,23 +79,30 @@ TEST_F(HelpMenuTest, AMissingManualOrHelpFileNamesTheFileItLookedFor)
 TEST_F(HelpMenuTest, TheShippedManualStandsInForTheMissingOnes)
 {
     std::vector<std::string> opened;
-    Help().SetViewer([&](const std::string& path) {
-        opened.push_back(path);
+    Help().SetViewer([&](const std::string& path, const std::string& chapter) {
+        opened.push_back(chapter.empty() ? path : path + "#" + chapter);
         return true;
     });
     const std::string shipped = std::string(DZ_SHIPPED_MANUAL);
     Help().SetShippedManual(shipped);
+    // Each item opens its own place: the reference at the G-code chapter,
+    // the help at the messages; each chapter is in the page.
+    const std::string page = ReadText(shipped);
     const struct {
         MainMenuBar::Item item;
         std::string line; // in the status bar
-    } rows[] = {{MainMenuBar::Item::UserManual, ""},
-                {MainMenuBar::Item::ReferenceManual, "There is no separate reference manual"},
-                {MainMenuBar::Item::OnlineHelp, "There is no online help"}};
+        std::string chapter;
+    } rows[] = {{MainMenuBar::Item::UserManual, "", ""},
+                {MainMenuBar::Item::ReferenceManual, "There is no separate reference manual", "gcode"},
+                {MainMenuBar::Item::OnlineHelp, "There is no online help", "messages"}};
     for (const auto& r : rows) {
         m_frame->SetStatusText("", 0);
         opened.clear();
         Choose(r.item);
-        EXPECT_EQ(opened, std::vector<std::string>{shipped});
+        EXPECT_EQ(opened, std::vector<std::string>{r.chapter.empty() ? shipped : shipped + "#" + r.chapter});
+        if (!r.chapter.empty()) {
+            EXPECT_NE(page.find("id=\"" + r.chapter + "\""), std::string::npos) << r.chapter;
+        }
         const std::string status = m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
         if (r.line.empty())
             EXPECT_EQ(status, "");

@@ -61,6 +61,7 @@
 #include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -519,6 +520,7 @@ TEST_F(MainFrameRunTest, ADamagedPictureOfAPromptIsRefusedWithItsReasonAndTheRun
         auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT3", &d));
         if (text != nullptr && text->IsShown())
             note = text->GetLabelText().utf8_string();
+        std::replace(note.begin(), note.end(), '\n', ' '); // wrapped to the dialog
         iconShown = wxWindow::FindWindowByName("ID_STATICBITMAP1", &d)->IsShown();
         SaveScreenshot(&d, "mainwindow_run_prompt_refused_picture");
         auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1));
@@ -861,6 +863,10 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     std::ofstream(table) << "";
     ASSERT_TRUE(ParameterTableFile.Open(table));
     Dialogs().Expect("Resume Program", [](wxDialog& d) {
+        // The program has not run: nothing stopped, no stop line to go back to.
+        EXPECT_TRUE(wxWindow::FindWindowByName("notRunText", &d)->IsShownOnScreen());
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_STATICTEXT2", &d)->IsShownOnScreen());
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_RADIOBUTTON1", &d)->IsShownOnScreen());
         GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL1", &d)->GetId(), "12.5");
         // No feed programmed yet and none configured: the operator enters one.
         GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL2", &d)->GetId(), "600");

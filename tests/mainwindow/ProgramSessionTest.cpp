@@ -639,6 +639,32 @@ TEST_F(ProgramSessionTest, StartAndMdiAreRefusedWhileTheParserIsTaken)
     RunToEnd();
 }
 
+// The offsets a program uses are told when it is loaded; a rebuild tells them
+// again only when they changed.
+TEST_F(ProgramSessionTest, TheOffsetsUsedAreToldOnceUntilTheyChange)
+{
+    const auto told = [this] {
+        return std::count_if(m_view.messages.begin(), m_view.messages.end(),
+                             [](const std::string& m) { return m.rfind("Offsets used: ", 0) == 0; });
+    };
+    ASSERT_TRUE(m_session.Load(Write("offsets.nc", "%\nG0 X1\nM2\n")));
+    FinishJob();
+    EXPECT_EQ(told(), 1);
+    for (int i = 0; i < 2; ++i) {
+        m_session.RebuildToolpath();
+        FinishJob();
+    }
+    EXPECT_EQ(told(), 1) << "rebuilds with the same offsets";
+    m_state.SetCurrTransNum(2);
+    m_session.RebuildToolpath();
+    FinishJob();
+    EXPECT_EQ(told(), 2) << "another offset in force";
+    m_view.messages.clear();
+    ASSERT_TRUE(m_session.Load(Write("again.nc", "%\nG0 X2\nM2\n")));
+    FinishJob();
+    EXPECT_EQ(told(), 1) << "a load always tells them, the same as before";
+}
+
 TEST_F(ProgramSessionTest, RebuildRequestsDuringARebuildMakeOneMorePass)
 {
     LoadSquare();

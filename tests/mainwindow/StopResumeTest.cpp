@@ -13,6 +13,7 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
+#include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
@@ -407,6 +408,49 @@ TEST_F(StopResumeTest, TheStatusBarNamesTheToolChangeLineWhileItsPromptIsOpen)
     ASSERT_EQ(Dialogs().Pending(), 0u) << "the tool change asked nothing";
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(status, "Line 3/30 = 10.00% ");
+}
+
+// A program that waits at its first tool change shows its own unit, not the
+// unit of the program that ran before it.
+TEST_F(StopResumeTest, TheStatusBarShowsTheWaitingProgramsUnit)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 1; });
+    const std::string inch = m_folder.Path() + "/inch.nc";
+    std::ofstream(inch) << "%\nG20 G90\nG0 X0.1\nM2\n";
+    m_frame->LoadNcFile(inch);
+    WaitForPreview();
+    ClickStart();
+    RunToRest();
+    ASSERT_NE(m_frame->GetStatusBar()->GetStatusText(4).Find("G20"), wxNOT_FOUND);
+    const std::string metric = m_folder.Path() + "/metric.nc";
+    std::ofstream(metric) << "%\nG21 G90\nT1 M6\nG1 X1 F3000\nM30\n";
+    m_frame->LoadNcFile(metric);
+    WaitForPreview();
+    std::string modes;
+    Dialogs().Answer("Please confirm", wxID_OK,
+                     [&](wxDialog&) { modes = m_frame->GetStatusBar()->GetStatusText(4).utf8_string(); });
+    ClickStart();
+    for (int tick = 0; tick < 1000 && Dialogs().Pending() > 0; ++tick)
+        FrameTestDriver::WhileTimePasses(m_clock, [&] { Tick(); });
+    RunToRest();
+    ASSERT_EQ(Dialogs().Pending(), 0u) << "the tool change asked nothing";
+    EXPECT_NE(modes.find("G21"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("G20"), std::string::npos) << modes;
+}
+
+// A stopped program's status names the line it stopped at.
+TEST_F(StopResumeTest, TheStatusBarNamesTheStopLine)
+{
+    LoadProgram();
+    ClickStart();
+    RunRecording([&] { return Machine().GetActualPosition()[0] > 10.0; });
+    ClickStopWhileTimePasses();
+    RunToRest();
+    const int line = m_frame->ExecState().GetLine();
+    ASSERT_GT(line, 0);
+    Tick();
+    const std::string status = m_frame->GetStatusBar()->GetStatusText(2).utf8_string();
+    EXPECT_EQ(status.rfind("Line " + std::to_string(line) + "/", 0), 0u) << status << ", stopped at " << line;
 }
 
 // Resume after a stop without moving: the tool goes back down where it was

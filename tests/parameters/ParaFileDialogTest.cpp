@@ -121,6 +121,27 @@ TEST_F(ParaFileDialogTest, SaveExportsAndSetsTheFullBackupFlagOnlyWithEveryBox)
     }
 }
 
+// A path typed into the field, without Enter or the chooser, is taken.
+TEST_F(ParaFileDialogTest, ATypedPathEnablesSave)
+{
+    const std::string file = m_tree.Path() + "/typed.ini";
+    m_gui.exportParaPath.clear();
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    Dialogs().Expect("Export Parameters", [&](wxDialog& d) {
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled()) << "no file yet";
+        GuiAct::TypeText(*dialog.FileField(), file);
+        EXPECT_TRUE(d.FindWindow(wxID_OK)->IsEnabled());
+        GuiAct::TypeText(*dialog.FileField(), m_tree.Path() + "/nope/x.ini");
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled()) << "no such folder";
+        GuiAct::TypeText(*dialog.FileField(), file);
+        GuiAct::Press(d, wxID_OK);
+        if (d.IsModal())
+            d.EndModal(wxID_CANCEL);
+    });
+    ASSERT_TRUE(dialog.ShowExport(PS::All));
+    EXPECT_NE(ReadBytes(file).find("[MachineParameters]"), std::string::npos);
+}
+
 TEST_F(ParaFileDialogTest, CancelWritesNothing)
 {
     const std::string file = m_tree.Path() + "/never.ini";

@@ -188,6 +188,7 @@ TEST_F(RmrunNet, SaysAtItsStartAndInItsSummaryWherePositionsCountFrom)
     EXPECT_EQ(rmrun.Stop(), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "rmrun: " + OriginNote) << "told before the first move";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "rmrun: " + OriginNote), 1) << "and not again";
     const std::string summary = SummaryOf(lines);
     EXPECT_NE(summary.find("\"notes\":[\"" + OriginNote + "\"]"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("\"position_is\""), std::string::npos) << "the position is where the module stands";

@@ -283,23 +283,27 @@ TEST_F(RecorderTest, TargetsThatAreNoNumbersAreLeftOut)
     EXPECT_NEAR(p.totalTime, std::hypot(10, 10) / 10 + 1.0, 1e-9);
 }
 
-TEST_F(RecorderTest, ProgramBoxCoversFeedTargetsOnly)
+// The program box holds where every move of the program goes, rapids too,
+// not where the machine stood before it.
+TEST_F(RecorderTest, ProgramBoxCoversEveryMoveTargetButNotTheStart)
 {
+    m_actual.pos = Axes(-400, -300, 0);
     Start();
-    Rapid(Axes(-50, -50, 10));
     Feed(Axes(10, 20, -1));
     Feed(Axes(30, 0, -3));
+    Rapid(Axes(30, 0, 10));
     const Preview& p = Finish();
     EXPECT_EQ(p.box.Min(0), 10.0f);
     EXPECT_EQ(p.box.Max(0), 30.0f);
     EXPECT_EQ(p.box.Center(1), 10.0f);
-    EXPECT_EQ(p.box.Size(2), 2.0f);
+    EXPECT_EQ(p.box.Min(2), -3.0f);
+    EXPECT_EQ(p.box.Max(2), 10.0f) << "the last lift";
 
     Start();
     Rapid(Axes(5, 5, 5));
-    const Preview& none = Finish();
-    EXPECT_EQ(none.box.Size(0), 0.0f);
-    EXPECT_EQ(none.box.Center(0), 0.0f);
+    const Preview& one = Finish();
+    EXPECT_EQ(one.box.Size(0), 0.0f);
+    EXPECT_EQ(one.box.Center(0), 5.0f);
 }
 
 TEST_F(RecorderTest, LineStartsOfCyclesAndLinesWithoutMoves)

@@ -198,9 +198,43 @@ TEST_F(ViewFitRecorderTest, ArcsBulgeAndRapidsFrameAProgramThatCutsNothing)
     Rapid(Axes(-50, 0, 0));
     Rapid(Axes(50, 80, 0));
     const Preview& rapids = Finish();
-    EXPECT_TRUE(rapids.box.Empty());
+    EXPECT_EQ(rapids.box.Min(0), -50);
+    EXPECT_EQ(rapids.box.Max(1), 80);
     EXPECT_EQ(rapids.drawn.Min(0), -50);
     EXPECT_EQ(rapids.drawn.Max(1), 80);
+}
+
+class ViewFitWholeProgramTest : public FrameFixture {};
+
+// The view shows each program whole: a last rapid lift above the cut is in
+// the frame in every view, and where the machine stood before the program is
+// not.
+TEST_F(ViewFitWholeProgramTest, ALastRapidLiftIsFramed)
+{
+    Prime();
+    m_actual.pos = Axes(-400, -300, 0);
+    Start();
+    Rapid(Axes(0, 0, 10));
+    Feed(Axes(0, 0, -1));
+    Feed(Axes(30, 0, -1));
+    Feed(Axes(30, 20, -1));
+    Rapid(Axes(30, 20, 10));
+    m_rec->EndProgram();
+    m_frames.SetPreview(m_rec->TakePreview());
+    const Viewport vp{800, 600};
+    for (const int mode : {ViewState::View3d, ViewState::ViewFront, ViewState::ViewRight}) {
+        in.viewMode = mode;
+        ASSERT_TRUE(m_frames.Render(in));
+        double minY = 1e30, maxY = -1e30;
+        for (const ViewMatrices::Point& p : Corners(m_frames.View(), mode, vp, Box(0, 0, -1, 30, 20, 10))) {
+            EXPECT_GE(p[0], -0.5) << mode;
+            EXPECT_LE(p[0], vp.width + 0.5) << mode;
+            EXPECT_GE(p[1], -0.5) << mode;
+            EXPECT_LE(p[1], vp.height + 0.5) << mode;
+            minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
+        }
+        EXPECT_GT(maxY - minY, vp.height * 0.3) << mode << ": the program fills the view, not the machine's start";
+    }
 }
 
 class ViewFitFrameTest : public FrameFixture {};

@@ -7,7 +7,7 @@
 namespace {
 
 const std::string NoRights =
-    "You have no rights for this operation. Please tryto login as different user or administrator.";
+    "You have no rights for this operation. Please try to login as different user or administrator.";
 
 TEST(RightsTreeTest, EveryRowHangsUnderAnEarlierRowOfTheNextHigherDepth)
 {

@@ -36,6 +36,14 @@ std::string Line(int number, int level, const std::string& name, const std::stri
     return encryptions::Scramble(std::to_string(number) + "," + std::to_string(level) + "," + name + "," + hash + ",0");
 }
 
+void PressEscape(wxWindow& focus)
+{
+    wxKeyEvent esc(wxEVT_CHAR_HOOK);
+    esc.m_keyCode = WXK_ESCAPE;
+    esc.SetEventObject(&focus);
+    focus.ProcessWindowEvent(esc);
+}
+
 // Users 6 "Six" (level 3, no password; holds the menu group and two jog
 // rows), 7 "Boss" (level 2, "b", the four groups of an administrator), 8 "Clerk" (level 3, "c", holds the user
 // management group).
@@ -115,7 +123,7 @@ TEST_F(UserDialogs, LoginOffersTheUsersWithThePreselectionAndEnterLogsIn)
     EXPECT_EQ(m_users->GetStatusText(), "User: Boss (Admin)");
 }
 
-TEST_F(UserDialogs, LoginDialogEndsWithOkOnEnterOrButtonAndCancelOnClose)
+TEST_F(UserDialogs, LoginDialogEndsWithOkOnEnterOrButtonAndCancelOnCancelEscOrClose)
 {
     struct Case {
         const char* what;
@@ -126,6 +134,8 @@ TEST_F(UserDialogs, LoginDialogEndsWithOkOnEnterOrButtonAndCancelOnClose)
         {"enter", [](LoginDialog& d) { GuiAct::Enter(*d.PasswordField()); }, wxID_OK},
         {"button", [](LoginDialog& d) { GuiAct::Press(d, wxID_OK); }, wxID_OK},
         {"close box", [](LoginDialog& d) { d.Close(); }, wxID_CANCEL},
+        {"cancel button", [](LoginDialog& d) { GuiAct::Press(d, wxID_CANCEL); }, wxID_CANCEL},
+        {"escape", [](LoginDialog& d) { PressEscape(*d.PasswordField()); }, wxID_CANCEL},
     };
     for (const Case& c : cases) {
         LoginDialog dialog(Frame());
@@ -143,16 +153,47 @@ TEST_F(UserDialogs, LoginDialogEndsWithOkOnEnterOrButtonAndCancelOnClose)
     EXPECT_EQ(wxID_OK, 5100);
 }
 
-TEST_F(UserDialogs, ClosingTheLoginAtStartLogsOut)
+// Whoever was last, the login at start can be left without logging in.
+TEST_F(UserDialogs, LeavingTheLoginAtStartLogsOut)
 {
-    std::ofstream(m_folder.Path() + "/Users.txt", std::ios::app) << "LastUser=7\n";
-    m_users->Open(m_folder.Path());
-    Dialogs().Expect("Login", [](wxDialog& d) {
-        EXPECT_EQ(dynamic_cast<LoginDialog&>(d).UserChoice()->GetStringSelection(), "Boss");
-        d.Close();
-    });
-    m_users->LoginAtStartup();
-    EXPECT_EQ(m_users->Current().number, 4);
+    struct Case {
+        const char* what;
+        const char* lastUser;
+        const char* preselected;
+        std::function<void(LoginDialog&)> act;
+    };
+    const Case cases[] = {
+        {"close box", "7", "Boss", [](LoginDialog& d) { d.Close(); }},
+        {"cancel button", "2", "Administrator", [](LoginDialog& d) { GuiAct::Press(d, wxID_CANCEL); }},
+        {"escape", "2", "Administrator", [](LoginDialog& d) { PressEscape(*d.PasswordField()); }},
+    };
+    for (const Case& c : cases) {
+        {
+            // The file as the last run left it, with only the last user changed.
+            const std::string path = m_folder.Path() + "/Users.txt";
+            std::ifstream in(path);
+            std::string kept, line;
+            while (std::getline(in, line))
+                if (line.rfind("LastUser=", 0) != 0)
+                    kept += line + "\n";
+            std::ofstream(path) << kept << "LastUser=" << c.lastUser << "\n";
+        }
+        m_users->Open(m_folder.Path());
+        bool cancelShown = false;
+        Dialogs().Expect("Login", [&](wxDialog& d) {
+            auto& login = dynamic_cast<LoginDialog&>(d);
+            EXPECT_EQ(login.UserChoice()->GetStringSelection(), c.preselected) << c.what;
+            wxWindow* cancel = d.FindWindow(wxID_CANCEL);
+            cancelShown = cancel != nullptr && cancel->IsShown();
+            c.act(login);
+            if (d.IsModal())
+                d.EndModal(wxID_OK);
+        });
+        m_users->LoginAtStartup();
+        EXPECT_TRUE(cancelShown) << c.what;
+        EXPECT_EQ(m_users->Current().number, 4) << c.what;
+        EXPECT_EQ(Dialogs().Pending(), 0u) << c.what;
+    }
 }
 
 TEST_F(UserDialogs, PasswordDialogAcceptsOnlyMatchingAndNonEmptyWhenRequired)

@@ -5,7 +5,7 @@
 namespace {
 
 const std::string kNoRightsText =
-    "You have no rights for this operation. Please tryto login as different user or administrator.";
+    "You have no rights for this operation. Please try to login as different user or administrator.";
 
 // Custom users: 6 "Six" (level 3, no password), 7 "Boss" (level 2, "b"),
 // 8 "Clerk" (level 3, "c", holding the whole user-management group).

@@ -60,6 +60,25 @@ TEST_F(ManualOpenerTest, AnHtmlManualAsksForTheBrowser)
     EXPECT_NE(FakeDesktop::Read(m_desktop.OpenLog()).find(page), std::string::npos);
 }
 
+// A chapter of the web-page manual goes to the browser as the place in a file
+// URL; a PDF has none and goes as it is.
+TEST_F(ManualOpenerTest, AChapterOpensThePageThere)
+{
+    setenv("FAKE_BROWSER", "browser.desktop", 1);
+    setenv("FAKE_PDF_READER", "viewer.desktop", 1);
+    const ManualOpener opener;
+    const std::string page = MakeManual("index.html");
+    int exitCode = -1;
+    EXPECT_EQ(opener.OpenAt(page, "gcode", &exitCode), "");
+    EXPECT_EQ(FakeDesktop::Read(m_desktop.OpenLog()), "file://" + page + "#gcode\n");
+    std::filesystem::remove(m_desktop.OpenLog());
+    const std::string pdf = MakeManual("manual.pdf");
+    EXPECT_EQ(opener.OpenAt(pdf, "gcode", &exitCode), "");
+    EXPECT_EQ(FakeDesktop::Read(m_desktop.OpenLog()), pdf + "\n");
+    EXPECT_EQ(opener.OpenAt(page + "#gcode", "", &exitCode).rfind("The manual could not be found", 0), 0u)
+        << "a chapter is never read from the path";
+}
+
 TEST_F(ManualOpenerTest, HandsThePathAsOneArgumentAndReportsTheExit)
 {
     setenv("FAKE_PDF_READER", "viewer.desktop", 1);

@@ -207,7 +207,8 @@ int Run(int argc, char** argv)
                                        : "the last position taken from the module, whose later reports could not "
                                          "be trusted: where the axes stand is not known");
             };
-            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock, nullptr, notes, positionIs);
+            exitCode =
+                RunAndReport("rmrun", *machine, runner, state, trace, clock, nullptr, notes, positionIs, OriginNote);
         }
         connection.Close();
     }

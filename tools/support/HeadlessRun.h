@@ -51,12 +51,13 @@ struct RunTraceTarget {
 // sentence a line, empty for nothing): it goes into the summary as "notes"
 // and to standard error. positionIs names what the summary's position is
 // when it is not simply where the machine stands ("position_is"; empty for
-// that).
+// that). A note equal to toldBefore, which the tool wrote to standard error
+// before the run, goes into the summary only.
 template <class Machine>
 int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, ParserProgramRunner& runner,
                  MachineState& state, RunTraceTarget& trace, Clock& clock,
                  const std::function<bool()>& answer = nullptr, const std::function<std::string()>& afterword = nullptr,
-                 const std::function<std::string()>& positionIs = nullptr)
+                 const std::function<std::string()>& positionIs = nullptr, const std::string& toldBefore = {})
 {
     using json = nlohmann::json;
     CatchStopSignals();
@@ -146,7 +147,8 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
     if (result != "completed" && !(stopped && !StopRequested() && machine.TraceFailed()))
         std::cerr << tool << ": " << runner.GetMessageText() << '\n';
     for (const std::string& note : notes)
-        std::cerr << tool << ": " << note << '\n';
+        if (toldBefore.empty() || note != toldBefore)
+            std::cerr << tool << ": " << note << '\n';
 
     machine.Shutdown();
     state.BindActualPosition(nullptr);

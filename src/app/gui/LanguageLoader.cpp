@@ -5,8 +5,11 @@
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
+#include <wx/stockitem.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <utility>
@@ -76,6 +79,35 @@ std::string LocaleLanguage()
     return "English";
 }
 
+// A stock button (OK, Cancel, ...) shows the toolkit's own item, whose label
+// the toolkit translates for the system's locale, not for the language
+// chosen here: the items take the labels of the chosen language. Buttons
+// made afterwards show them.
+void ShowStockLabelsInLanguage()
+{
+    static const struct {
+        int id;
+        const char* item;
+    } items[] = {
+        {wxID_OK, "gtk-ok"},     {wxID_CANCEL, "gtk-cancel"}, {wxID_YES, "gtk-yes"},
+        {wxID_NO, "gtk-no"},     {wxID_CLOSE, "gtk-close"},   {wxID_APPLY, "gtk-apply"},
+        {wxID_SAVE, "gtk-save"}, {wxID_OPEN, "gtk-open"},     {wxID_HELP, "gtk-help"},
+        {wxID_ADD, "gtk-add"},   {wxID_REMOVE, "gtk-remove"}, {wxID_DELETE, "gtk-delete"},
+    };
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    for (const auto& i : items) {
+        wxString label = wxGetStockLabel(i.id, wxSTOCK_WITH_MNEMONIC);
+        label.Replace("_", "__");
+        label.Replace("&", "_");
+        const std::string text = label.utf8_string();
+        GtkStockItem item{};
+        item.stock_id = const_cast<gchar*>(i.item);
+        item.label = const_cast<gchar*>(text.c_str());
+        gtk_stock_add(&item, 1); // copied
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 } // namespace
 
 LanguageLoader::LanguageLoader(std::string languageFolder) : m_catalogs(std::move(languageFolder))
@@ -92,19 +124,23 @@ LanguageLoader::~LanguageLoader()
 bool LanguageLoader::Load(const std::string& language)
 {
     wxTranslations::Set(nullptr);
-    if (!m_catalogs.NeedsCatalog(language))
+    if (!m_catalogs.NeedsCatalog(language)) {
+        ShowStockLabelsInLanguage();
         return true;
+    }
     auto* translations = new wxTranslations;
     translations->SetLoader(new LanguageFolderLoader(m_catalogs, language));
     translations->SetLanguage(kLanguageTag);
     if (!translations->AddCatalog(wxString::FromUTF8(language))) {
         delete translations;
+        ShowStockLabelsInLanguage();
         return false;
     }
     // Without it the stock buttons stay English; the program's texts do not need it.
     if (!translations->AddStdCatalog())
         LogMessage(LogAlways | LogWarning, "the toolkit's catalog for %s is not installed", language.c_str());
     wxTranslations::Set(translations);
+    ShowStockLabelsInLanguage();
     LogMessage(LogAlways | LogVerbose, "language catalog loaded: %s.mo", language.c_str());
     return true;
 }

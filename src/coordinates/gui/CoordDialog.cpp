@@ -1,6 +1,7 @@
 #include "coordinates/gui/CoordDialog.h"
 
 #include "coordinates/CoordinateEntry.h"
+#include "coordinates/WorkOffsetEditor.h"
 #include "coordinates/WorkOffsetTarget.h"
 #include "foundation/LogMessage.h"
 #include "parameters/AxisMapping.h"
@@ -26,7 +27,7 @@ CoordDialog::CoordDialog(wxWindow* parent)
                              wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_value->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(100, -1)).x, -1));
     m_value->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    SetFloatValidator(m_value, -999999999.999, 999999999.999, nullptr);
+    SetFloatValidator(m_value, -WorkOffsetEditor::FieldLimit, WorkOffsetEditor::FieldLimit, nullptr);
     m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
         // Enter confirms the text shown, typed or taken from the read-out: the check reads it either way.
         m_value->MarkDirty();
@@ -76,7 +77,7 @@ bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int chann
     const auto settings = TheSettingsStore().Current();
     const auto axisName = settings->mapping->GetNameOfChannel(channel);
     const bool inchLinear = settings->general->DisplayInch && !AxisMapping::IsRotaryName(axisName);
-    SetFloatValidator(dialog.m_value, -999999999.999, 999999999.999, nullptr,
+    SetFloatValidator(dialog.m_value, -WorkOffsetEditor::FieldLimit, WorkOffsetEditor::FieldLimit, nullptr,
                       axisName > 0 && axisName < NumAxisNames ? wxString(AxisNames[axisName]) : wxString());
     if (dialog.ShowModal() != wxID_OK)
         return false;

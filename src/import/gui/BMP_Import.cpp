@@ -155,7 +155,7 @@ void BMP_Import::BuildImagePage(wxWindow* page)
     m_angle->ChangeValue("90");
     grid->Add(m_angle, wxSizerFlags().Border(wxALL, 2));
     grid->AddSpacer(0);
-    Button(box, grid, _("Mirror horziontal"), "ID_BUTTON6");
+    Button(box, grid, _("Mirror horizontal"), "ID_BUTTON6");
     Button(box, grid, _("Mirror vertical"), "ID_BUTTON7");
     grid->AddSpacer(0);
     Button(box, grid, _("Convert to Grey"), "ID_BUTTON14");
@@ -185,9 +185,9 @@ void BMP_Import::BuildImagePage(wxWindow* page)
         return f;
     };
     m_pixelWidth = row(_("Image width (pixel)"), "ID_STATICTEXT25", "ID_TEXTCTRL28", false, false);
-    m_pixelHeight = row(_("Image heigth (pixel)"), "ID_STATICTEXT30", "ID_TEXTCTRL30", false, false);
+    m_pixelHeight = row(_("Image height (pixel)"), "ID_STATICTEXT30", "ID_TEXTCTRL30", false, false);
     m_width = row(_("Workpiece width (mm)"), "ID_STATICTEXT31", "ID_TEXTCTRL31", true, true);
-    m_height = row(_("Workpiece heigth (mm)"), "ID_STATICTEXT33", "ID_TEXTCTRL33", true, true);
+    m_height = row(_("Workpiece height (mm)"), "ID_STATICTEXT33", "ID_TEXTCTRL33", true, true);
     m_keepAspect = new wxCheckBox(box, wxID_ANY, _("Keep aspect ratio"), wxDefaultPosition, wxDefaultSize,
                                   wxALIGN_RIGHT, wxDefaultValidator, "ID_CHECKBOX8");
     m_keepAspect->SetValue(true);

@@ -63,8 +63,15 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
                                     wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
     warnings->Add(m_picture1, wxSizerFlags().Centre().Border(wxALL, 5));
     warnings->Add(m_movedText, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    m_notRunText = new wxStaticText(this, wxID_ANY,
+                                    _("Warning! The program has not run yet. It will start from the selected line,\n"
+                                      "not from its beginning. Are you sure that you want to run from this point?"),
+                                    wxDefaultPosition, wxDefaultSize, 0, "notRunText");
+    auto* cursorTexts = new wxBoxSizer(wxVERTICAL);
+    cursorTexts->Add(m_cursorText);
+    cursorTexts->Add(m_notRunText);
     warnings->Add(m_picture2, wxSizerFlags().Centre().Border(wxALL, 5));
-    warnings->Add(m_cursorText, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, 5));
+    warnings->Add(cursorTexts, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, 5));
     inner->Add(warnings);
     inner->Add(new wxStaticText(this, wxID_ANY,
                                 _("If you are uncertain please choose \"Cancel\", double check position and\nsettings "
@@ -123,6 +130,8 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
         row->Add(o.button, wxSizerFlags().CentreVertical().Border(wxALL, 5));
         row->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(o.text)), wxSizerFlags(1).Border(wxALL, 5));
         inner->Add(row, wxSizerFlags().Expand());
+        if (&o.button == &m_cursorBack)
+            m_cursorBackRow = row;
     }
     m_reposition->SetValue(true);
     m_reposition->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
@@ -170,16 +179,25 @@ void RunFromDialog::OnOk()
     EndModal(wxID_OK);
 }
 
-int RunFromDialog::Ask(int flags)
+int RunFromDialog::Ask(int flags, bool stoppedBefore)
 {
-    const bool moved = (flags & 8) != 0;
+    // A program that never stopped was neither interrupted nor has a line
+    // to set the cursor back to.
+    const bool moved = (flags & 8) != 0 && stoppedBefore;
     const bool cursorMoved = (flags & 16) != 0;
     m_picture1->Show(moved);
     m_movedText->Show(moved);
-    m_cursorText->Show(cursorMoved);
+    m_cursorText->Show(cursorMoved && stoppedBefore);
+    m_notRunText->Show(cursorMoved && !stoppedBefore);
     m_picture2->Show(cursorMoved && !moved);
+    m_cursorBackRow->ShowItems(stoppedBefore);
+    if (!stoppedBefore && m_cursorBack->GetValue())
+        m_reposition->SetValue(true);
     Layout();
+    // Fitted to what is shown, without the room of the hidden texts.
+    SetMinSize(wxDefaultSize);
     GetSizer()->Fit(this);
+    SetMinSize(GetSize());
     if (ShowModal() != wxID_OK)
         return 0;
     if (m_atOnce->GetValue())

@@ -7,6 +7,7 @@
 
 class wxCheckBox;
 class wxRadioButton;
+class wxSizer;
 class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
@@ -27,7 +28,9 @@ public:
     void SetSafeZCheck(std::function<std::string(double safeZ)> check) { m_safeZCheck = std::move(check); }
 
     // flags: execution-state flags; 8 machine moved, 16 cursor moved.
-    int Ask(int flags);
+    // stoppedBefore: the program stopped at a line it can be set back to;
+    // false for a program that has not run.
+    int Ask(int flags, bool stoppedBefore = true);
     double GetSafeZ() const { return m_safeZ; }
     double GetResumeFeed() const { return m_feed; }
     bool UseRapidXY() const;
@@ -39,12 +42,14 @@ private:
     wxStaticBitmap* m_picture2;
     wxStaticText* m_movedText;
     wxStaticText* m_cursorText;
+    wxStaticText* m_notRunText;
     wxTextCtrl* m_safeZField;
     wxTextCtrl* m_feedField;
     wxCheckBox* m_rapid;
     wxRadioButton* m_reposition;
     wxRadioButton* m_atOnce;
     wxRadioButton* m_cursorBack;
+    wxSizer* m_cursorBackRow = nullptr;
     bool m_rapidSaved;
     double m_safeZ;
     double m_feed;

@@ -195,6 +195,25 @@ wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& val
                  name);
 }
 
+// A narrow read-out shows its whole text: the font shrinks (to 6 pt at the
+// least) while the text is wider than the field, and grows back to the
+// field's own size when there is room.
+void FitTextToField(wxTextCtrl& field, const wxFont& own)
+{
+    const int room = field.GetClientSize().x - field.FromDIP(10);
+    if (room <= 0)
+        return;
+    wxFont font = own;
+    int width = 0;
+    field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
+    while (width > room && font.GetPointSize() > 6) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
+    }
+    if (font != field.GetFont())
+        field.SetFont(font);
+}
+
 wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
 {
     wxTextCtrl* field = ReadOnlyText(parent, name, "-", wxTE_CENTRE);
@@ -532,9 +551,11 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
     prompts.directCommandEnded = [this] { RebuildPreview(); };
     prompts.askOperator = [this](const OperatorPrompt& p) {
-        // The prompt may come on the tick that saw its line first.
+        // The prompt may come on the tick that saw its line first, and the
+        // modes its program set before it.
         if (m_session->IsRunning())
             ShowRunProgress();
+        ShowModalStatus([&state = State()](int bit) { return state.GetModeBit(bit); });
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
     };
@@ -738,7 +759,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     }
     dialog.SetSafeZCheck([lowest](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest); });
     RunFromChoice::Answer answer;
-    answer.code = dialog.Ask(flags);
+    answer.code = dialog.Ask(flags, m_execState->GetLine() > 0);
     if (answer.code == 0)
         return answer;
     answer.feed = dialog.GetResumeFeed();
@@ -1286,6 +1307,15 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
+    // With a rotary axis the speed names its degrees too, wider than the column.
+    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+        event.Skip();
+        FitTextToField(*jogSpeed, own);
+    });
+    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
+        event.Skip();
+        FitTextToField(*jogSpeed, own);
+    });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
     toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());

@@ -126,7 +126,7 @@ std::string HelpMenuHandlers::ShippedManualPath()
     return Utils::GetAppSubdirPath("manual") + "/index.html";
 }
 
-bool HelpMenuHandlers::OpenShippedManual(const char* instead)
+bool HelpMenuHandlers::OpenShippedManual(const char* instead, const char* chapter)
 {
     const std::string& shipped = m_shippedManual;
     std::error_code ec;
@@ -137,9 +137,9 @@ bool HelpMenuHandlers::OpenShippedManual(const char* instead)
         if (auto* frame = dynamic_cast<wxFrame*>(&m_host.Window()); frame && frame->GetStatusBar())
             frame->SetStatusText(wxGetTranslation(instead), 0);
     if (m_view)
-        m_view(shipped);
+        m_view(shipped, chapter);
     else
-        OpenPdfFile(shipped);
+        OpenPdfFile(shipped, chapter);
     return true;
 }
 
@@ -148,14 +148,15 @@ void HelpMenuHandlers::OpenManual(const char* name)
     const std::string path = ManualPath(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual(
-            name == ReferenceManual
-                ? wxTRANSLATE("There is no separate reference manual: the user manual describes every statement.")
-                : nullptr))
+        OpenShippedManual(name == ReferenceManual
+                              ? wxTRANSLATE("There is no separate reference manual: the user manual's chapter on "
+                                            "the G-code dialect is shown.")
+                              : nullptr,
+                          name == ReferenceManual ? "gcode" : ""))
         return;
     LogMessage(19, "Open PDF: %s", path.c_str());
     if (m_view)
-        m_view(path);
+        m_view(path, {});
     else
         OpenPdfFile(path);
 }
@@ -166,7 +167,9 @@ void HelpMenuHandlers::OnOnlineHelp()
     LogMessage(19, "Open help: %s", path.c_str());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual(wxTRANSLATE("There is no online help: the user manual is shown instead.")))
+        OpenShippedManual(wxTRANSLATE("There is no online help: the user manual's chapter on messages, with "
+                                      "what to do about them, is shown."),
+                          "messages"))
         return;
     if (!std::filesystem::is_regular_file(path, ec)) {
         wxMessageBox(wxString::Format(_("The help file could not be found:\n%s"), wxString::FromUTF8(path)),

@@ -62,7 +62,8 @@ public:
     static std::string ShippedManualPath();
     // Opens a manual with the desktop's viewer and reports a failure itself;
     // OpenPdfFile by default.
-    using Viewer = std::function<bool(const std::string& path)>;
+    // chapter: the anchor of a chapter of the shipped manual, or empty.
+    using Viewer = std::function<bool(const std::string& path, const std::string& chapter)>;
     void SetViewer(Viewer view) { m_view = std::move(view); }
     // Where the shipped manual is looked for; ShippedManualPath() by default.
     void SetShippedManual(std::string path) { m_shippedManual = std::move(path); }
@@ -84,7 +85,8 @@ private:
     std::optional<ProgUpdate::Offer> DownloadUpdate();
 
     // Opens the shipped manual in place of a missing one; false without it.
-    bool OpenShippedManual(const char* instead);
+    // instead: the line that says why; chapter: where the page opens.
+    bool OpenShippedManual(const char* instead, const char* chapter = "");
 
     MenuHost& m_host;
     MainMenuBar& m_menus;

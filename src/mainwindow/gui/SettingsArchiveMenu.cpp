@@ -11,6 +11,7 @@
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
+#include "parameters/SectionBoxes.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
@@ -123,9 +124,15 @@ void SettingsArchiveMenu::ImportNamedAtStart(const std::string& path)
 
 void SettingsArchiveMenu::ListRefused(const std::string& path, const std::vector<std::string>& names)
 {
+    // Named as the import dialog's boxes name them.
     wxString sections;
-    for (const std::string& name : names)
-        sections << "\n" << wxString::FromUTF8(name);
+    for (const std::string& name : names) {
+        // Module addresses have no section of their own: the archive names them so.
+        const int flag =
+            name == "ModuleAddresses" ? ParameterSections::ModuleAddresses : ParameterSections::GetSectionFlag(name);
+        const char* label = SectionBoxes::LabelOfSection(flag);
+        sections << "\n" << (label != nullptr ? wxGetTranslation(label) : wxString::FromUTF8(name));
+    }
     const wxString text =
         wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections);
     m_host.Print(wxString::Format(_("Settings archive %s:"), wxString::FromUTF8(path)).utf8_string());
@@ -185,11 +192,11 @@ void SettingsArchiveMenu::TakeUpImport(const std::string& path)
         const wxString text = TheGeneralSettings()->ToolChangeMode == 1
                                   ? _("To avoid unexpected behaviour of the automatic\ntool changer or crashes because "
                                       "of wrong tool\nlength or diameter the values of tool related\nvariables "
-                                      "(#900..#950) have been preserved. If\nyou wish to update theese variables, "
+                                      "(#900..#950) have been preserved. If\nyou wish to update these variables, "
                                       "please\nperform a tool change.")
                                   : _("To avoid crashes because of wrong tool length\nor diameter the values of tool "
                                       "related\nvariables (#900..#950) have been preserved. If\nyou wish to update "
-                                      "theese variables, please\nperform a tool change.");
+                                      "these variables, please\nperform a tool change.");
         ShowDontAnoyMsgBox(text, _("Important information"), 4, wxOK, &m_host.Window());
     }
 }

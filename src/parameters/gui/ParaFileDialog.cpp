@@ -64,6 +64,8 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     m_file = new myTextCtrl(this, wxID_ANY, wxString::FromUTF8(gui.exportParaPath), wxDefaultPosition, wxDefaultSize,
                             wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_file->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(133, -1)).x, -1));
+    // A typed path counts as soon as it is there, not only after Enter.
+    m_file->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateFileState(); });
     m_file->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { UpdateFileState(); });
     fileRow->Add(m_file, wxSizerFlags(1).Center().Border(wxALL, 5));
     auto* browse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxSize(40, -1));
@@ -88,7 +90,7 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     folderRow->Add(m_folderButton, wxSizerFlags().Border(wxALL, 5));
     top->Add(folderRow, wxSizerFlags().Right());
 
-    m_iconGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Create a desktop icon for the this configuration"));
+    m_iconGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Create a desktop icon for this configuration"));
     m_iconName = new myTextCtrl(m_iconGroup->GetStaticBox(), wxID_ANY, "myConfig");
     m_iconGroup->Add(m_iconName, wxSizerFlags(1).Center().Border(wxALL, 5));
     auto* createIcon = new wxButton(m_iconGroup->GetStaticBox(), wxID_ANY, _("Create icon"));

@@ -14,7 +14,7 @@ LoginDialog::LoginDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos)
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxSTAY_ON_TOP)
 {
     auto* panel = new wxPanel(this);
-    auto* grid = new wxFlexGridSizer(2, 3, 5, 5);
+    auto* grid = new wxFlexGridSizer(3, 3, 5, 5);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(panel, wxID_ANY, _("Username")), wxSizerFlags().CenterVertical());
     m_choice = new wxChoice(panel, wxID_ANY);
@@ -28,6 +28,9 @@ LoginDialog::LoginDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos)
     auto* login = new wxButton(panel, wxID_OK, _("Login"));
     login->SetDefault();
     grid->Add(login, wxSizerFlags().Expand());
+    grid->AddSpacer(0);
+    grid->AddSpacer(0);
+    grid->Add(new wxButton(panel, wxID_CANCEL, _("Cancel")), wxSizerFlags().Expand());
     panel->SetSizer(grid);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(panel, wxSizerFlags(1).Expand().Border(wxALL, 5));
@@ -39,9 +42,8 @@ LoginDialog::LoginDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos)
     m_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_password->SetFocus(); });
     m_password->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndModal(wxID_OK); });
     login->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
-    // No Cancel button, yet closing is no login.
+    // Cancel, Esc and the close box all end without a login.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(wxID_CANCEL); });
-    SetEscapeId(wxID_NONE);
     m_password->SetFocus();
 }
 

@@ -8,7 +8,7 @@ class wxChoice;
 class myTextCtrl;
 
 // Picks a user by name and takes the typed password; checks nothing itself.
-// Enter or "Login" give OK; the close box gives Cancel.
+// Enter or "Login" give OK; "Cancel", Esc and the close box give Cancel.
 class LoginDialog : public BaseDialog {
 public:
     static constexpr int WindowId = 4;

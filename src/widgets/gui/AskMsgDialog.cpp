@@ -5,6 +5,7 @@
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <wx/arrstr.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -87,7 +88,21 @@ void AskMsgDialog::AddField(AskMsgField& field, int index, bool isLast)
 
 void AskMsgDialog::ShowNote(const wxString& text)
 {
-    m_note->SetLabelText(text);
+    // A long path and reason wrap instead of widening the question; a word
+    // wider than the line (a path) stands on a line of its own.
+    const int width = FromDIP(NoteWidth);
+    wxString wrapped, line;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        const wxString longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && m_note->GetTextExtent(longer).x > width) {
+            wrapped << line << "\n";
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    wrapped << line;
+    m_note->SetLabelText(wrapped);
     m_note->Show();
 }
 
@@ -96,6 +111,8 @@ void AskMsgDialog::FitFields()
     m_panel->GetSizer()->Layout();
     GetSizer()->SetSizeHints(this);
     Fit();
+    // Centred as it is now, not as it was before its fields and note.
+    CentreOnParent();
 }
 
 void AskMsgDialog::ReadBack(AskMsgField& field)

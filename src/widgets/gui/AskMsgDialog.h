@@ -14,6 +14,8 @@ class wxStaticText;
 class AskMsgDialog : public BaseDialog {
 public:
     static constexpr int MaxFields = 10;
+    // The width (DIP) a note wraps at.
+    static constexpr int NoteWidth = 400;
 
     explicit AskMsgDialog(wxWindow* parent = nullptr, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                           const wxSize& size = wxDefaultSize);

@@ -112,6 +112,33 @@ void ClickNative(wxWindow& button)
     gtk_button_clicked(GTK_BUTTON(widget));
 }
 
+namespace {
+const char* FirstLabelText(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget))
+        return gtk_label_get_text(GTK_LABEL(widget));
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    const char* text = nullptr;
+    for (GList* child = children; child != nullptr && text == nullptr; child = child->next)
+        text = FirstLabelText(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return text;
+}
+} // namespace
+
+std::string DrawnLabel(wxWindow& control)
+{
+    GtkWidget* widget = control.GetHandle();
+    const char* text = widget != nullptr ? FirstLabelText(widget) : nullptr;
+    if (text == nullptr) {
+        ADD_FAILURE() << "no label drawn on " << control.GetName().utf8_string();
+        return {};
+    }
+    return text;
+}
+
 void Check(wxWindow& box, bool value)
 {
     auto* check = dynamic_cast<wxCheckBox*>(&box);

@@ -54,6 +54,9 @@ void Press(wxWindow& top, int id);
 // so the handler runs inside the toolkit's dispatch and an exception out of
 // it takes the application's path, as an operator's click would.
 void ClickNative(wxWindow& button);
+// The text the toolkit draws on a control: its label widget's, which for a
+// stock button is the toolkit's own and may differ from GetLabel().
+std::string DrawnLabel(wxWindow& control);
 void SetText(wxWindow& top, int id, const std::string& text);
 // Sets a check box and sends its click event.
 void Check(wxWindow& box, bool value);

@@ -11,7 +11,7 @@ G43
 G0 A=A+50
 G0 A=A-50
 G0 A=A-5
-M01 (Warten auf Benutzer, Kanüle putzen)
+M01 (Warten auf Benutzer, KanÃ¼le putzen)
 G0 Z3.600
 G0 X10.000 Y20.000
 G1 Z1.810 F5000
@@ -82,7 +82,7 @@ G0 Z3.600
 G0 X30.000 Y5.000
 #O8=0 (Druckluft aus)
 G0 Z50
-#O3=0 (Dispenser rückwärts)
+#O3=0 (Dispenser rÃ¼ckwÃ¤rts)
 G0 A5
 G0 A-10
 
