@@ -1818,7 +1818,6 @@ void Dodizor2Frame::BindJogButtons()
     // Directions counter-clockwise from X plus.
     const char* xy[8] = {"ID_JOGXUP",   "ID_XUPYUP",     "ID_JOGYUP",   "ID_XDOWNYUP",
                          "ID_JOGXDOWN", "ID_XDOWNYDOWN", "ID_JOGYDOWN", "ID_XUPYDOWN"};
-    const auto mapping = TheAxisMapping();
     auto bindRelease = [this](wxWindow* w) {
         w->Enable();
         w->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
@@ -1851,12 +1850,15 @@ void Dodizor2Frame::BindJogButtons()
                 {"ID_JOGVUP", 'V', true},    {"ID_JOGVDOWN", 'V', false}};
     for (const AxisButton& a : axes) {
         wxWindow* w = FindWindowByName(a.id, this);
-        const int channel = mapping->GetChannelOfLetter(a.letter);
-        if (!w || channel < 0)
+        if (!w)
             continue;
         bindRelease(w);
-        w->Bind(wxEVT_LEFT_DOWN, [this, channel, positive = a.positive](wxMouseEvent& e) {
-            m_jog->PressAxisButton(channel, positive);
+        // The channel is looked up at the press: a saved configuration may
+        // add the axis or move it to another channel.
+        w->Bind(wxEVT_LEFT_DOWN, [this, letter = a.letter, positive = a.positive](wxMouseEvent& e) {
+            const int channel = TheAxisMapping()->GetChannelOfLetter(letter);
+            if (channel >= 0)
+                m_jog->PressAxisButton(channel, positive);
             e.Skip();
         });
     }
