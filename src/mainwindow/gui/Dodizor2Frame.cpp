@@ -1959,8 +1959,10 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
         ForgetHoming();
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
-    if (m_handWheels)
+    if (m_handWheels) {
         m_handWheels->Reset(false);
+        m_handWheels->Reconfigure();
+    }
     ApplyCoordLayout();
     ApplyMachineKind();
     FillIoLists();
