@@ -4,6 +4,7 @@
 
 #include "CameraRig.h"
 #include "FakeV4l2Io.h"
+#include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "camera/gui/CamDisplay.h"
 #include "camera/gui/CameraImagePanel.h"
@@ -27,6 +28,7 @@
 #include <wx/button.h>
 #include <wx/tglbtn.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -282,6 +284,39 @@ protected:
     FakeClock m_clock;
     Dodizor2Frame* m_frame = nullptr;
 };
+
+// The camera display still open when the program ends is at the same place
+// and size at the next start.
+TEST_F(CameraOnTheMainWindowTest, AnOpenDisplayKeepsItsPlaceWhenTheProgramEnds)
+{
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    display->SetSize(130, 90, 820, 660);
+    FlushGui(display);
+    const wxSize size = display->GetSize();
+
+    auto gone = std::make_shared<bool>(false);
+    m_frame->Bind(wxEVT_DESTROY, [gone, frame = m_frame](wxWindowDestroyEvent& event) {
+        *gone = *gone || event.GetEventObject() == frame;
+        event.Skip();
+    });
+    m_frame->Close();
+    FrameTestDriver::TickUntilOr(
+        m_clock, 20000000, 50000,
+        [&] {
+            m_frame->OnTimer1();
+            FlushGui();
+            return *gone;
+        },
+        [&] { return m_frame->IsMachineBusy(); });
+    ASSERT_TRUE(*gone) << "the window did not close";
+    m_frame = nullptr;
+
+    PlacementProbe stored;
+    ASSERT_TRUE(Context().Gui().LoadWindowPosAndSize(stored, FrameCameraDisplay::DisplayWindowId));
+    EXPECT_EQ(size.x, stored.width);
+    EXPECT_EQ(size.y, stored.height);
+}
 
 // "Move to camera" takes the machine by the camera offset, so the camera
 // stands where the spindle stood, and pressed again takes it back.

@@ -1052,6 +1052,8 @@ void Dodizor2Frame::SaveOnClose()
         WxWindowPlacement mdi(*m_mdi);
         gui.SaveWindowPosAndSize(mdi, 2);
     }
+    if (m_cameraDisplay)
+        m_cameraDisplay->SavePlace();
     if (TheGeneralSettings()->SaveJogSettings)
         StoreJogSettings();
     MachineState& state = State();
