@@ -476,6 +476,40 @@ TEST_F(MainFrameRunTest, AJogAfterAStopMakesTheNextStartAskHowToResume)
     EXPECT_FALSE(m_frame->ExecState().IsRunning());
 }
 
+// A direct move after a stop takes the machine away from the program as a
+// jog does: the next start asks how to go back.
+TEST_F(MainFrameRunTest, ADirectMoveAfterAStopMakesTheNextStartAskHowToResume)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.ParkPos[1] = 20; });
+    for (const char* name : {"ID_TOGGLEBUTTON4", "ID_TOGGLEBUTTON5"}) {
+        SCOPED_TRACE(name);
+        m_frame->LoadNcFile(m_path);
+        WaitForPreview();
+        ClickStart();
+        m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 5.0; });
+        ClickStopWhileTimePasses();
+        RunToEnd();
+        ASSERT_EQ(StartToggle().GetLabel(), "Resume");
+        const AxisVector stopped = Machine().GetActualPosition();
+
+        auto& toggle = Get<wxToggleButton>(name);
+        ASSERT_TRUE(toggle.IsEnabled());
+        toggle.SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle.GetId());
+        click.SetEventObject(&toggle);
+        toggle.ProcessWindowEvent(click);
+        RunToEnd();
+        const AxisVector moved = Machine().GetActualPosition();
+        ASSERT_TRUE(moved[0] != stopped[0] || moved[1] != stopped[1]) << "the move went somewhere";
+        EXPECT_TRUE(m_frame->ExecState().GetFlags() & PrgExecState::Moved);
+
+        Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        ClickStart();
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "the resume question was asked";
+        EXPECT_FALSE(m_frame->ExecState().IsRunning());
+    }
+}
+
 TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
 {
     const std::string path = m_folder.Path() + "/ask.nc";
