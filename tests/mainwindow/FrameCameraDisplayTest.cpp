@@ -28,7 +28,6 @@
 #include <wx/button.h>
 #include <wx/tglbtn.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,21 +294,7 @@ TEST_F(CameraOnTheMainWindowTest, AnOpenDisplayKeepsItsPlaceWhenTheProgramEnds)
     FlushGui(display);
     const wxSize size = display->GetSize();
 
-    auto gone = std::make_shared<bool>(false);
-    m_frame->Bind(wxEVT_DESTROY, [gone, frame = m_frame](wxWindowDestroyEvent& event) {
-        *gone = *gone || event.GetEventObject() == frame;
-        event.Skip();
-    });
-    m_frame->Close();
-    FrameTestDriver::TickUntilOr(
-        m_clock, 20000000, 50000,
-        [&] {
-            m_frame->OnTimer1();
-            FlushGui();
-            return *gone;
-        },
-        [&] { return m_frame->IsMachineBusy(); });
-    ASSERT_TRUE(*gone) << "the window did not close";
+    ASSERT_TRUE(FrameTestDriver::CloseByTheCloseBox(*m_frame, m_clock)) << "the window did not close";
     m_frame = nullptr;
 
     PlacementProbe stored;

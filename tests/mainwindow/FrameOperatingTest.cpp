@@ -97,6 +97,17 @@ void Pick(wxChoice* choice, int item)
     choice->ProcessWindowEvent(e);
 }
 
+// The machine configuration's axis layout of that name, picked in the dialog.
+std::function<void(wxDialog&)> PickLayout(const char* name)
+{
+    return [name](wxDialog& d) {
+        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
+        const int row = layout->FindString(name);
+        ASSERT_NE(row, wxNOT_FOUND) << name;
+        Pick(layout, row);
+    };
+}
+
 const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
 const char* const LengthToggles[] = {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"};
 
@@ -575,12 +586,7 @@ TEST_F(FrameOperatingTest, ASavedConfigurationResetsSpindleCoolantAndSoftLimitsA
     m_frame->Machine()->QueueSetOutput(Dodizor2Frame::HomingDoneOutput, true);
     ASSERT_FALSE(Find<wxWindow>(m_frame, "ID_JOGCCW")->IsShown());
 
-    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
-        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
-        const int bc = layout->FindString("5 Axis XYZBC");
-        ASSERT_NE(bc, wxNOT_FOUND);
-        Pick(layout, bc);
-    });
+    SaveMachineConfiguration(*m_frame, PickLayout("5 Axis XYZBC"));
     Tick();
     for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
         EXPECT_FALSE(state.GetModeBit(bit)) << bit;
@@ -602,12 +608,7 @@ TEST_F(FrameOperatingTest, ASavedConfigurationResetsSpindleCoolantAndSoftLimitsA
 TEST_F(FrameOperatingTest, JogButtonsFollowTheAxesOfASavedConfiguration)
 {
     const PrivateTables tables;
-    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
-        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
-        const int bc = layout->FindString("5 Axis XYZBC");
-        ASSERT_NE(bc, wxNOT_FOUND);
-        Pick(layout, bc);
-    });
+    SaveMachineConfiguration(*m_frame, PickLayout("5 Axis XYZBC"));
     Tick();
     // Continuous: each jog runs while its button is held.
     auto* steps = Find<wxListBox>(m_frame, "ID_LISTBOX2");
