@@ -322,6 +322,13 @@ void HandWheel::EndJog()
     Reset(false);
 }
 
+void HandWheel::ApplySettings(const Settings& settings)
+{
+    EndJog();
+    m_settings = settings;
+    m_slot = 0;
+}
+
 void HandWheel::Close()
 {
     Reset(false);

@@ -46,6 +46,9 @@ public:
     void EndJog();
     void Close();
     void ToggleFeedModeUnlessRunning();
+    // The axes and rules of a saved configuration; the hand-set leaves its
+    // mode and starts again on its first axis.
+    void ApplySettings(const Settings& settings);
 
     void SetEnabled(bool on) override;
     void OnAxisKey() override;

@@ -26,6 +26,8 @@ public:
     virtual void Print(const std::string& text) = 0;
     // The network hand-set back to idle, an override mode kept.
     virtual void ResetHandSetKeepingOverride() = 0;
+    // A stopped program no longer resumes where the machine stands.
+    virtual void MarkMoved() = 0;
     // The operator's rights, asked before a move starts (stopping needs none).
     virtual const ActionRights& Rights() const = 0;
 };

@@ -101,6 +101,7 @@ bool DirectMoves::Start(const AxisVector& target, int zMode)
         return false;
     }
     machine->MoveTo(plan.goal, plan.travelZ, m_view.MoveSpeed(), false);
+    m_view.MarkMoved();
     m_activity = FrameActivity::Jog;
     m_seenBusy = false;
     m_idlePolls = 0;

@@ -4,6 +4,7 @@
 
 #include "CameraRig.h"
 #include "FakeV4l2Io.h"
+#include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "camera/gui/CamDisplay.h"
 #include "camera/gui/CameraImagePanel.h"
@@ -284,6 +285,25 @@ protected:
     FakeClock m_clock;
     Dodizor2Frame* m_frame = nullptr;
 };
+
+// The camera display still open when the program ends is at the same place
+// and size at the next start.
+TEST_F(CameraOnTheMainWindowTest, AnOpenDisplayKeepsItsPlaceWhenTheProgramEnds)
+{
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    display->SetSize(130, 90, 820, 660);
+    FlushGui(display);
+    const wxSize size = display->GetSize();
+
+    ASSERT_TRUE(FrameTestDriver::CloseByTheCloseBox(*m_frame, m_clock)) << "the window did not close";
+    m_frame = nullptr;
+
+    PlacementProbe stored;
+    ASSERT_TRUE(Context().Gui().LoadWindowPosAndSize(stored, FrameCameraDisplay::DisplayWindowId));
+    EXPECT_EQ(size.x, stored.width);
+    EXPECT_EQ(size.y, stored.height);
+}
 
 // "Move to camera" takes the machine by the camera offset, so the camera
 // stands where the spindle stood, and pressed again takes it back.

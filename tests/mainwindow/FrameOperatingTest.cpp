@@ -1,4 +1,5 @@
 #include "FrameSteps.h"
+#include "FrameTestDriver.h"
 #include "MachineConfigSteps.h"
 #include "SquareMachine.h"
 #include "config/gui/ConfigDialog.h"
@@ -44,6 +45,7 @@
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -54,6 +56,7 @@
 #include <wx/tglbtn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -95,6 +98,17 @@ void Pick(wxChoice* choice, int item)
     e.SetEventObject(choice);
     e.SetInt(item);
     choice->ProcessWindowEvent(e);
+}
+
+// The machine configuration's axis layout of that name, picked in the dialog.
+std::function<void(wxDialog&)> PickLayout(const char* name)
+{
+    return [name](wxDialog& d) {
+        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
+        const int row = layout->FindString(name);
+        ASSERT_NE(row, wxNOT_FOUND) << name;
+        Pick(layout, row);
+    };
 }
 
 const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
@@ -609,12 +623,7 @@ TEST_F(FrameOperatingTest, ASavedConfigurationResetsSpindleCoolantAndSoftLimitsA
     m_frame->Machine()->QueueSetOutput(Dodizor2Frame::HomingDoneOutput, true);
     ASSERT_FALSE(Find<wxWindow>(m_frame, "ID_JOGCCW")->IsShown());
 
-    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
-        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
-        const int bc = layout->FindString("5 Axis XYZBC");
-        ASSERT_NE(bc, wxNOT_FOUND);
-        Pick(layout, bc);
-    });
+    SaveMachineConfiguration(*m_frame, PickLayout("5 Axis XYZBC"));
     Tick();
     for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
         EXPECT_FALSE(state.GetModeBit(bit)) << bit;
@@ -628,6 +637,55 @@ TEST_F(FrameOperatingTest, ASavedConfigurationResetsSpindleCoolantAndSoftLimitsA
         EXPECT_TRUE(Enabled(name)) << name;
     }
     EXPECT_FALSE(Find<wxWindow>(m_frame, "ID_JOGACW")->IsShown());
+}
+
+// A configuration saved while the window runs may move an axis to another
+// channel: each rotary jog button then moves its own axis, never the one
+// that had the channel before.
+TEST_F(FrameOperatingTest, JogButtonsFollowTheAxesOfASavedConfiguration)
+{
+    const PrivateTables tables;
+    SaveMachineConfiguration(*m_frame, PickLayout("5 Axis XYZBC"));
+    Tick();
+    // Continuous: each jog runs while its button is held.
+    auto* steps = Find<wxListBox>(m_frame, "ID_LISTBOX2");
+    ASSERT_NE(steps, nullptr);
+    steps->SetSelection(0);
+    Send(steps, wxEVT_LISTBOX, 0);
+    const struct {
+        const char* button;
+        char axis;
+        double sign;
+    } cases[] = {{"ID_JOGBCCW", 'B', 1.0}, {"ID_JOGCCCW", 'C', 1.0}, {"ID_JOGCCW", 'C', -1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int channel = TheAxisMapping()->GetChannelOfLetter(c.axis);
+        ASSERT_GE(channel, 0);
+        wxWindow* button = Find<wxWindow>(m_frame, c.button);
+        ASSERT_TRUE(button->IsShown() && button->IsEnabled());
+        const AxisVector before = Position();
+        const auto mouse = [button](wxEventType type) {
+            wxMouseEvent e(type);
+            e.SetEventObject(button);
+            e.SetId(button->GetId());
+            button->ProcessWindowEvent(e);
+        };
+        mouse(wxEVT_LEFT_DOWN);
+        ASSERT_EQ(m_frame->Activity(), FrameActivity::Jog);
+        // Bounded: a jog of another axis never gets there.
+        int polls = 0;
+        m_clock.RunUntil([&] { return std::abs(Position()[channel] - before[channel]) > 0.5 || ++polls > 20000; });
+        FrameTestDriver::WhileTimePasses(m_clock, [&] { mouse(wxEVT_LEFT_UP); });
+        RunToIdle();
+        const AxisVector after = Position();
+        for (int i = 0; i < AxisVector::Size; ++i) {
+            if (i == channel) {
+                EXPECT_GT(c.sign * (after[i] - before[i]), 0.5) << "channel " << i;
+            } else {
+                EXPECT_EQ(after[i], before[i]) << "channel " << i;
+            }
+        }
+    }
 }
 
 // The machine kind and the display options decide which controls the

@@ -1,8 +1,10 @@
 #include "mainwindow/gui/FrameRemoteControl.h"
 #include "../handwheel/FakeHidSystem.h"
 #include "FrameSteps.h"
+#include "MachineConfigSteps.h"
 #include "SquareMachine.h"
 #include "app/gui/UserMenus.h"
+#include "config/gui/ConfigDialog.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
 #include "handwheel/CablePendant.h"
@@ -44,6 +46,8 @@
 #include "users/UserManagement.h"
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 
@@ -617,6 +621,39 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverride
     m_frame->HandWheels()->Close();
     EXPECT_EQ(HandWheel::Mode::Idle, wheel->GetMode());
     EXPECT_EQ("", wheel->LastText());
+}
+
+// Y made a hand-wheel axis in the machine configuration: the hand-set that
+// served X alone shows and jogs Y as well, without a restart.
+TEST_F(FrameRemoteControlTest, ASavedConfigurationGivesTheHandSetItsNewAxes)
+{
+    const PrivateTables tables;
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    ASSERT_EQ(std::string::npos, wheel->AxisPage().find("Y:")) << wheel->AxisPage();
+
+    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
+        auto& config = static_cast<ConfigDialog&>(d);
+        wxChoice* axis = config.AxisSelector();
+        const int y = axis->FindString("Y");
+        ASSERT_NE(y, wxNOT_FOUND);
+        axis->SetSelection(y);
+        wxCommandEvent pick(wxEVT_CHOICE, axis->GetId());
+        pick.SetEventObject(axis);
+        pick.SetInt(y);
+        axis->ProcessWindowEvent(pick);
+        GuiAct::Check(*config.AxisBox(ConfigDialog::HandwheelBox), true);
+    });
+    ASSERT_TRUE(TheAxisParameters()->Axis[1].HandwheelAxis);
+
+    const std::string page = wheel->AxisPage();
+    EXPECT_EQ(0u, page.find("X:")) << page;
+    EXPECT_NE(std::string::npos, page.find("Y:")) << page;
+    // The axis key goes on from X to Y.
+    wheel->OnAxisKey();
+    wheel->OnAxisKey();
+    EXPECT_EQ(1, wheel->GetSlot());
+    m_frame->HandWheels()->EndJog();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FakeClock.h"
+#include "support/gui/GuiTest.h"
 
 #include <wx/button.h>
 #include <wx/tglbtn.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -107,6 +109,29 @@ inline void WhileTimePasses(FakeClock& clock, const std::function<void()>& actio
     action();
     done = true;
     mover.join();
+}
+
+// The close box on a main window, with its main timer ticking on until the
+// window is gone (20 s of machine time at most for the shutdown macro, the
+// wait and the saves); false when it stayed.
+template <class Frame> bool CloseByTheCloseBox(Frame& frame, FakeClock& clock)
+{
+    // Shared: a window that stays outlives this call with the handler bound.
+    auto gone = std::make_shared<bool>(false);
+    frame.Bind(wxEVT_DESTROY, [gone, window = &frame](wxWindowDestroyEvent& event) {
+        *gone = *gone || event.GetEventObject() == window;
+        event.Skip();
+    });
+    frame.Close();
+    TickUntilOr(
+        clock, 20000000, 50000,
+        [&] {
+            frame.OnTimer1();
+            FlushGui();
+            return *gone;
+        },
+        [&] { return frame.IsMachineBusy(); });
+    return *gone;
 }
 
 } // namespace FrameTestDriver

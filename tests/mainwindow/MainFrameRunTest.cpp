@@ -214,29 +214,34 @@ protected:
         done = true;
         clock.join();
     }
+    // The program started and stopped on its way along X: "Resume" is offered.
+    void StopOnTheWay()
+    {
+        m_frame->LoadNcFile(m_path);
+        WaitForPreview();
+        ClickStart();
+        m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 5.0; });
+        ClickStopWhileTimePasses();
+        RunToEnd();
+        ASSERT_EQ(StartToggle().GetLabel(), "Resume");
+    }
+    // The next start asks how to go back; cancelled, nothing runs.
+    void ExpectTheResumeQuestion()
+    {
+        EXPECT_TRUE(m_frame->ExecState().GetFlags() & PrgExecState::Moved);
+        Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        ClickStart();
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "the resume question was asked";
+        EXPECT_FALSE(m_frame->ExecState().IsRunning());
+    }
     // The close box, with the main timer ticking on until the window is gone
     // (20 s of machine time at most); false when it stayed.
     bool CloseByTheCloseBox()
     {
-        // Shared: a window that stays outlives this call with the handler bound.
-        auto gone = std::make_shared<bool>(false);
-        m_frame->Bind(wxEVT_DESTROY, [gone, frame = m_frame](wxWindowDestroyEvent& event) {
-            *gone = *gone || event.GetEventObject() == frame;
-            event.Skip();
-        });
-        m_frame->Close();
-        // 20 s of machine time for the shutdown macro, the wait and the saves.
-        FrameTestDriver::TickUntilOr(
-            m_clock, 20000000, 50000,
-            [&] {
-                m_frame->OnTimer1();
-                FlushGui();
-                return *gone;
-            },
-            [&] { return m_frame->IsMachineBusy(); });
-        if (*gone)
+        const bool gone = FrameTestDriver::CloseByTheCloseBox(*m_frame, m_clock);
+        if (gone)
             m_frame = nullptr;
-        return *gone;
+        return gone;
     }
     void WhileTimePasses(const std::function<void()>& action)
     {
@@ -455,13 +460,7 @@ TEST_F(MainFrameRunTest, AResumedRunCountsItsWholeTimeAndDropsTheStopMessage)
 // the next start asks how to go back instead of resuming where it stands.
 TEST_F(MainFrameRunTest, AJogAfterAStopMakesTheNextStartAskHowToResume)
 {
-    m_frame->LoadNcFile(m_path);
-    WaitForPreview();
-    ClickStart();
-    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 5.0; });
-    ClickStopWhileTimePasses();
-    RunToEnd();
-    ASSERT_EQ(StartToggle().GetLabel(), "Resume");
+    ASSERT_NO_FATAL_FAILURE(StopOnTheWay());
 
     Hotkeys& table = m_frame->HotkeyTable();
     ASSERT_TRUE(table.AssignKey(ActionOf("Jog Y+"), HotkeyBinding::Keyboard('J', 0)));
@@ -469,12 +468,30 @@ TEST_F(MainFrameRunTest, AJogAfterAStopMakesTheNextStartAskHowToResume)
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 0.5; });
     WhileTimePasses([&] { table.DispatchKey('J', 0, KeyPhase::Released); });
     RunToEnd();
-    EXPECT_TRUE(m_frame->ExecState().GetFlags() & PrgExecState::Moved);
+    ExpectTheResumeQuestion();
+}
 
-    Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
-    ClickStart();
-    EXPECT_EQ(Dialogs().Pending(), 0u) << "the resume question was asked";
-    EXPECT_FALSE(m_frame->ExecState().IsRunning());
+// A direct move after a stop takes the machine away from the program as a
+// jog does: the next start asks how to go back.
+TEST_F(MainFrameRunTest, ADirectMoveAfterAStopMakesTheNextStartAskHowToResume)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.ParkPos[1] = 20; });
+    for (const char* name : {"ID_TOGGLEBUTTON4", "ID_TOGGLEBUTTON5"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(StopOnTheWay());
+        const AxisVector stopped = Machine().GetActualPosition();
+
+        auto& toggle = Get<wxToggleButton>(name);
+        ASSERT_TRUE(toggle.IsEnabled());
+        toggle.SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle.GetId());
+        click.SetEventObject(&toggle);
+        toggle.ProcessWindowEvent(click);
+        RunToEnd();
+        const AxisVector moved = Machine().GetActualPosition();
+        ASSERT_TRUE(moved[0] != stopped[0] || moved[1] != stopped[1]) << "the move went somewhere";
+        ExpectTheResumeQuestion();
+    }
 }
 
 TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)

@@ -1104,6 +1104,8 @@ void Dodizor2Frame::SaveOnClose()
         WxWindowPlacement mdi(*m_mdi);
         gui.SaveWindowPosAndSize(mdi, 2);
     }
+    if (m_cameraDisplay)
+        m_cameraDisplay->SavePlace();
     if (TheGeneralSettings()->SaveJogSettings)
         StoreJogSettings();
     MachineState& state = State();
@@ -1896,7 +1898,6 @@ void Dodizor2Frame::BindJogButtons()
     // Directions counter-clockwise from X plus.
     const char* xy[8] = {"ID_JOGXUP",   "ID_XUPYUP",     "ID_JOGYUP",   "ID_XDOWNYUP",
                          "ID_JOGXDOWN", "ID_XDOWNYDOWN", "ID_JOGYDOWN", "ID_XUPYDOWN"};
-    const auto mapping = TheAxisMapping();
     auto bindRelease = [this](wxWindow* w) {
         w->Enable();
         w->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
@@ -1929,12 +1930,15 @@ void Dodizor2Frame::BindJogButtons()
                 {"ID_JOGVUP", 'V', true},    {"ID_JOGVDOWN", 'V', false}};
     for (const AxisButton& a : axes) {
         wxWindow* w = FindWindowByName(a.id, this);
-        const int channel = mapping->GetChannelOfLetter(a.letter);
-        if (!w || channel < 0)
+        if (!w)
             continue;
         bindRelease(w);
-        w->Bind(wxEVT_LEFT_DOWN, [this, channel, positive = a.positive](wxMouseEvent& e) {
-            m_jog->PressAxisButton(channel, positive);
+        // The channel is looked up at the press: a saved configuration may
+        // add the axis or move it to another channel.
+        w->Bind(wxEVT_LEFT_DOWN, [this, letter = a.letter, positive = a.positive](wxMouseEvent& e) {
+            const int channel = TheAxisMapping()->GetChannelOfLetter(letter);
+            if (channel >= 0)
+                m_jog->PressAxisButton(channel, positive);
             e.Skip();
         });
     }
@@ -2035,8 +2039,10 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
         ForgetHoming();
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
-    if (m_handWheels)
+    if (m_handWheels) {
         m_handWheels->Reset(false);
+        m_handWheels->Reconfigure();
+    }
     ApplyCoordLayout();
     ApplyMachineKind();
     FillIoLists();

@@ -82,9 +82,16 @@ void FrameCameraDisplay::OnCameraDisplayClosed()
 {
     m_toggle.SetValue(false);
     if (m_display != nullptr) {
-        WxWindowPlacement placement(*m_display);
-        m_gui.SaveWindowPosAndSize(placement, DisplayWindowId);
+        SavePlace();
         // A modeless dialog without a cancel button is not hidden by closing.
         m_display->Hide();
     }
+}
+
+void FrameCameraDisplay::SavePlace()
+{
+    if (m_display == nullptr)
+        return;
+    WxWindowPlacement placement(*m_display);
+    m_gui.SaveWindowPosAndSize(placement, DisplayWindowId);
 }

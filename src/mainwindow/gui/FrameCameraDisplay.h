@@ -39,6 +39,8 @@ public:
     void EnableControls(bool moveEnabled, bool focusEnabled);
     // Null before the first opening.
     CamDisplay* Display() const { return m_display; }
+    // Keeps the display's place for its next opening (also at program end).
+    void SavePlace();
 
     void JogStart(int axis, bool positive, int speedIndex) override;
     void JogStop() override;

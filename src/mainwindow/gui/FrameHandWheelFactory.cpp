@@ -17,13 +17,23 @@
 std::unique_ptr<HandWheelKeys> FrameHandWheelFactory::Create(HotkeyHost* host, DravelModule& module)
 {
     m_keys = host;
-    const auto params = TheAxisParameters();
-    HandWheel::Settings settings{HandWheelAxes::Build(*TheAxisMapping(), *params, TheGeneralSettings()->DisplayInch),
-                                 params->WheelEnaAlways};
-    auto wheel =
-        std::make_unique<HandWheel>(static_cast<HandWheelHost&>(*this), m_parts.machine, module.GetVariant(), settings);
+    auto wheel = std::make_unique<HandWheel>(static_cast<HandWheelHost&>(*this), m_parts.machine, module.GetVariant(),
+                                             CurrentSettings());
     m_wheel = wheel.get();
     return wheel;
+}
+
+HandWheel::Settings FrameHandWheelFactory::CurrentSettings()
+{
+    const auto params = TheAxisParameters();
+    return {HandWheelAxes::Build(*TheAxisMapping(), *params, TheGeneralSettings()->DisplayInch),
+            params->WheelEnaAlways};
+}
+
+void FrameHandWheelFactory::Reconfigure()
+{
+    if (m_wheel)
+        m_wheel->ApplySettings(CurrentSettings());
 }
 
 void FrameHandWheelFactory::Update()

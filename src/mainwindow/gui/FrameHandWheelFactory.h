@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handwheel/HandWheel.h"
 #include "handwheel/HandWheelHost.h"
 #include "hotkeys/HandWheelFactory.h"
 #include "mainwindow/ActionRights.h"
@@ -9,7 +10,6 @@
 class BackEnd;
 class FrameMachine;
 class FrameOverrides;
-class HandWheel;
 class HotkeyHost;
 class JogSettings;
 class WorkOffsetTarget;
@@ -45,8 +45,11 @@ public:
     void EndJog();
     void Close();
     void ToggleFeedModeUnlessRunning();
+    // A saved configuration: the hand-set takes its axes and rules anew.
+    void Reconfigure();
 
 private:
+    static HandWheel::Settings CurrentSettings();
     // HandWheelHost
     bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level) override;
     bool HandwheelMode(bool on) override { return m_parts.handwheelMode(on); }
