@@ -22,6 +22,7 @@
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
@@ -1202,10 +1203,13 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
 // to its end on the simulated machine, tool changes answered as they come.
 TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 {
+    const auto t0 = std::chrono::steady_clock::now();
+#define DBGT(x) fprintf(stderr, "DBG %s %.2f\n", x, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count())
     AppContext& context = Context();
     AppStartup startup(context, ShippedOptions());
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    DBGT("window");
     Dodizor2Frame& frame = *startup.Frame();
     FrameCoordPanels& panels = frame.CoordPanels();
     const CoordDisplay* program = panels.Panel(FrameCoordPanels::ProgramPage);
@@ -1222,15 +1226,18 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     const std::string zero =
         wxString::Format("%.3f", state.GetPublishedTrans().MachineToWork(AxisVector())[0]).utf8_string();
     ASSERT_TRUE(WaitFor([&] { return FieldText(program, 0) == zero; })) << FieldText(program, 0) << " " << zero;
+    DBGT("zero");
     wxImage shot = SaveScreenshot(&frame, "first_cut_after_first_start");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(0)))) << "read-out painted";
 
+    DBGT("shot");
     // Home all from the Jog/Setup page: the status bar tells.
     frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
     ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
     ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
         << frame.GetStatusBar()->GetStatusText(4);
 
+    DBGT("homed");
     // The right arrow jogs X+ while it is held, as a new operator expects.
     auto key = [&](wxEventType type) {
         wxKeyEvent event(type);
@@ -1246,6 +1253,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     ASSERT_TRUE(moved) << FieldText(jog, 0);
     ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
 
+    DBGT("jogged");
     // The sample through File > Sample programs.
     frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
     const int sample = frame.GetMenuBar()->FindMenuItem(_("&File"), "bracket-arcs-toolchange.nc");
@@ -1254,6 +1262,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     frame.GetEventHandler()->ProcessEvent(pick);
     ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("bracket-arcs-toolchange.nc"); })) << frame.GetTitle();
 
+    DBGT("loaded");
     // Two tool changes, each asking for the new tool.
     int prompts = 0;
     for (int i = 0; i < 2; ++i)
@@ -1269,11 +1278,13 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
         return n > 0 ? messages->GetItemText(n - 1).utf8_string() : std::string();
     };
     ASSERT_TRUE(WaitFor([&] { return lastMessage().rfind("Completed at:", 0) == 0; })) << lastMessage();
+    DBGT("completed");
     EXPECT_EQ(prompts, 2);
     ASSERT_TRUE(WaitFor([&] { return FieldText(program, 2) == "10.000"; })) << FieldText(program, 2);
     EXPECT_EQ(FieldText(program, 0), "0.000");
     EXPECT_EQ(FieldText(program, 1), "0.000");
 
+    DBGT("at10");
     // The messages are whole: the column is as wide as the longest, and painted.
     FlushGui(&frame);
     for (int row = 0; row < messages->GetItemCount(); ++row)
@@ -1282,6 +1293,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     shot = SaveScreenshot(&frame, "first_cut_program_completed");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
+    DBGT("end");
     Close(startup);
 }
 
@@ -1458,6 +1470,10 @@ TEST_F(AppStartupTest, AnExceptionInTheLoopsWorkStopsTheMachineTellsTheOperatorA
         return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy() &&
                frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed");
     })) << frame.GetStatusBar()->GetStatusText(4);
+    // A jog speed of 5 mm/s: each case's jog is under way within a fraction
+    // of a second, and the cases together stay far inside X's travel.
+    frame.Jog().SelectJogSpeed(2);
+    ASSERT_DOUBLE_EQ(frame.Jog().JogSpeed(), 5.0);
 
     // Each way arms the failure on the program's application object; the
     // undo leaves nothing armed for the next case.
