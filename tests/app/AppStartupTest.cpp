@@ -41,6 +41,7 @@
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
+#include "support/SpedUpClock.h"
 #include "support/TempFolder.h"
 #include "support/UnwritableFolder.h"
 #include "support/gui/GuiTest.h"
@@ -321,6 +322,13 @@ protected:
     {
         AppStartup::Options options = Options();
         options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual
+        return options;
+    }
+    // The same, with the simulated machine's time on machineClock.
+    AppStartup::Options ShippedOptions(Clock& machineClock)
+    {
+        AppStartup::Options options = ShippedOptions();
+        options.machineClock = &machineClock;
         return options;
     }
     void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
@@ -1203,13 +1211,13 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
 // to its end on the simulated machine, tool changes answered as they come.
 TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-#define DBGT(x) fprintf(stderr, "DBG %s %.2f\n", x, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count())
     AppContext& context = Context();
-    AppStartup startup(context, ShippedOptions());
+    // The machine's time runs eight times faster: the sample's half minute
+    // of cutting takes seconds, and every step of it still comes in order.
+    SpedUpClock machineTime(8);
+    AppStartup startup(context, ShippedOptions(machineTime));
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    DBGT("window");
     Dodizor2Frame& frame = *startup.Frame();
     FrameCoordPanels& panels = frame.CoordPanels();
     const CoordDisplay* program = panels.Panel(FrameCoordPanels::ProgramPage);
@@ -1226,18 +1234,15 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     const std::string zero =
         wxString::Format("%.3f", state.GetPublishedTrans().MachineToWork(AxisVector())[0]).utf8_string();
     ASSERT_TRUE(WaitFor([&] { return FieldText(program, 0) == zero; })) << FieldText(program, 0) << " " << zero;
-    DBGT("zero");
     wxImage shot = SaveScreenshot(&frame, "first_cut_after_first_start");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(0)))) << "read-out painted";
 
-    DBGT("shot");
     // Home all from the Jog/Setup page: the status bar tells.
     frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
     ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
     ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
         << frame.GetStatusBar()->GetStatusText(4);
 
-    DBGT("homed");
     // The right arrow jogs X+ while it is held, as a new operator expects.
     auto key = [&](wxEventType type) {
         wxKeyEvent event(type);
@@ -1253,7 +1258,6 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     ASSERT_TRUE(moved) << FieldText(jog, 0);
     ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
 
-    DBGT("jogged");
     // The sample through File > Sample programs.
     frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
     const int sample = frame.GetMenuBar()->FindMenuItem(_("&File"), "bracket-arcs-toolchange.nc");
@@ -1262,7 +1266,6 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     frame.GetEventHandler()->ProcessEvent(pick);
     ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("bracket-arcs-toolchange.nc"); })) << frame.GetTitle();
 
-    DBGT("loaded");
     // Two tool changes, each asking for the new tool.
     int prompts = 0;
     for (int i = 0; i < 2; ++i)
@@ -1278,13 +1281,11 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
         return n > 0 ? messages->GetItemText(n - 1).utf8_string() : std::string();
     };
     ASSERT_TRUE(WaitFor([&] { return lastMessage().rfind("Completed at:", 0) == 0; })) << lastMessage();
-    DBGT("completed");
     EXPECT_EQ(prompts, 2);
     ASSERT_TRUE(WaitFor([&] { return FieldText(program, 2) == "10.000"; })) << FieldText(program, 2);
     EXPECT_EQ(FieldText(program, 0), "0.000");
     EXPECT_EQ(FieldText(program, 1), "0.000");
 
-    DBGT("at10");
     // The messages are whole: the column is as wide as the longest, and painted.
     FlushGui(&frame);
     for (int row = 0; row < messages->GetItemCount(); ++row)
@@ -1293,7 +1294,6 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     shot = SaveScreenshot(&frame, "first_cut_program_completed");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
-    DBGT("end");
     Close(startup);
 }
 
@@ -2151,7 +2151,9 @@ TEST_F(AppStartupTest, TheToolChangePromptNamesTheToolAndTheMacroMessageIsShown)
 // (The simulated machine's feed is the programmed one: it stays.)
 TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
 {
-    AppStartup startup(Context(), ShippedOptions());
+    // Eight times faster, the spindle's run-up and the rapid move take a fraction of their time.
+    SpedUpClock machineTime(8);
+    AppStartup startup(Context(), ShippedOptions(machineTime));
     ASSERT_NO_FATAL_FAILURE(
         HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();
