@@ -22,6 +22,7 @@
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
@@ -40,6 +41,7 @@
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
+#include "support/SpedUpClock.h"
 #include "support/TempFolder.h"
 #include "support/UnwritableFolder.h"
 #include "support/gui/GuiTest.h"
@@ -320,6 +322,13 @@ protected:
     {
         AppStartup::Options options = Options();
         options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual
+        return options;
+    }
+    // The same, with the simulated machine's time on machineClock.
+    AppStartup::Options ShippedOptions(Clock& machineClock)
+    {
+        AppStartup::Options options = ShippedOptions();
+        options.machineClock = &machineClock;
         return options;
     }
     void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
@@ -1204,7 +1213,10 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
 TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 {
     AppContext& context = Context();
-    AppStartup startup(context, ShippedOptions());
+    // The machine's time runs eight times faster: the sample's half minute
+    // of cutting takes seconds, and every step of it still comes in order.
+    SpedUpClock machineTime(8);
+    AppStartup startup(context, ShippedOptions(machineTime));
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
@@ -1459,6 +1471,10 @@ TEST_F(AppStartupTest, AnExceptionInTheLoopsWorkStopsTheMachineTellsTheOperatorA
         return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy() &&
                frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed");
     })) << frame.GetStatusBar()->GetStatusText(4);
+    // A jog speed of 5 mm/s: each case's jog is under way within a fraction
+    // of a second, and the cases together stay far inside X's travel.
+    frame.Jog().SelectJogSpeed(2);
+    ASSERT_DOUBLE_EQ(frame.Jog().JogSpeed(), 5.0);
 
     // Each way arms the failure on the program's application object; the
     // undo leaves nothing armed for the next case.
@@ -2136,7 +2152,9 @@ TEST_F(AppStartupTest, TheToolChangePromptNamesTheToolAndTheMacroMessageIsShown)
 // (The simulated machine's feed is the programmed one: it stays.)
 TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
 {
-    AppStartup startup(Context(), ShippedOptions());
+    // Eight times faster, the spindle's run-up and the rapid move take a fraction of their time.
+    SpedUpClock machineTime(8);
+    AppStartup startup(Context(), ShippedOptions(machineTime));
     ASSERT_NO_FATAL_FAILURE(
         HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();

@@ -656,16 +656,21 @@ TEST_F(DriverFacadeTest, AStatusIsAskedForOnlyWhenTheLastOneIsOld)
     // frame is sent behind it.
     m_module->answer = false;
     m_module->ClearRecords();
+    // The send thread takes a frame out of its queue: a repeat asked for
+    // while the frame still waits there is the same sending.
+    const auto waitForSendings = [this](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_module->Records().size() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    };
     m_clock.AdvanceMicros(4500);
     ASSERT_TRUE(m_driver->RequestStatus(Handle()));
+    waitForSendings(1);
     ASSERT_TRUE(m_driver->RequestStatus(Handle())) << "too soon: nothing";
     for (int tick = 0; tick < 4; ++tick) {
         m_clock.AdvanceMicros(4500);
         ASSERT_TRUE(m_driver->RequestStatus(Handle()));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_module->Records().size() < static_cast<size_t>(std::min(tick + 2, 4)) &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
+        waitForSendings(static_cast<size_t>(std::min(tick + 2, 4)));
     }
     EXPECT_EQ(m_driver->FramesOutstanding(Handle()), 1);
     EXPECT_EQ(m_module->Records().size(), 4u) << "sent four times in all";

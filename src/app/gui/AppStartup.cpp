@@ -624,7 +624,7 @@ void AppStartup::OpenMainWindow()
     if (!m_archive.empty())
         m_frame->HoldStartupMacro(true);
     // The simulated machine until the hardware connection decides otherwise.
-    m_frame->AttachSimulation(Clock::System());
+    m_frame->AttachSimulation(m_options.machineClock ? *m_options.machineClock : Clock::System());
     m_frame->BindMachineTimer(std::make_unique<MachineTimer>());
     BindHardware();
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);

@@ -18,6 +18,7 @@
 #include <thread>
 
 class AppContext;
+class Clock;
 class SystemAdvisor;
 class HardwareSetup;
 class IoMappingHandsetInputs;
@@ -65,9 +66,10 @@ public:
     static constexpr int RightsHintId = 2;
 
     struct Options {
-        std::string homeFolder;      // empty: the program's resource folder
-        std::string argument;        // the command line's first parameter
-        CpuClocks* clocks = nullptr; // null: this process's clocks
+        std::string homeFolder;        // empty: the program's resource folder
+        std::string argument;          // the command line's first parameter
+        CpuClocks* clocks = nullptr;   // null: this process's clocks
+        Clock* machineClock = nullptr; // the simulated machine's time; null: the system's
         // Takes the update the operator chooses; null: no update check.
         UpdateInstaller* installer = nullptr;
         // Where the PC advice reads the system's devices and processor times.
