@@ -114,6 +114,12 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     s.m_lineNumbers = true;
     s.m_constVelocity = true;
     s.m_laserMode = false;
+    // This import asks for no other place.
+    if (ProgramPlace(m_postProcessor.ProgramPath(m_path), [] { return std::string(); }).empty()) {
+        m_notifier.Message(TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"),
+                                             {m_postProcessor.ProgramPath(m_path), "no new file can be made there"}));
+        return false;
+    }
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
