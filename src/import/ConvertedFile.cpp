@@ -1,6 +1,7 @@
 #include "import/ConvertedFile.h"
 
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,8 +44,11 @@ std::string ConvertedFile::PathFor(const std::string& input)
 {
     const std::string folder = Folder(input);
     const std::string name = WithoutExtension(FileName(input)) + ".converted";
-    if (::access(folder.c_str(), W_OK) == 0)
-        return (folder == "/" ? "" : folder) + "/" + name;
+    const std::string beside = (folder == "/" ? "" : folder) + "/" + name;
+    // A program in the macro or parameter folder gets its copy elsewhere: no
+    // import writes there.
+    if (::access(folder.c_str(), W_OK) == 0 && GuardedFolderOf(beside) == GuardedFolder::None)
+        return beside;
     // No other user can plant a file or link under the name the loader reads.
     if (m_privateFolder.empty()) {
         std::string tmpl = m_tempBase + "/dz-convert-XXXXXX";

@@ -4,7 +4,8 @@
 
 // Where a program pre-filter writes its copy: <folder>/<name>.converted next to
 // the program, or in a fresh folder only this user can enter under the
-// temporary folder when the program's folder is not writable.
+// temporary folder when the program's folder is not writable or is the macro
+// or the parameter folder.
 class ConvertedFile {
 public:
     explicit ConvertedFile(std::string tempBase = std::string());

@@ -7,7 +7,6 @@
 #include "import/DxfTextCheck.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/ParaFile.h"
-#include "postprocessor/NcFileOutput.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -461,16 +460,12 @@ bool DXF_Parser::Import(void* parent)
     }
     if (m_context.zTravel)
         m_postProcessor.m_settings.m_zTravel = m_context.zTravel();
+    const std::string chosen =
+        ProgramPlace(m_postProcessor.ProgramPath(m_path), [&] { return ui.ChooseProgramPath(parent, m_path); });
+    if (chosen.empty())
+        return false;
+    m_postProcessor.SetProgramPath(chosen);
     std::string error;
-    if (!NcFileStream::CanCreate(m_postProcessor.ProgramPath(m_path), error)) {
-        // A drawing in a folder that takes no new file (a read-only share, a
-        // disc): the operator says where the program goes instead.
-        LogMessage(ImportVerbose, "DXF: %s", error.c_str());
-        const std::string chosen = ui.ChooseProgramPath(parent, m_path);
-        if (chosen.empty())
-            return false;
-        m_postProcessor.SetProgramPath(chosen);
-    }
     const std::string program = m_postProcessor.ProgramPath(m_path);
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)

@@ -1,5 +1,6 @@
 #include "import/Horseshoe_Import.h"
 
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "import/HoleModelView.h"
@@ -236,6 +237,10 @@ bool Horseshoe_Import::Import(void* /*parent*/)
     m_offsetY = -min.y;
     m_modelHeight = max.z - min.z;
 
+    // A program beside a job kept in the macro or parameter folder is refused.
+    if (const GuardedFolder folder = GuardedFolderOf(m_ncFileName); folder != GuardedFolder::None)
+        return Fail(
+            Tr("The program %s could not be written: %s", {m_ncFileName, "it lies in " + GuardedFolderPath(folder)}));
     if (!m_parameters.Save(m_guiSettings))
         LogMessage(LogImportFilter | LogWarning, "Hole parameters could not be saved");
 

@@ -1,5 +1,6 @@
 #include "import/Importer.h"
 
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "import/ProgramBudget.h"
 #include "postprocessor/NcFileOutput.h"
@@ -48,10 +49,19 @@ Importer::WriteOutcome Importer::WriteProgram(PostProcessor& processor, const st
 std::string Importer::ProgramPlace(const std::string& program, const std::function<std::string()>& choose)
 {
     std::string why;
-    if (NcFileStream::CanCreate(program, why))
+    if (GuardedFolderOf(program) != GuardedFolder::None)
+        why = "no program is written into " + GuardedFolderPath(GuardedFolderOf(program));
+    else if (NcFileStream::CanCreate(program, why))
         return program;
     // A drawing in a folder that takes no new file (a read-only share, a
-    // disc): the operator says where the program goes instead.
-    LogMessage(LogImportFilter | LogVerbose, "Import: %s", why.c_str());
-    return choose();
+    // disc, the macro or parameter folder): the operator says where the
+    // program goes instead.
+    LogMessage(LogImportFilter | LogVerbose, "Import: %s: %s", program.c_str(), why.c_str());
+    const std::string chosen = choose();
+    if (!chosen.empty() && GuardedFolderOf(chosen) != GuardedFolder::None) {
+        LogMessage(LogImportFilter | LogWarning, "Import: %s refused: it lies in %s", chosen.c_str(),
+                   GuardedFolderPath(GuardedFolderOf(chosen)).c_str());
+        return {};
+    }
+    return chosen;
 }

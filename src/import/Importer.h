@@ -51,7 +51,8 @@ protected:
     WriteOutcome WriteProgram(PostProcessor& processor, const std::string& base, bool append, std::string& fileName,
                               std::string& error) const;
     // Where the program goes: program itself when a new file can be made
-    // there, else the place choose asks the operator for (empty: cancelled).
+    // there and it lies in neither the macro nor the parameter folder, else
+    // the place choose asks the operator for (empty: cancelled or refused).
     static std::string ProgramPlace(const std::string& program, const std::function<std::string()>& choose);
 
 private:

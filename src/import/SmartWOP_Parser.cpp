@@ -1,5 +1,6 @@
 #include "import/SmartWOP_Parser.h"
 
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "import/DxfTextCheck.h"
 #include "import/ImportNotifier.h"
@@ -114,6 +115,14 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     s.m_lineNumbers = true;
     s.m_constVelocity = true;
     s.m_laserMode = false;
+    // This import asks for no other place: a program beside a drawing kept
+    // in the macro or parameter folder is refused.
+    const std::string program = m_postProcessor.ProgramPath(m_path);
+    if (const GuardedFolder folder = GuardedFolderOf(program); folder != GuardedFolder::None) {
+        m_notifier.Message(TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"),
+                                             {program, "it lies in " + GuardedFolderPath(folder)}));
+        return false;
+    }
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;

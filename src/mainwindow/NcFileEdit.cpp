@@ -2,7 +2,6 @@
 
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
-#include "foundation/MacroFolders.h"
 #include "parameters/StagedFiles.h"
 #include "widgets/ProgramText.h"
 
@@ -11,28 +10,6 @@
 #include <sstream>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Links and ".." resolved as far as the path exists; a path that cannot be
-// resolved is compared as written, made absolute.
-fs::path Resolved(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    if (ec)
-        return fs::path(path).lexically_normal();
-    fs::path resolved = fs::weakly_canonical(absolute, ec);
-    return ec ? absolute.lexically_normal() : resolved;
-}
-
-bool IsInside(const fs::path& path, const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    const fs::path relative = path.lexically_relative(Resolved(folder));
-    return !relative.empty() && *relative.begin() != "..";
-}
 
 bool Replace(const std::string& path, const std::string& text)
 {
@@ -51,29 +28,6 @@ bool Replace(const std::string& path, const std::string& text)
 }
 
 } // namespace
-
-NcFileEdit::GuardedFolder NcFileEdit::GuardedFolderOf(const std::string& path)
-{
-    const fs::path resolved = Resolved(path);
-    // The macro folder first: it may lie inside the parameter folder.
-    for (GuardedFolder folder : {GuardedFolder::Macros, GuardedFolder::Parameters})
-        if (IsInside(resolved, FolderPath(folder)))
-            return folder;
-    return GuardedFolder::None;
-}
-
-std::string NcFileEdit::FolderPath(GuardedFolder folder)
-{
-    switch (folder) {
-    case GuardedFolder::Macros:
-        return Utils::GetMacroFolder();
-    case GuardedFolder::Parameters:
-        return Utils::GetConfigFolder();
-    case GuardedFolder::None:
-        break;
-    }
-    return {};
-}
 
 bool NcFileEdit::UsesExternalEditor(bool externalOn, const std::string& editorPath)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/GuardedFolders.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -9,14 +11,10 @@
 // external editor, the teach-in file taken over as a new program.
 class NcFileEdit {
 public:
-    // The folders of files the controller runs or applies by itself: macros
-    // are run at each call, the parameter folder's tables at the next start.
-    // The NC editor writes into neither; each has its own dialog and right.
-    enum class GuardedFolder { None, Macros, Parameters };
-    // Which of them the path lies in, links and ".." resolved first.
-    static GuardedFolder GuardedFolderOf(const std::string& path);
-    // That folder's path; empty for None.
-    static std::string FolderPath(GuardedFolder folder);
+    // The NC editor writes into no guarded folder.
+    using GuardedFolder = ::GuardedFolder;
+    static GuardedFolder GuardedFolderOf(const std::string& path) { return ::GuardedFolderOf(path); }
+    static std::string FolderPath(GuardedFolder folder) { return GuardedFolderPath(folder); }
 
     // The external editor only when it is switched on and named.
     static bool UsesExternalEditor(bool externalOn, const std::string& editorPath);

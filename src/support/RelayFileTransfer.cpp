@@ -1,6 +1,8 @@
 #include "support/RelayFileTransfer.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/GuardedFolders.h"
+#include "foundation/LogMessage.h"
 #include "parameters/StagedFiles.h"
 #include "support/RelayConnection.h"
 #include "support/RelayFilePrompts.h"
@@ -12,7 +14,20 @@
 
 bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
 {
-    const std::optional<std::string> path = m_prompts.ChooseSaveTarget(file.name);
+    std::optional<std::string> path = m_prompts.ChooseSaveTarget(file.name);
+    // A received file is no way into the macros or the machine's parameters:
+    // the operator chooses another place.
+    for (GuardedFolder folder; path && (folder = GuardedFolderOf(*path)) != GuardedFolder::None;) {
+        LogMessage(LogUserActions | LogWarning, "Remote support: refused to save %s: it lies in %s", path->c_str(),
+                   GuardedFolderPath(folder).c_str());
+        m_prompts.Notify(FormatString(folder == GuardedFolder::Macros
+                                          ? "Geschützter Ordner:\n%s liegt im Makro-Ordner %s.\nDort wird keine "
+                                            "Datei gespeichert."
+                                          : "Geschützter Ordner:\n%s liegt im Parameter-Ordner %s.\nDort wird keine "
+                                            "Datei gespeichert.",
+                                      path->c_str(), GuardedFolderPath(folder).c_str()));
+        path = m_prompts.ChooseSaveTarget(file.name);
+    }
     if (!path)
         return false;
     std::error_code ec;

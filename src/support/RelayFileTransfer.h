@@ -19,7 +19,8 @@ public:
 
     explicit RelayFileTransfer(RelayFilePrompts& prompts) : m_prompts(prompts) {}
 
-    // True when the file was written completely.
+    // True when the file was written completely. A place in the macro or the
+    // parameter folder is refused and asked again.
     bool SaveReceived(const RelayProtocol::File& file);
     // True when the chosen file went out.
     bool SendChosen(const Send& send);

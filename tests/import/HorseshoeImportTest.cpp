@@ -7,6 +7,7 @@
 
 #include "DxfTestFiles.h"
 #include "support/NcsimRun.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,21 @@ TEST_F(HorseshoeImportTest, BadValuesAreRefusedAtOnce)
         EXPECT_NE(job.LastError().find(c.key), std::string::npos) << job.LastError();
         EXPECT_FALSE(fs::exists(Path("holes.nc"))) << c.key;
     }
+}
+
+// A hole job kept in the parameter folder has no program written beside it.
+TEST_F(HorseshoeImportTest, NoProgramIsWrittenIntoTheParameterFolder)
+{
+    const SavedEnvironment environment{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    fs::create_directories(Path("dodizor2"));
+    for (const char* ext : {"txt", "din", "stl"})
+        fs::copy_file(Path(std::string("holes.") + ext), Path(std::string("dodizor2/holes.") + ext));
+    Horseshoe_Import job(Path("dodizor2/holes.txt"), m_view, m_settings);
+    ASSERT_EQ(job.CheckFile(), 100);
+    EXPECT_FALSE(job.Import(nullptr));
+    EXPECT_FALSE(fs::exists(Path("dodizor2/holes.nc")));
+    EXPECT_NE(job.LastError().find("it lies in " + Path("dodizor2")), std::string::npos) << job.LastError();
 }
 
 TEST_F(HorseshoeImportTest, NonFiniteValuesAreNamed)

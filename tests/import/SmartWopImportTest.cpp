@@ -11,6 +11,7 @@
 #include "DxfTestFiles.h"
 #include "support/MemorySink.h"
 #include "support/NcsimRun.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "tools/TestCatalog.h"
 
@@ -126,6 +127,24 @@ TEST_P(SmartWopGolden, MatchesGoldenAndRunsToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, SmartWopGolden, ::testing::Values("single", "changer", "multi"));
+
+// A drawing kept in the parameter folder has no program written beside it:
+// the import is refused and says why.
+TEST_F(SmartWopImportTest, NoProgramIsWrittenIntoTheParameterFolder)
+{
+    const SavedEnvironment environment{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    fs::create_directories(m_folder.Path() + "/dodizor2");
+    const std::string drawing = m_folder.Path() + "/dodizor2/single.dxf";
+    fs::copy_file(Data + "/smartwop/single.dxf", drawing);
+    SmartWOP_Parser p(drawing, m_notifier, &Tools());
+    ASSERT_EQ(p.CheckFile(), 100);
+    EXPECT_FALSE(p.Import(nullptr));
+    EXPECT_FALSE(fs::exists(drawing + ".nc"));
+    ASSERT_FALSE(m_notifier.messages.empty());
+    EXPECT_NE(m_notifier.messages.back().find("it lies in " + m_folder.Path() + "/dodizor2"), std::string::npos)
+        << m_notifier.messages.back();
+}
 
 TEST_F(SmartWopImportTest, ValuesOfTheExampleNames)
 {

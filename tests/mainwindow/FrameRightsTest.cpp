@@ -43,6 +43,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -51,9 +52,11 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -160,6 +163,14 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // The names a folder holds.
+    static std::set<std::string> Files(const std::string& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
     bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
 
@@ -548,6 +559,160 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     Choose(m_frame->Menus().IdOf(I::CreateNcFile));
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    EXPECT_EQ(m_prompt.unexpected, 0);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// A drawing import is no way into the macro or the parameter folder either:
+// a drawing kept in the macro folder has its program saved where the
+// operator chooses, a choice in a guarded folder is refused with the
+// editor's message and asked again, and nothing is written there. A program
+// checked on loading gets its check file elsewhere.
+TEST_F(FrameRightsTest, NoImportWritesItsProgramIntoTheMacroOrTheParameterFolder)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment environment{"XDG_CONFIG_HOME", "HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    setenv("HOME", m_folder.Path().c_str(), 1);
+    const std::string parameters = m_folder.Path() + "/config/dodizor2", macros = m_folder.Path() + "/macros",
+                      programs = m_folder.Path() + "/programs";
+    for (const std::string& folder : {parameters, macros, programs})
+        fs::create_directories(folder);
+    fs::create_symlink(macros, programs + "/macros");
+    const std::string macroDir = TheGeneralSettings()->MacroDir;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macros; });
+    const fs::path data = fs::path(DZ_TEST_DATA_DIR).parent_path().parent_path() / "import/data";
+    fs::copy_file(data / "shapes_r2000.dxf", macros + "/plate.dxf");
+    fs::copy_file(data / "pictures/drawing_a.png", macros + "/logo.png");
+    std::ofstream(macros + "/plate.plt") << "IN;SP1;PU0,0;PD1000,0;PU;";
+    std::ofstream(macros + "/paste.gbr") << "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0Y0D03*M02*";
+    std::ofstream(macros + "/part.ncp") << "IMF_PBL_V1.0\nMOVEABS X1\nM2\n";
+    const std::set<std::string> macroFiles = Files(macros), parameterFiles = Files(parameters);
+    const auto waitForPreview = [this] {
+        for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+            m_frame->Session()->WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(m_frame->Session()->Owner().IsBusy());
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    const struct {
+        const char* drawing;
+        const char* dialog; // the settings dialog and its button that converts
+        const char* convert;
+        const char* program; // the name the program would have had beside the drawing
+    } cases[] = {
+        {"plate.dxf", "DXF-Import Settings", "ID_BUTTON2", "plate.dxf.nc"},
+        {"plate.plt", "Dodizor2 HPGL Import", "ID_BUTTON3", "plate.plt.nc"},
+        {"paste.gbr", "Gerber Dispenser Import", nullptr, "paste.gbr.nc"},
+        {"logo.png", "Dodizor2 Bitmap Import Filter", nullptr, "logo.nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(macros + "/" + c.drawing));
+        Dialogs().Expect(c.dialog, [&c](wxDialog& d) {
+            GuiAct::Press(d, c.convert != nullptr ? wxWindow::FindWindowByName(c.convert, &d)->GetId() : wxID_OK);
+        });
+        // Into the parameter folder, then into the macro folder through a
+        // link: each refused and asked again; then a place of its own.
+        std::string offered, toldParameters, toldMacros;
+        Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
+            offered = static_cast<wxFileDialog&>(d).GetFilename().utf8_string();
+            GuiAct::PickFile(parameters + "/" + c.program)(d);
+        });
+        ExpectMessage("Protected folder", &toldParameters);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(programs + "/macros/" + c.program));
+        ExpectMessage("Protected folder", &toldMacros);
+        const std::string chosen = programs + "/" + c.program;
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(chosen));
+        Choose(m_frame->Menus().IdOf(I::ImportDrawing));
+        waitForPreview();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(offered, c.program);
+        EXPECT_NE(toldParameters.find("in the parameter folder"), std::string::npos) << toldParameters;
+        EXPECT_NE(toldMacros.find("in the macro folder"), std::string::npos) << toldMacros;
+        EXPECT_EQ(m_frame->Session()->Parser().GetFileName(), chosen);
+        EXPECT_NE(Read(chosen).find("M30"), std::string::npos) << Read(chosen);
+        EXPECT_EQ(Files(macros), macroFiles);
+        EXPECT_EQ(Files(parameters), parameterFiles);
+    }
+
+    m_frame->LoadNcFile(macros + "/part.ncp");
+    waitForPreview();
+    EXPECT_EQ(Files(macros), macroFiles) << "the check file is written elsewhere";
+    EXPECT_EQ(m_frame->Session()->Parser().GetFileName(), macros + "/part.ncp");
+    EXPECT_EQ(m_prompt.unexpected, 0);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// The tool list's and the spindle map's exports are no way over a table or
+// a macro the controller reads by itself: a place in the parameter or the
+// macro folder is refused with the editor's message and asked again.
+TEST_F(FrameRightsTest, TheToolListAndSpindleMapExportsWriteNoMacroAndNoParameterFile)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment environment{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    const std::string parameters = m_folder.Path() + "/config/dodizor2", macros = m_folder.Path() + "/macros",
+                      exports = m_folder.Path() + "/exports";
+    for (const std::string& folder : {parameters, macros, exports})
+        fs::create_directories(folder);
+    const std::string macroDir = TheGeneralSettings()->MacroDir;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macros; });
+    const std::string tableText = "EnforceSoftLimits=1\n";
+    std::ofstream(parameters + "/ToolTable.txt") << tableText;
+    std::ofstream(parameters + "/SpindleMapping.txt") << tableText;
+    std::ofstream(macros + "/M6.txt") << tableText;
+    const std::set<std::string> macroFiles = Files(macros), parameterFiles = Files(parameters);
+    LoginAsAdministrator();
+    const struct {
+        I item;
+        const char* dialog;
+        const char* button; // its label
+        const char* table;  // what the export would replace
+    } cases[] = {
+        {I::Tools, "Tool List", "Save as .csv", "ToolTable.txt"},
+        {I::SpindleMapping, "Spindle Mapping", "Export CSV", "SpindleMapping.txt"},
+    };
+    // These choosers start in no folder of their own: the toolkit takes the
+    // folder on its own time, so the path is set until it shows.
+    const auto pick = [](const std::string& path) {
+        return [path](wxDialog& d) {
+            auto& chooser = dynamic_cast<wxFileDialog&>(d);
+            const auto taken = [&] { return chooser.GetPath().utf8_string() == path; };
+            for (int attempt = 0; attempt < 12 && !taken(); ++attempt) {
+                chooser.SetPath(wxString::FromUTF8(path));
+                FlushGuiUntil(taken, &d, std::chrono::seconds(1));
+            }
+            EXPECT_EQ(chooser.GetPath().utf8_string(), path);
+        };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const std::string chosen = exports + "/" + c.table + ".csv";
+        std::string toldParameters, toldMacros;
+        Dialogs().Expect(c.dialog, [&](wxDialog& d) {
+            wxWindow* button = wxWindow::FindWindowByLabel(c.button, &d);
+            ASSERT_NE(button, nullptr);
+            Dialogs().Answer("wxFileDialog", wxID_OK, pick(parameters + "/" + c.table + ".csv"));
+            ExpectMessage("Protected folder", &toldParameters);
+            Dialogs().Answer("wxFileDialog", wxID_OK, pick(macros + "/M6.csv"));
+            ExpectMessage("Protected folder", &toldMacros);
+            Dialogs().Answer("wxFileDialog", wxID_OK, pick(chosen));
+            GuiAct::Press(d, button->GetId());
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        Choose(m_frame->Menus().IdOf(c.item));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(toldParameters.find("in the parameter folder"), std::string::npos) << toldParameters;
+        EXPECT_NE(toldMacros.find("in the macro folder"), std::string::npos) << toldMacros;
+        EXPECT_EQ(Read(parameters + "/" + c.table), tableText);
+        EXPECT_EQ(Files(parameters), parameterFiles);
+        EXPECT_EQ(Files(macros), macroFiles);
+        EXPECT_FALSE(Read(chosen).empty());
+    }
     EXPECT_EQ(m_prompt.unexpected, 0);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
 }

@@ -6,6 +6,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/ProtectedFolderMessage.h"
 #include "widgets/gui/mpFXYVector.h"
 #include "widgets/gui/mpScaleX.h"
 #include "widgets/gui/mpScaleY.h"
@@ -150,10 +151,18 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
             ImportCsvFile(chooser.GetPath().utf8_string());
     });
     exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxFileDialog chooser(this, _("Export Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (chooser.ShowModal() == wxID_OK)
-            ExportCsvFile(chooser.GetPath().utf8_string());
+        // Not over a table or macro the controller reads by itself: asked again.
+        for (;;) {
+            wxFileDialog chooser(this, _("Export Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
+                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            if (chooser.ShowModal() != wxID_OK)
+                return;
+            const std::string path = chooser.GetPath().utf8_string();
+            if (!RefuseGuardedFolder(this, path, "Spindle map export")) {
+                ExportCsvFile(path);
+                return;
+            }
+        }
     });
 
     SelectAxis(0);

@@ -1,5 +1,7 @@
 #include "import/gui/ProgramPathDialog.h"
 
+#include "widgets/gui/ProtectedFolderMessage.h"
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -9,9 +11,14 @@ std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing
 {
     const wxString name = program.empty() ? wxFileName(wxString::FromUTF8(drawing)).GetFullName() + ".nc"
                                           : wxFileName(wxString::FromUTF8(program)).GetFullName();
-    wxFileDialog dialog(parent, _("The drawing's folder cannot be written to: save the program as"), wxGetHomeDir(),
-                        name, _("NC programs (*.nc)|*.nc|All files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return {};
-    return dialog.GetPath().utf8_string();
+    // Refused there, the operator chooses again in a fresh chooser.
+    for (;;) {
+        wxFileDialog dialog(parent, _("The drawing's folder cannot be written to: save the program as"), wxGetHomeDir(),
+                            name, _("NC programs (*.nc)|*.nc|All files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return {};
+        const std::string path = dialog.GetPath().utf8_string();
+        if (!RefuseGuardedFolder(parent, path, "Drawing import"))
+            return path;
+    }
 }

@@ -10,6 +10,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "widgets/ChildProcess.h"
+#include "widgets/gui/ProtectedFolderMessage.h"
 #include "widgets/gui/RichTextDisplay.h"
 
 #include <wx/app.h>
@@ -69,24 +70,7 @@ bool FrameEditCommands::Allowed(int right) const
 
 bool FrameEditCommands::RefuseGuardedFolder(const std::string& file)
 {
-    const NcFileEdit::GuardedFolder folder = NcFileEdit::GuardedFolderOf(file);
-    if (folder == NcFileEdit::GuardedFolder::None)
-        return false;
-    const wxString path = wxString::FromUTF8(file);
-    const wxString where = wxString::FromUTF8(NcFileEdit::FolderPath(folder));
-    const wxString text =
-        folder == NcFileEdit::GuardedFolder::Macros
-            ? wxString::Format(_("%s lies in the macro folder %s.\nThe NC editor does not write there: macros are "
-                                 "changed in Configuration > Macros, with the right \"Macros\"."),
-                               path, where)
-            : wxString::Format(_("%s lies in the parameter folder %s.\nThe NC editor does not write there: machine "
-                                 "parameters are changed in Configuration > Machine, with the right \"Machine "
-                                 "Settings\"."),
-                               path, where);
-    LogMessage(LogUserActions | LogWarning, "NC editor refused %s: it lies in %s", file.c_str(),
-               NcFileEdit::FolderPath(folder).c_str());
-    wxMessageBox(text, _("Protected folder"), wxOK | wxICON_ERROR | wxCENTRE, &m_parent);
-    return true;
+    return ::RefuseGuardedFolder(&m_parent, file, "NC editor");
 }
 
 void FrameEditCommands::CreateNcFile()

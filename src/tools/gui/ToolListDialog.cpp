@@ -6,6 +6,7 @@
 #include "tools/gui/ToolDialog.h"
 #include "tools/gui/ToolListCtrl.h"
 #include "tools/gui/ToolTypeIcons.h"
+#include "widgets/gui/ProtectedFolderMessage.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -70,7 +71,7 @@ ToolListDialog::ToolListDialog(wxWindow* parent, ToolTable& table, ToolChanger* 
 
     // A save chooser, since only it takes a new file name; an existing file
     // is replaced without a question. Made once, so it keeps the last folder.
-    m_fileDialog = new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv", wxFD_SAVE);
+    m_fileDialog = NewFileDialog();
 
     // Bound on the dialog: the list has taken the event first.
     const int listId = m_list->GetId();
@@ -198,10 +199,24 @@ void ToolListDialog::OnMoveAtc()
         ToolListEditor::MoveAtc(tool, *m_changer);
 }
 
+wxFileDialog* ToolListDialog::NewFileDialog()
+{
+    return new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv", wxFD_SAVE);
+}
+
 void ToolListDialog::ExportCsv(ToolCsvWriter::Layout layout)
 {
-    if (m_fileDialog->ShowModal() != wxID_OK)
-        return;
+    // Not over a table or macro the controller reads by itself: asked again,
+    // in a fresh chooser that does not offer the refused place.
+    for (;;) {
+        if (m_fileDialog->ShowModal() != wxID_OK)
+            return;
+        const std::string path = m_fileDialog->GetPath().utf8_string();
+        if (!RefuseGuardedFolder(this, path, "Tool list export"))
+            break;
+        m_fileDialog->Destroy();
+        m_fileDialog = NewFileDialog();
+    }
     ExportCsvTo(m_fileDialog->GetPath().ToStdString(wxConvUTF8), layout);
 }
 

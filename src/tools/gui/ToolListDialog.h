@@ -58,6 +58,7 @@ private:
     void OnAdd();
     void OnRemove();
     void OnMoveAtc();
+    wxFileDialog* NewFileDialog();
 
     ToolTable& m_table;
     ToolChanger* m_changer;

@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "support/RelayStream.h"
 #include "support/RemoteSupportBanner.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -390,6 +391,42 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
     FlushGui(dialog.get());
     EXPECT_EQ(ReadAll(target), "G1 X3\n");
     EXPECT_EQ(Dialogs().Pending(), 0u);
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
+// A received file is no way into the parameter or the macro folder (by
+// default the same folder), through a link no more than by its path: the
+// operator is told and asked again, and nothing is written there.
+TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParameterOrMacroFolder)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment environment{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", InFiles("config").c_str(), 1);
+    const std::string parameters = InFiles("config/dodizor2");
+    fs::create_directories(parameters);
+    fs::create_symlink(parameters, InFiles("linked"));
+    const std::string table = parameters + "/ParameterTable.txt";
+    std::ofstream(table) << "EnforceSoftLimits=1\n";
+    auto dialog = Streaming();
+    AllowControl(*dialog);
+    const std::string target = InFiles("saved.nc");
+    for (const std::string& refused : {table, InFiles("linked/M6.txt")}) {
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(refused));
+        Dialogs().Answer("wxMessageDialog", wxID_OK, [&](wxDialog& d) {
+            const std::string told = dynamic_cast<wxMessageDialog&>(d).GetMessage().utf8_string();
+            EXPECT_NE(told.find("Geschützter Ordner"), std::string::npos) << told;
+            EXPECT_NE(told.find(parameters), std::string::npos) << told;
+        });
+    }
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    ViewerSends("ParameterTable.txt", "EnforceSoftLimits=0\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(ReadAll(table), "EnforceSoftLimits=1\n");
+    EXPECT_FALSE(fs::exists(parameters + "/M6.txt"));
+    EXPECT_EQ(ReadAll(target), "EnforceSoftLimits=0\n");
     Click(*dialog, "end");
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
 }

@@ -1,0 +1,30 @@
+#include "widgets/gui/ProtectedFolderMessage.h"
+
+#include "foundation/GuardedFolders.h"
+#include "foundation/LogMessage.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+
+bool RefuseGuardedFolder(wxWindow* parent, const std::string& file, const char* who)
+{
+    const GuardedFolder folder = GuardedFolderOf(file);
+    if (folder == GuardedFolder::None)
+        return false;
+    const wxString path = wxString::FromUTF8(file);
+    const wxString where = wxString::FromUTF8(GuardedFolderPath(folder));
+    const wxString text =
+        folder == GuardedFolder::Macros
+            ? wxString::Format(_("%s lies in the macro folder %s.\nNo program is written there: macros are "
+                                 "changed in Configuration > Macros, with the right \"Macros\"."),
+                               path, where)
+            : wxString::Format(_("%s lies in the parameter folder %s.\nNo program is written there: machine "
+                                 "parameters are changed in Configuration > Machine, with the right \"Machine "
+                                 "Settings\"."),
+                               path, where);
+    LogMessage(LogUserActions | LogWarning, "%s refused %s: it lies in %s", who, file.c_str(),
+               GuardedFolderPath(folder).c_str());
+    wxMessageBox(text, _("Protected folder"), wxOK | wxICON_ERROR | wxCENTRE, parent);
+    return true;
+}
