@@ -37,6 +37,9 @@ void AxisCompensation::InitFromParameters(const AxisParameters& params)
 {
     const int mode = params.BacklashEna;
     m_zLevelPositive = mode == 2;
+    const Transformation* matrix = params.GetCompensationNode();
+    m_ownTrans = matrix != nullptr ? std::make_shared<const Transformation>(*matrix) : nullptr;
+    m_trans = m_ownTrans.get();
     m_pitchOn = false;
     if (SpindleMapping::AnyMappingEnabled()) {
         for (int i = 0; i < AxisCounts::Size; ++i) {

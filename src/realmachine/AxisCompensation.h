@@ -25,7 +25,8 @@ public:
     // Backlash and pitch compensation from the axis parameters: half the
     // backlash of each axis's channel, or the pitch tables' own backlash,
     // whose tables are built over the channel's travel. Pitch compensation
-    // stays on for the tables that build.
+    // stays on for the tables that build. The drives follow the axis
+    // compensation matrix as it is now.
     void InitFromParameters(const AxisParameters& params);
     // The axis parameters' machine transformation; null for none.
     void SetMachineTransformation(const Transformation* trans) { m_trans = trans; }
@@ -91,6 +92,8 @@ private:
     int m_axesPerPos = 0;
     AxisVector m_machine; // the last converted point in machine coordinates
     const Transformation* m_trans = nullptr;
+    // A copy, so that the GUI cannot change the matrix under a conversion.
+    std::shared_ptr<const Transformation> m_ownTrans;
     AxisCounts m_backlashCounts;
     AxisVector m_backlashRef;
     AxisVector m_drivePos;

@@ -4,8 +4,10 @@
 
 #include "EmulatedMachine.h"
 
+#include "coordinates/Transformation.h"
 #include "driver/CorvaneModule.h"
 #include "driver/IoExtModule.h"
+#include "foundation/Matrix3.h"
 #include "interpreter/ErrorTable.h"
 #include "support/ReadersAtWork.h"
 
@@ -85,6 +87,29 @@ TEST_F(RealMachineNet, AMoveCountsFourEdgesOfEveryStepOfItsAxis)
         EXPECT_EQ(ModuleCounts()[c.axis], c.counts) << "axis " << c.axis;
         EXPECT_NEAR(Machine().GetActualPosition()[c.axis], c.mm, 1e-9) << "read back, axis " << c.axis;
     }
+}
+
+// The axis compensation matrix, as its dialog stores it into the live
+// parameters, squares the drives: the module's counts follow the corrected
+// geometry while the read-out keeps the programmed position.
+TEST_F(RealMachineNet, TheCompensationMatrixCorrectsTheDrivesButNotTheReadOut)
+{
+    Transformation* node = TheAxisParameters()->GetCompensationNode();
+    ASSERT_NE(node, nullptr);
+    Matrix3 m;
+    m.SetEntry(0, 1.005);
+    m.SetEntry(1, 0.002); // symmetric: the same either way round
+    m.SetEntry(3, 0.002);
+    node->SetMatrix(m);
+    Open();
+    Run("%\nG90 G61 G1 X10 F3000\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    const std::array<int32_t, 6> end = {10050, 20, 0, 0, 0, 0};
+    EXPECT_EQ(ModuleCounts(), end) << "X stretched by 0.5 %, Y squared by 0.002 of X";
+    const AxisVector at = Machine().GetActualPosition();
+    EXPECT_NEAR(at[0], 10.0, 1e-6);
+    EXPECT_NEAR(at[1], 0.0, 1e-6);
 }
 
 TEST_F(RealMachineNet, ALimitSwitchHaltsTheRunAndItsTextNamesTheSwitch)
