@@ -9,6 +9,7 @@
 #include "driver/IoExtModule.h"
 #include "foundation/Matrix3.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineStateBit.h"
 #include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +211,41 @@ TEST_F(RealMachineNet, AStopMidRunClearsTheModuleQueueAndReportsWhereItHalted)
     EXPECT_EQ(ModuleCounts(), counts) << "and it stays there";
     EXPECT_NEAR(Machine().GetActualPosition()[0], counts[0] / CountsPerMm, 1e-9)
         << "the position shown is the module's";
+}
+
+namespace {
+
+// A plasma cutter whose controller has torch-height control.
+class RealMachineNetPlasma : public EmulatedMachine {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--name", "Corvane+THC Acme"}; }
+};
+
+} // namespace
+
+// A run that ends with the torch-height control still on (no M47, or a stop
+// mid-cut) leaves it off for the next run, whose M46 switches it on again.
+TEST_F(RealMachineNetPlasma, TheNextRunsM46SwitchesTorchHeightControlOnAfterARunLeftItOn)
+{
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.MachineType = MachineKinds::PlasmaCutter;
+        g.ThcDivider = 50;
+    });
+    Open();
+    m_state.SetModeBit(MsbArcOk, true); // the arc burns
+    Run("%\nG90 G1 X2 F1200\nM46 V120\nG1 X5 F600\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_FALSE(Machine().Thc().IsActive()) << "control ends with its run";
+    constexpr int ThcRecord = 20;
+    const std::vector<std::string> first = Executed(m_modules.controllerMac, ThcRecord);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back().substr(6, 2), "00") << "and the controller is told so";
+    Run("%\nG90 G1 X7 F1200\nM46 V120\nG1 X9 F600\nM47\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    int switchedOn = 0;
+    for (const std::string& data : Executed(m_modules.controllerMac, ThcRecord))
+        switchedOn += data.size() >= 8 && data.substr(6, 2) == "03";
+    EXPECT_EQ(switchedOn, 2) << "one set-up with control on per run";
 }
