@@ -7,6 +7,7 @@
 
 #include "driver/DoriVozevu.h"
 #include "handwheel/HandsetTestModule.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
 
@@ -143,6 +144,19 @@ protected:
     }
 };
 
+// A second Z head on W (configured axis 3), the Z of tools that name it.
+class HandsetAltZNet : public HandsetNet {
+protected:
+    void ConfigureMachine() override
+    {
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[8].MaxVelocity = 100; });
+        m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+            const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
+            m.Assign(names, 0, *TheAxisParameters());
+        });
+    }
+};
+
 std::string Hex(const uint8_t* bytes, int n)
 {
     std::string text;
@@ -214,6 +228,30 @@ TEST_F(HandsetGantryNet, AWheelTurnMovesMasterAndSlaveAlike)
     EXPECT_EQ(end[3] - start[3], -(end[1] - start[1])) << "the slave, mounted the other way, ran alongside";
     EXPECT_EQ(end[0], start[0]) << "X stays";
     EXPECT_NEAR(Machine().GetActualPosition()[1], 10.0, 0.01);
+}
+
+// With a tool whose Z is the W head, Z on the wheel moves that head, as a
+// program's Z does, and the head stops where the wheel says.
+TEST_F(HandsetAltZNet, AWheelTurnOnZMovesTheHeadOfTheActiveTool)
+{
+    ASSERT_EQ(TheAxisMapping()->GetChannelOfAxis(3), TheAxisMapping()->GetChannelOfLetter('W'));
+    m_state.SetToolOffset(XyzVector(), 3); // the tool's Z is W
+    m_state.EnableToolOffset(true);
+    Sample(0, 0, 0);
+    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
+    const std::array<int32_t, 6> start = ModuleCounts();
+
+    Machine().StartHandwheelJog(true, 2, 0.01, 20, false);
+    ASSERT_TRUE(Machine().IsHandwheelJogActive());
+    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
+    const int32_t target = start[3] + static_cast<int32_t>(10 * CountsPerMm);
+    EXPECT_TRUE(SettlesAt(target, 3)) << ModuleCounts()[3] << " for " << target;
+    ASSERT_NO_FATAL_FAILURE(StopTheJog());
+
+    const std::array<int32_t, 6> end = ModuleCounts();
+    EXPECT_NEAR(end[3], target, 2);
+    EXPECT_EQ(end[2], start[2]) << "the machine's own Z head stays";
+    EXPECT_NEAR(Machine().GetActualPosition()[2], 10.0, 0.01);
 }
 
 } // namespace
