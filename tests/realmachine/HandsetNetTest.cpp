@@ -127,6 +127,23 @@ protected:
         EXPECT_FALSE(Machine().IsHandwheelJogActive());
     }
 
+    // Jogs channel on the wheel by 10 mm, which the module's motor counts
+    // as settled on; the module's counts before and after.
+    void WheelTenMillimetres(int channel, int motor, std::array<int32_t, 6>& start, std::array<int32_t, 6>& end)
+    {
+        Sample(0, 0, 0);
+        ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
+        start = ModuleCounts();
+        Machine().StartHandwheelJog(true, channel, 0.01, 20, false);
+        ASSERT_TRUE(Machine().IsHandwheelJogActive());
+        ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
+        const int32_t target = start[motor] + static_cast<int32_t>(10 * CountsPerMm);
+        EXPECT_TRUE(SettlesAt(target, motor)) << ModuleCounts()[motor] << " for " << target;
+        ASSERT_NO_FATAL_FAILURE(StopTheJog());
+        end = ModuleCounts();
+        EXPECT_NEAR(end[motor], target, 2);
+    }
+
     std::function<uint32_t()> m_extHandle = [this] { return m_map.ModuleAt(1)->m_handle; };
 };
 
@@ -212,19 +229,8 @@ TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
 // and direction: the gantry stays square.
 TEST_F(HandsetGantryNet, AWheelTurnMovesMasterAndSlaveAlike)
 {
-    Sample(0, 0, 0);
-    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
-    const std::array<int32_t, 6> start = ModuleCounts();
-
-    Machine().StartHandwheelJog(true, 1, 0.01, 20, false);
-    ASSERT_TRUE(Machine().IsHandwheelJogActive());
-    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
-    const int32_t target = start[1] + static_cast<int32_t>(10 * CountsPerMm);
-    EXPECT_TRUE(SettlesAt(target, 1)) << ModuleCounts()[1] << " for " << target;
-    ASSERT_NO_FATAL_FAILURE(StopTheJog());
-
-    const std::array<int32_t, 6> end = ModuleCounts();
-    EXPECT_NEAR(end[1], target, 2);
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(1, 1, start, end));
     EXPECT_EQ(end[3] - start[3], -(end[1] - start[1])) << "the slave, mounted the other way, ran alongside";
     EXPECT_EQ(end[0], start[0]) << "X stays";
     EXPECT_NEAR(Machine().GetActualPosition()[1], 10.0, 0.01);
@@ -237,19 +243,8 @@ TEST_F(HandsetAltZNet, AWheelTurnOnZMovesTheHeadOfTheActiveTool)
     ASSERT_EQ(TheAxisMapping()->GetChannelOfAxis(3), TheAxisMapping()->GetChannelOfLetter('W'));
     m_state.SetToolOffset(XyzVector(), 3); // the tool's Z is W
     m_state.EnableToolOffset(true);
-    Sample(0, 0, 0);
-    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
-    const std::array<int32_t, 6> start = ModuleCounts();
-
-    Machine().StartHandwheelJog(true, 2, 0.01, 20, false);
-    ASSERT_TRUE(Machine().IsHandwheelJogActive());
-    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
-    const int32_t target = start[3] + static_cast<int32_t>(10 * CountsPerMm);
-    EXPECT_TRUE(SettlesAt(target, 3)) << ModuleCounts()[3] << " for " << target;
-    ASSERT_NO_FATAL_FAILURE(StopTheJog());
-
-    const std::array<int32_t, 6> end = ModuleCounts();
-    EXPECT_NEAR(end[3], target, 2);
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(2, 3, start, end));
     EXPECT_EQ(end[2], start[2]) << "the machine's own Z head stays";
     EXPECT_NEAR(Machine().GetActualPosition()[2], 10.0, 0.01);
 }
