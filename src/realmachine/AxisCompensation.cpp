@@ -124,6 +124,14 @@ AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const Mach
     return counts;
 }
 
+double AxisCompensation::DriveCoordinate(const AxisVector& point, int axis) const
+{
+    const int a = ChannelOf(axis);
+    if (a < 0)
+        return 0.0;
+    return (m_trans != nullptr ? m_trans->WorkToMachine(point) : point)[a];
+}
+
 AxisCounts AxisCompensation::VelocityToCounts(const AxisVector& velocity) const
 {
     AxisCounts counts;

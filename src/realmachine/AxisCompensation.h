@@ -34,6 +34,9 @@ public:
     void SetBacklashCounts(const AxisCounts& counts);
     const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
     double GetCountsPerUnit(int axis) const { return m_countsPerUnit[axis]; }
+    // Where the axis's drive stands, in units, at a machine point: through
+    // the compensation matrix, without offsets or tables.
+    double DriveCoordinate(const AxisVector& point, int axis) const;
     // A machine velocity in counts of each configured axis, each from its
     // channel: a gantry slave follows its master, an inverted drive turns
     // the other way. Offsets do not apply to a velocity.

@@ -113,6 +113,40 @@ TEST_F(RealMachineNet, TheCompensationMatrixCorrectsTheDrivesButNotTheReadOut)
     EXPECT_NEAR(at[1], 0.0, 1e-6);
 }
 
+// A home position loaded under the matrix is where the drives stand for it:
+// the read-out shows it and the next move starts from there without a jump.
+TEST_F(RealMachineNet, AHomePositionIsLoadedThroughTheCompensationMatrix)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].HomeSwitchMode = 0; // no switch: the home position is set
+        p.Axis[0].HomePosition = 100;
+    });
+    Matrix3 m;
+    m.SetEntry(0, 1.005);
+    TheAxisParameters()->GetCompensationNode()->SetMatrix(m);
+    Open();
+    Machine().Home(1);
+    WaitForEnd();
+    EXPECT_EQ(ModuleCounts()[0], 100500);
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 100.0, 1e-6);
+
+    Run("%\nG90 G61 G1 X101 F600\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(ModuleCounts()[0], 101505);
+    const std::vector<emulated::Target> targets = Targets();
+    ASSERT_FALSE(targets.empty());
+    int32_t before = 100500, jump = 0;
+    for (const emulated::Target& t : targets) {
+        if (t.counts[0] < 50000)
+            continue; // before the counter was loaded
+        jump = std::max(jump, std::abs(t.counts[0] - before));
+        before = t.counts[0];
+    }
+    EXPECT_LE(jump, 200) << "a tick or two of travel, not the half millimetre the matrix adds at X100";
+}
+
 TEST_F(RealMachineNet, ALimitSwitchHaltsTheRunAndItsTextNamesTheSwitch)
 {
     ASSERT_TRUE(m_map.AssignInputPin(20, 22, false, "")); // limit- of X
