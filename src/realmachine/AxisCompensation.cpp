@@ -134,11 +134,14 @@ double AxisCompensation::DriveCoordinate(const AxisVector& point, int axis) cons
 
 AxisCounts AxisCompensation::VelocityToCounts(const AxisVector& velocity) const
 {
+    // The matrix turns a velocity as it turns a position; offsets drop out.
+    const AxisVector v =
+        m_trans != nullptr ? m_trans->WorkToMachine(velocity) - m_trans->WorkToMachine(AxisVector()) : velocity;
     AxisCounts counts;
     for (int i = 0; i < AxisCounts::Size; ++i) {
         const int a = ChannelOf(i);
         if (a >= 0)
-            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * velocity[a]);
+            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * v[a]);
     }
     return counts;
 }

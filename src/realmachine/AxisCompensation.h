@@ -39,7 +39,8 @@ public:
     double DriveCoordinate(const AxisVector& point, int axis) const;
     // A machine velocity in counts of each configured axis, each from its
     // channel: a gantry slave follows its master, an inverted drive turns
-    // the other way. Offsets do not apply to a velocity.
+    // the other way, and the compensation matrix turns it. Offsets do not
+    // apply to a velocity.
     AxisCounts VelocityToCounts(const AxisVector& velocity) const;
     void EnablePitch(bool on) { m_pitchOn = on; }
     bool IsPitchOn() const { return m_pitchOn; }

@@ -5,7 +5,9 @@
 
 #include "EmulatedMachine.h"
 
+#include "coordinates/Transformation.h"
 #include "driver/DoriVozevu.h"
+#include "foundation/Matrix3.h"
 #include "handwheel/HandsetTestModule.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -174,6 +176,18 @@ protected:
     }
 };
 
+// X squared against Y by the axis compensation matrix.
+class HandsetMatrixNet : public HandsetNet {
+protected:
+    void ConfigureMachine() override
+    {
+        Matrix3 m;
+        m.SetEntry(1, 0.002); // symmetric: the same either way round
+        m.SetEntry(3, 0.002);
+        TheAxisParameters()->GetCompensationNode()->SetMatrix(m);
+    }
+};
+
 std::string Hex(const uint8_t* bytes, int n)
 {
     std::string text;
@@ -247,6 +261,16 @@ TEST_F(HandsetAltZNet, AWheelTurnOnZMovesTheHeadOfTheActiveTool)
     ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(2, 3, start, end));
     EXPECT_EQ(end[2], start[2]) << "the machine's own Z head stays";
     EXPECT_NEAR(Machine().GetActualPosition()[2], 10.0, 0.01);
+}
+
+// The wheel's X reaches the drives through the compensation matrix, as a
+// program's X does: Y's motor follows by 0.002 of X and Y stays at 0.
+TEST_F(HandsetMatrixNet, AWheelTurnIsSquaredByTheCompensationMatrix)
+{
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(0, 0, start, end));
+    EXPECT_NEAR(end[1] - start[1], 20, 2) << "0.002 of 10 mm at 1000 counts a millimetre, as X settled";
+    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, 0.001);
 }
 
 } // namespace
