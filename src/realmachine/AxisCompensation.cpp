@@ -37,6 +37,9 @@ void AxisCompensation::InitFromParameters(const AxisParameters& params)
 {
     const int mode = params.BacklashEna;
     m_zLevelPositive = mode == 2;
+    const Transformation* matrix = params.GetCompensationNode();
+    m_ownTrans = matrix != nullptr ? std::make_shared<const Transformation>(*matrix) : nullptr;
+    m_trans = m_ownTrans.get();
     m_pitchOn = false;
     if (SpindleMapping::AnyMappingEnabled()) {
         for (int i = 0; i < AxisCounts::Size; ++i) {
@@ -121,13 +124,24 @@ AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const Mach
     return counts;
 }
 
+double AxisCompensation::DriveCoordinate(const AxisVector& point, int axis) const
+{
+    const int a = ChannelOf(axis);
+    if (a < 0)
+        return 0.0;
+    return (m_trans != nullptr ? m_trans->WorkToMachine(point) : point)[a];
+}
+
 AxisCounts AxisCompensation::VelocityToCounts(const AxisVector& velocity) const
 {
+    // The matrix turns a velocity as it turns a position; offsets drop out.
+    const AxisVector v =
+        m_trans != nullptr ? m_trans->WorkToMachine(velocity) - m_trans->WorkToMachine(AxisVector()) : velocity;
     AxisCounts counts;
     for (int i = 0; i < AxisCounts::Size; ++i) {
         const int a = ChannelOf(i);
         if (a >= 0)
-            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * velocity[a]);
+            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * v[a]);
     }
     return counts;
 }

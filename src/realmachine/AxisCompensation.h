@@ -25,7 +25,8 @@ public:
     // Backlash and pitch compensation from the axis parameters: half the
     // backlash of each axis's channel, or the pitch tables' own backlash,
     // whose tables are built over the channel's travel. Pitch compensation
-    // stays on for the tables that build.
+    // stays on for the tables that build. The drives follow the axis
+    // compensation matrix as it is now.
     void InitFromParameters(const AxisParameters& params);
     // The axis parameters' machine transformation; null for none.
     void SetMachineTransformation(const Transformation* trans) { m_trans = trans; }
@@ -33,9 +34,13 @@ public:
     void SetBacklashCounts(const AxisCounts& counts);
     const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
     double GetCountsPerUnit(int axis) const { return m_countsPerUnit[axis]; }
+    // Where the axis's drive stands, in units, at a machine point: through
+    // the compensation matrix, without offsets or tables.
+    double DriveCoordinate(const AxisVector& point, int axis) const;
     // A machine velocity in counts of each configured axis, each from its
     // channel: a gantry slave follows its master, an inverted drive turns
-    // the other way. Offsets do not apply to a velocity.
+    // the other way, and the compensation matrix turns it. Offsets do not
+    // apply to a velocity.
     AxisCounts VelocityToCounts(const AxisVector& velocity) const;
     void EnablePitch(bool on) { m_pitchOn = on; }
     bool IsPitchOn() const { return m_pitchOn; }
@@ -91,6 +96,8 @@ private:
     int m_axesPerPos = 0;
     AxisVector m_machine; // the last converted point in machine coordinates
     const Transformation* m_trans = nullptr;
+    // A copy, so that the GUI cannot change the matrix under a conversion.
+    std::shared_ptr<const Transformation> m_ownTrans;
     AxisCounts m_backlashCounts;
     AxisVector m_backlashRef;
     AxisVector m_drivePos;

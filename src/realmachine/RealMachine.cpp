@@ -460,11 +460,27 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
             ok = false;
     }
     m_actSpeed = 0.0;
+    EndThcWithRun();
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
     if (!ok)
         SetFlags(StateEndedError);
     if (!HasFlags(StateBreak) && !m_broken)
         SetFlags(StateEndedOk);
+}
+
+void RealMachine::EndThcWithRun()
+{
+    const bool wasOn = m_thc.IsActive();
+    m_thc.Disarm();
+    // A run stopped mid-cut, or without M47, must not leave the controller
+    // following the arc voltage while the operator jogs.
+    if (!wasOn || !m_connected || !IsLinkUp())
+        return;
+    try {
+        ApplyThc();
+    } catch (const Error_t& e) {
+        LogMessage(LogAlways | LogError, "RealMachine: THC off after the run failed: %d", e.GetCode());
+    }
 }
 
 void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move, bool begin)

@@ -371,6 +371,8 @@ private:
     void SpindleRampReached(double speed, double tickFraction);
     void ThcCommand(const StateCmd& cmd);
     void ApplyThc();
+    // Torch-height control ends with its run.
+    void EndThcWithRun();
     // A reset spindle override on a plasma machine scales the THC target voltage.
     void ScaleThcVoltage();
 

@@ -197,7 +197,12 @@ void RealMachine::ExecuteHandwheelJog(HandwheelJog& jog)
         int t2 = 0;
         ReadWheel(count, t1, t2);
         const HandwheelJog::Command c = jog.Cycle(count, t1, t2, GetActualPositionNow());
-        const AxisCounts counts = comp.VelocityToCounts(c.cmd);
+        // A tool whose Z is another head: the wheel's Z drives that head, as
+        // the read-back (and so the loop) counts it.
+        AxisVector velocity = c.cmd;
+        if (m_machineState != nullptr)
+            m_machineState->SwapToolAxis(velocity);
+        const AxisCounts counts = comp.VelocityToCounts(velocity);
         CheckDriverResult(m_module.HandwheelJogTo(c.fraction, counts.Data(), m_axesPerPos));
         m_clock.SleepFor(WheelCycleMicros);
     }

@@ -409,10 +409,16 @@ void RealMachine::ResetPosition(int channel, double position, int master, int sl
     // The counter gets the backlash offset of the last direction too: the
     // streamer counts on from the position with that offset.
     const AxisCounts offset = comp.DirectionOffset(comp.GetBacklashSigns());
+    // The drives stand where the compensation matrix puts the machine point,
+    // so that the next move starts from the loaded counts.
+    AxisVector at = m_planner.GetPlanPos();
+    at[channel] = position;
     for (int axis : {master, slave}) {
         if (axis < 0)
             continue;
-        const auto counts = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * position)) + offset[axis];
+        const auto counts =
+            static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * comp.DriveCoordinate(at, axis))) +
+            offset[axis];
         LogMessage(LogHoming, "ResetPosition a=%d end=%f off=%d", axis, position, counts);
         CheckDriverResult(m_module.SetAxisPosition(axis, counts));
         comp.ClearSkew(axis);
@@ -422,10 +428,8 @@ void RealMachine::ResetPosition(int channel, double position, int master, int sl
     if (!IsLinkUp())
         RaiseError(ErrorCode::NetworkError);
     ReadBack();
-    AxisVector planned = m_planner.GetPlanPos();
-    planned[channel] = position;
-    m_planner.SetPlanPos(planned);
-    m_streamer.SetPosition(planned);
+    m_planner.SetPlanPos(at);
+    m_streamer.SetPosition(at);
     m_prevActPos[channel] = position;
     m_homedMask.fetch_or(1 << channel);
 }

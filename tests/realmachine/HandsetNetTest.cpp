@@ -5,8 +5,11 @@
 
 #include "EmulatedMachine.h"
 
+#include "coordinates/Transformation.h"
 #include "driver/DoriVozevu.h"
+#include "foundation/Matrix3.h"
 #include "handwheel/HandsetTestModule.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
 
@@ -126,6 +129,23 @@ protected:
         EXPECT_FALSE(Machine().IsHandwheelJogActive());
     }
 
+    // Jogs channel on the wheel by 10 mm, which the module's motor counts
+    // as settled on; the module's counts before and after.
+    void WheelTenMillimetres(int channel, int motor, std::array<int32_t, 6>& start, std::array<int32_t, 6>& end)
+    {
+        Sample(0, 0, 0);
+        ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
+        start = ModuleCounts();
+        Machine().StartHandwheelJog(true, channel, 0.01, 20, false);
+        ASSERT_TRUE(Machine().IsHandwheelJogActive());
+        ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
+        const int32_t target = start[motor] + static_cast<int32_t>(10 * CountsPerMm);
+        EXPECT_TRUE(SettlesAt(target, motor)) << ModuleCounts()[motor] << " for " << target;
+        ASSERT_NO_FATAL_FAILURE(StopTheJog());
+        end = ModuleCounts();
+        EXPECT_NEAR(end[motor], target, 2);
+    }
+
     std::function<uint32_t()> m_extHandle = [this] { return m_map.ModuleAt(1)->m_handle; };
 };
 
@@ -140,6 +160,31 @@ protected:
             const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
             m.Assign(names, 0, *TheAxisParameters());
         });
+    }
+};
+
+// A second Z head on W (configured axis 3), the Z of tools that name it.
+class HandsetAltZNet : public HandsetNet {
+protected:
+    void ConfigureMachine() override
+    {
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[8].MaxVelocity = 100; });
+        m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+            const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
+            m.Assign(names, 0, *TheAxisParameters());
+        });
+    }
+};
+
+// X squared against Y by the axis compensation matrix.
+class HandsetMatrixNet : public HandsetNet {
+protected:
+    void ConfigureMachine() override
+    {
+        Matrix3 m;
+        m.SetEntry(1, 0.002); // symmetric: the same either way round
+        m.SetEntry(3, 0.002);
+        TheAxisParameters()->GetCompensationNode()->SetMatrix(m);
     }
 };
 
@@ -198,22 +243,34 @@ TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
 // and direction: the gantry stays square.
 TEST_F(HandsetGantryNet, AWheelTurnMovesMasterAndSlaveAlike)
 {
-    Sample(0, 0, 0);
-    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
-    const std::array<int32_t, 6> start = ModuleCounts();
-
-    Machine().StartHandwheelJog(true, 1, 0.01, 20, false);
-    ASSERT_TRUE(Machine().IsHandwheelJogActive());
-    ASSERT_NO_FATAL_FAILURE(TurnTheWheelTenMillimetres());
-    const int32_t target = start[1] + static_cast<int32_t>(10 * CountsPerMm);
-    EXPECT_TRUE(SettlesAt(target, 1)) << ModuleCounts()[1] << " for " << target;
-    ASSERT_NO_FATAL_FAILURE(StopTheJog());
-
-    const std::array<int32_t, 6> end = ModuleCounts();
-    EXPECT_NEAR(end[1], target, 2);
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(1, 1, start, end));
     EXPECT_EQ(end[3] - start[3], -(end[1] - start[1])) << "the slave, mounted the other way, ran alongside";
     EXPECT_EQ(end[0], start[0]) << "X stays";
     EXPECT_NEAR(Machine().GetActualPosition()[1], 10.0, 0.01);
+}
+
+// With a tool whose Z is the W head, Z on the wheel moves that head, as a
+// program's Z does, and the head stops where the wheel says.
+TEST_F(HandsetAltZNet, AWheelTurnOnZMovesTheHeadOfTheActiveTool)
+{
+    ASSERT_EQ(TheAxisMapping()->GetChannelOfAxis(3), TheAxisMapping()->GetChannelOfLetter('W'));
+    m_state.SetToolOffset(XyzVector(), 3); // the tool's Z is W
+    m_state.EnableToolOffset(true);
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(2, 3, start, end));
+    EXPECT_EQ(end[2], start[2]) << "the machine's own Z head stays";
+    EXPECT_NEAR(Machine().GetActualPosition()[2], 10.0, 0.01);
+}
+
+// The wheel's X reaches the drives through the compensation matrix, as a
+// program's X does: Y's motor follows by 0.002 of X and Y stays at 0.
+TEST_F(HandsetMatrixNet, AWheelTurnIsSquaredByTheCompensationMatrix)
+{
+    std::array<int32_t, 6> start{}, end{};
+    ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(0, 0, start, end));
+    EXPECT_NEAR(end[1] - start[1], 20, 2) << "0.002 of 10 mm at 1000 counts a millimetre, as X settled";
+    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, 0.001);
 }
 
 } // namespace

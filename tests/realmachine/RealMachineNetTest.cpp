@@ -4,9 +4,12 @@
 
 #include "EmulatedMachine.h"
 
+#include "coordinates/Transformation.h"
 #include "driver/CorvaneModule.h"
 #include "driver/IoExtModule.h"
+#include "foundation/Matrix3.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineStateBit.h"
 #include "support/ReadersAtWork.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,63 @@ TEST_F(RealMachineNet, AMoveCountsFourEdgesOfEveryStepOfItsAxis)
         EXPECT_EQ(ModuleCounts()[c.axis], c.counts) << "axis " << c.axis;
         EXPECT_NEAR(Machine().GetActualPosition()[c.axis], c.mm, 1e-9) << "read back, axis " << c.axis;
     }
+}
+
+// The axis compensation matrix, as its dialog stores it into the live
+// parameters, squares the drives: the module's counts follow the corrected
+// geometry while the read-out keeps the programmed position.
+TEST_F(RealMachineNet, TheCompensationMatrixCorrectsTheDrivesButNotTheReadOut)
+{
+    Transformation* node = TheAxisParameters()->GetCompensationNode();
+    ASSERT_NE(node, nullptr);
+    Matrix3 m;
+    m.SetEntry(0, 1.005);
+    m.SetEntry(1, 0.002); // symmetric: the same either way round
+    m.SetEntry(3, 0.002);
+    node->SetMatrix(m);
+    Open();
+    Run("%\nG90 G61 G1 X10 F3000\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    const std::array<int32_t, 6> end = {10050, 20, 0, 0, 0, 0};
+    EXPECT_EQ(ModuleCounts(), end) << "X stretched by 0.5 %, Y squared by 0.002 of X";
+    const AxisVector at = Machine().GetActualPosition();
+    EXPECT_NEAR(at[0], 10.0, 1e-6);
+    EXPECT_NEAR(at[1], 0.0, 1e-6);
+}
+
+// A home position loaded under the matrix is where the drives stand for it:
+// the read-out shows it and the next move starts from there without a jump.
+TEST_F(RealMachineNet, AHomePositionIsLoadedThroughTheCompensationMatrix)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].HomeSwitchMode = 0; // no switch: the home position is set
+        p.Axis[0].HomePosition = 100;
+    });
+    Matrix3 m;
+    m.SetEntry(0, 1.005);
+    TheAxisParameters()->GetCompensationNode()->SetMatrix(m);
+    Open();
+    Machine().Home(1);
+    WaitForEnd();
+    EXPECT_EQ(ModuleCounts()[0], 100500);
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 100.0, 1e-6);
+
+    Run("%\nG90 G61 G1 X101 F600\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(ModuleCounts()[0], 101505);
+    const std::vector<emulated::Target> targets = Targets();
+    ASSERT_FALSE(targets.empty());
+    int32_t before = 100500, jump = 0;
+    for (const emulated::Target& t : targets) {
+        if (t.counts[0] < 50000)
+            continue; // before the counter was loaded
+        jump = std::max(jump, std::abs(t.counts[0] - before));
+        before = t.counts[0];
+    }
+    EXPECT_LE(jump, 200) << "a tick or two of travel, not the half millimetre the matrix adds at X100";
 }
 
 TEST_F(RealMachineNet, ALimitSwitchHaltsTheRunAndItsTextNamesTheSwitch)
@@ -185,4 +245,41 @@ TEST_F(RealMachineNet, AStopMidRunClearsTheModuleQueueAndReportsWhereItHalted)
     EXPECT_EQ(ModuleCounts(), counts) << "and it stays there";
     EXPECT_NEAR(Machine().GetActualPosition()[0], counts[0] / CountsPerMm, 1e-9)
         << "the position shown is the module's";
+}
+
+namespace {
+
+// A plasma cutter whose controller has torch-height control.
+class RealMachineNetPlasma : public EmulatedMachine {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--name", "Corvane+THC Acme"}; }
+};
+
+} // namespace
+
+// A run that ends with the torch-height control still on (no M47, or a stop
+// mid-cut) leaves it off for the next run, whose M46 switches it on again.
+TEST_F(RealMachineNetPlasma, TheNextRunsM46SwitchesTorchHeightControlOnAfterARunLeftItOn)
+{
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.MachineType = MachineKinds::PlasmaCutter;
+        g.ThcDivider = 50;
+    });
+    Open();
+    m_state.SetModeBit(MsbArcOk, true); // the arc burns
+    Run("%\nG90 G1 X2 F1200\nM46 V120\nG1 X5 F600\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_FALSE(Machine().Thc().IsActive()) << "control ends with its run";
+    constexpr int ThcRecord = 20;
+    const std::vector<std::string> first = Executed(m_modules.controllerMac, ThcRecord);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back().substr(6, 2), "00") << "and the controller is told so";
+    Run("%\nG90 G1 X7 F1200\nM46 V120\nG1 X9 F600\nM47\nM30\n");
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    int switchedOn = 0;
+    for (const std::string& data : Executed(m_modules.controllerMac, ThcRecord))
+        switchedOn += data.size() >= 8 && data.substr(6, 2) == "03";
+    EXPECT_EQ(switchedOn, 2) << "one set-up with control on per run";
 }
