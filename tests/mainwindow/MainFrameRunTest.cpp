@@ -18,6 +18,8 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "io/IoMapping.h"
+#include "io/IoPin.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
@@ -60,6 +62,7 @@
 #include "tools/gui/ToolListCtrl.h"
 #include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <algorithm>
 #include <wx/button.h>
@@ -2009,6 +2012,38 @@ TEST_F(MainFrameRunTest, TheHotkeysDialogListsEachActionWithItsKeys)
     m_frame->ProcessWindowEvent(pick);
     EXPECT_EQ(selected, wxNOT_FOUND) << "nothing clicked yet";
     EXPECT_EQ(rows, (std::vector<std::string>{"Jog X+  [Right]", "Feed hold  [Shift+F5, F2-Button]", "Jog X-"}));
+}
+
+// The dialog of the menu knows the inputs of the window's I/O mapping: an
+// input bound as a key shows its name, and "Pick signal" offers it.
+TEST_F(MainFrameRunTest, TheHotkeysDialogShowsAndOffersTheMappedInputs)
+{
+    ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
+    IoMapping mapping;
+    ASSERT_TRUE(mapping.AssignInput(150, IoPin::NetPin(150), false, "Door"));
+    Hotkeys& table = m_frame->HotkeyTable();
+    table.ClearAll();
+    const int feedHold = ActionOf("Feed hold");
+    ASSERT_TRUE(table.AssignKey(feedHold, HotkeyBinding::Hardware(150)));
+    m_frame->BindIoMapping(&mapping);
+    std::string shownName;
+    std::vector<std::string> offered;
+    Dialogs().Expect("Hotkey Configuration", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<HotKeyDialog&>(d);
+        dialog.SelectAction(feedHold);
+        shownName = dialog.SignalNameField()->GetValue().utf8_string();
+        dialog.SetSignalChooser([&](const std::vector<std::string>& rows) {
+            offered = rows;
+            return -1;
+        });
+        dialog.PickSignal();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+    m_frame->ProcessWindowEvent(pick);
+    m_frame->BindIoMapping(nullptr);
+    EXPECT_EQ(shownName, "Door");
+    EXPECT_EQ(offered, (std::vector<std::string>{"#I150 Door"}));
 }
 
 // Inputs the simulation reads; only the test's own signal exists.

@@ -2327,7 +2327,8 @@ void Dodizor2Frame::CreateHotkeys()
         LogMessage(19, "UserAction: MenuHotkeys");
         if (!IsMachineRunning()) {
             const OperatorInputGate::Section paused(m_inputGate);
-            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile, m_remote ? m_remote->Device() : nullptr);
+            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile, m_remote ? m_remote->Device() : nullptr,
+                                  m_ioMapping);
             m_functionButtons->Update();
         }
     });

@@ -1,11 +1,16 @@
 #include "mainwindow/gui/FrameHotkeys.h"
 
 #include "hotkeys/CurrentJogSettings.h"
+#include "hotkeys/HardwareSignals.h"
 #include "hotkeys/HotkeyHost.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/gui/HardKeyEvent.h"
 #include "hotkeys/gui/HotKeyDialog.h"
 #include "hotkeys/gui/WxHotkeyPrompt.h"
+#include "parameters/AxisMapping.h"
+
+#include <memory>
+#include <optional>
 
 FrameHotkeys::FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host)
     : m_window(parent), m_prompt(std::make_unique<WxHotkeyPrompt>(parent)),
@@ -33,13 +38,20 @@ void FrameHotkeys::SetEnabled(bool on)
     m_table->SetEnabled(on);
 }
 
-void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device)
+void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device,
+                              const IoMapping* inputs)
 {
     const bool wasEnabled = m_table->IsEnabled();
     m_table->SetEnabled(false);
     int result = 0;
     {
         HotKeyDialog dialog(parent, *m_table, *m_prompt, device);
+        const std::shared_ptr<const AxisMapping> axes = TheAxisMapping();
+        std::optional<HardwareSignals> signals;
+        if (inputs != nullptr) {
+            signals.emplace(*inputs, *axes);
+            dialog.SetHardwareSignals(&*signals);
+        }
         result = dialog.ShowModal();
     }
     HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});

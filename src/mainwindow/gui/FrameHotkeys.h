@@ -7,6 +7,7 @@ class HardKeyEvent;
 class HotkeyHost;
 class HotkeyPrompt;
 class Hotkeys;
+class IoMapping;
 class JogSettingsSource;
 class ParaFile;
 class USB_HandWheel;
@@ -26,8 +27,11 @@ public:
     void SetEnabled(bool on);
     // The hot-key dialog with the keys switched off meanwhile: "Save" writes
     // the table into file, anything else reloads it from there. device: the
-    // USB remote device whose keys the dialog may teach, null for none.
-    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device = nullptr);
+    // USB remote device whose keys the dialog may teach, null for none;
+    // inputs: the mapped inputs it offers and names, null before the
+    // hardware is known.
+    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device = nullptr,
+                    const IoMapping* inputs = nullptr);
     // Main timer: the changes of the inputs bound as hot keys are queued to
     // the window and run from its event loop.
     void PollHardwareInputs(const BackEndSignals& inputs);
