@@ -504,10 +504,13 @@ TEST_F(FrameControlsTest, TheDiagnosticsPageHomesOneAxisOrAll)
 
 TEST_F(FrameControlsTest, AnNcpProgramIsCheckedIntoAFileBesideItWhenLoaded)
 {
-    const std::string path = m_folder.Path() + "/part.ncp";
+    // The fixture's folder is the macro folder, where nothing is written beside a program.
+    TempFolder programs;
+    ASSERT_TRUE(programs.Create("ncpprogram"));
+    const std::string path = programs.Path() + "/part.ncp";
     std::ofstream(path) << "IMF_PBL_V1.0\nMOVEABS X1\nM2\n";
     LoadAndPreview(path);
-    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/part.converted"));
+    EXPECT_TRUE(std::filesystem::exists(programs.Path() + "/part.converted"));
     auto& list = Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
     int told = 0;
     for (int i = 0; i < list.GetItemCount(); ++i)
