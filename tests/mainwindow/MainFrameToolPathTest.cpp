@@ -415,12 +415,13 @@ TEST_F(MainFrameToolPathTest, ANewZeroMovesThePreviewWithTheWorkOrigin)
 
     // The machine stands at machine X 0: zeroing makes it the work origin.
     ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, "ID_RESALL1"));
-    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
     for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
         m_frame->Session()->WaitForJob();
         Tick();
     }
     Tick();
+    // Read once the preview's rebuild has ended: its parser shares the offset nodes.
+    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
     EXPECT_FLOAT_EQ(View().NewestPreview()->box.Max(0), 10.0f) << "the path follows the new zero";
     state.SetCurrOffsetFromFile(selected);
 }
