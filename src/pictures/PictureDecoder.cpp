@@ -719,27 +719,27 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
         // Keys of the kinds of display ("c" colour, "g"/"g4" grey, "m"
         // mono, "s" symbol), each followed by words of its colour.
         std::istringstream words(line.text.substr(keyLength));
-        std::string word, kind, spec;
-        std::map<std::string, std::string> specs;
+        std::string word, kind, colourText;
+        std::map<std::string, std::string> colourByKind;
         while (words >> word) {
             if (word == "c" || word == "g" || word == "g4" || word == "m" || word == "s") {
                 kind = word;
-                specs[kind];
+                colourByKind[kind];
             } else if (kind.empty()) {
                 error = XpmLineError(line, "the colour \"" + word + "\" is not preceded by its kind");
                 return false;
             } else {
-                specs[kind] += (specs[kind].empty() ? "" : " ") + word;
+                colourByKind[kind] += (colourByKind[kind].empty() ? "" : " ") + word;
             }
         }
         for (const char* preferred : {"c", "g", "g4", "m"})
-            if (specs.count(preferred) != 0) {
-                spec = specs[preferred];
+            if (colourByKind.count(preferred) != 0) {
+                colourText = colourByKind[preferred];
                 break;
             }
         XpmColour colour;
-        if (spec.empty() || !ParseXpmColour(spec, colour)) {
-            error = XpmLineError(line, "the colour \"" + spec + "\" cannot be read");
+        if (colourText.empty() || !ParseXpmColour(colourText, colour)) {
+            error = XpmLineError(line, "the colour \"" + colourText + "\" cannot be read");
             return false;
         }
         if (!colours.emplace(line.text.substr(0, keyLength), colour).second) {
