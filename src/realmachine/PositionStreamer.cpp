@@ -482,9 +482,11 @@ void PositionStreamer::ChangeVelocity(double velocity)
     if (v == m_curVel)
         return;
     if (v == 0.0) {
-        // The short rest to the end point takes one tick at a lower velocity.
+        // The short rest to the end point takes one tick at a lower velocity;
+        // not behind the knife filter, which still holds the cut's last ticks
+        // and would let all of them go at it.
         const double d = (m_planPos - m_lastPoint).Length();
-        if (d > PositionTolerance() && m_curVel > 0.0) {
+        if (d > PositionTolerance() && m_curVel > 0.0 && !m_knifeMode) {
             const double e = d / (m_curVel * Tick);
             if (e < 0.99) {
                 m_drvOk = m_module.SetVelocity(m_curVel * e);

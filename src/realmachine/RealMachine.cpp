@@ -713,9 +713,10 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
         m_planner.DoLastMove(true);
         double v = LargestMaxVelocity();
         const double turn = end[CAxis] - from[CAxis];
-        if (m_knifeAxis >= 0 && la.IsTangentialMode() && std::fabs(turn) > PositionTolerance()) {
-            // The knife turns the short way: its present angle is counted the
-            // whole turns on that bring it within half a turn of the target.
+        if (m_knifeAxis >= 0 && std::fabs(turn) > PositionTolerance()) {
+            // The knife turns the short way, also where it is only positioned
+            // between cuts: its present angle is counted the whole turns on
+            // that bring it within half a turn of the target.
             const int turns = static_cast<int>(std::lround((turn - std::remainder(turn, 360.0)) / 360.0));
             if (turns != 0) {
                 m_streamer.RelabelKnife(CAxis, turns);
@@ -1357,12 +1358,20 @@ void RealMachine::LinkLost(const char* why, bool positionUnknown)
     } else {
         const AxisVector at = GetActualPositionNow();
         const auto mapping = TheAxisMapping();
+        // In the display's unit; degrees stay degrees.
+        const bool inch = TheGeneralSettings()->DisplayInch;
         std::string axes;
-        for (int c = 0; c < AxisVector::Size; ++c)
-            if (mapping->IsChannelUsed(c))
-                axes += FormatString(" %s %.3f", mapping->GetChannelName(c).c_str(), at[c]);
-        report += "\nLast position the module confirmed (machine coordinates):" + axes +
-                  "; the axes may have moved on since.";
+        for (int c = 0; c < AxisVector::Size; ++c) {
+            if (!mapping->IsChannelUsed(c))
+                continue;
+            const std::string name = mapping->GetChannelName(c);
+            if (inch && !AxisMapping::IsRotaryName(mapping->GetNameOfChannel(c)))
+                axes += FormatString(" %s %.4f", name.c_str(), at[c] / 25.4);
+            else
+                axes += FormatString(" %s %.3f", name.c_str(), at[c]);
+        }
+        report += std::string("\nLast position the module confirmed (machine coordinates") + (inch ? ", inch" : "") +
+                  "):" + axes + "; the axes may have moved on since.";
     }
     {
         std::lock_guard<std::mutex> g(m_actLock);

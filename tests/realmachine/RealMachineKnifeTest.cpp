@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -164,6 +166,32 @@ TEST_F(RealMachineKnifeTest, AKnifeTurnAtACornerIsSpreadWithinTheKnifesSpeed)
         EXPECT_EQ(counts[1], 10000);
         EXPECT_EQ(counts[C] - knifeAtStart, c.turn);
     }
+}
+
+// When a tangential cut ends, the knife filter still holds its last ticks:
+// the velocity stays the cut's until they have gone out, rather than being
+// lowered for the short rest to the end point, which would slow all of them.
+TEST_F(RealMachineKnifeTest, ATangentialCutRunsAtItsVelocityToItsEnd)
+{
+    auto rig = MakeRig(30.0);
+    rig->Run([&](FrontEnd& f) { f.AddLine(Point(0, 0, 0), -1, true, nullptr, false); });
+    const size_t before = rig->m_module.GetCommands().size();
+    // Whole ticks and a rest of a fraction of one.
+    const double length = 10.075;
+    rig->Run([&](FrontEnd& f) { f.AddLine(Point(length, 0, 0), 20, false, nullptr, false); });
+    EXPECT_EQ(rig->runner.errorCode.load(), 0);
+    EXPECT_EQ(rig->m_module.GetCounts()[0], std::lround(length * KnifeCountsPerMm));
+
+    const auto commands = rig->m_module.GetCommands();
+    std::vector<double> velocities;
+    for (size_t i = before; i < commands.size(); ++i)
+        if (commands[i].rfind("Velocity ", 0) == 0)
+            velocities.push_back(std::stod(commands[i].substr(9)));
+    ASSERT_FALSE(velocities.empty());
+    const double cut = *std::max_element(velocities.begin(), velocities.end());
+    EXPECT_GT(cut, 0.0);
+    for (const double v : velocities)
+        EXPECT_TRUE(v == 0.0 || v == cut) << v << " during a cut at " << cut;
 }
 
 // Under a scaling that differs between X and Y an arc is an ellipse on the

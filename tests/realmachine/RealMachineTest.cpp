@@ -322,6 +322,29 @@ TEST_F(RealMachineTest, KnifeRapidTurnsTheShortWay)
     m_state.SetTangentialMode(false);
 }
 
+// Positioned between cuts, outside tangential mode, the knife of a knife
+// cutter turns the short way too: it stands for one angle in every turn.
+TEST_F(RealMachineTest, KnifeRapidTurnsTheShortWayOutsideTangentialMode)
+{
+    ASSERT_FALSE(m_state.IsTangentialMode());
+    const struct {
+        double target;  // degrees
+        int32_t counts; // where the knife stands
+    } cases[] = {
+        {350.0, -10000},  // −10°, not +350°
+        {-200.0, 160000}, // from 350: +170°, not −190°
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        AxisVector target;
+        target[5] = c.target;
+        Run([&](FrontEnd& f) { f.AddLine(target, -1, true, nullptr, false); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(m_module.GetCounts()[5], c.counts);
+        EXPECT_NEAR(std::remainder(m_machine.GetActualPosition()[5] - c.target, 360.0), 0.0, 1e-9);
+    }
+}
+
 // A bump of 12 mm over a 20 x 20 mm map under the G54 frame: a work line is
 // cut into chords of about one tick, so every position stays on the surface.
 TEST_F(RealMachineTest, SurfaceMappedLineFollowsTheSurfaceInChordsOfOneTick)
@@ -656,6 +679,46 @@ TEST_F(RealMachineTest, LostLinkEndsTheRunWithTheNetworkError)
     // Nothing moves any more, and the worker still answers.
     Run([](FrontEnd& f) { f.AddLine(At(5, 0), 50, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::NetworkError));
+}
+
+// Where the module last confirmed the axes is told in the display's unit:
+// lengths in inch when the display shows inch, the knife's angle in degrees.
+TEST_F(RealMachineTest, TheLostLinkReportGivesThePositionInTheDisplaysUnit)
+{
+    const struct {
+        bool inch;
+        const char* position;
+    } cases[] = {
+        {false, "(machine coordinates): X 25.400 Y 50.800 Z -12.700 C 90.000;"},
+        {true, "(machine coordinates, inch): X 1.0000 Y 2.0000 Z -0.5000 C 90.000;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inch ? "inch" : "mm");
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) { g.DisplayInch = c.inch; });
+        FakeMotionModule module{m_clock, 512};
+        ChainRunner runner;
+        TestMachine machine{&runner, module, m_clock};
+        machine.SetMachineState(&m_state);
+        ASSERT_TRUE(machine.Connect(6, 512));
+        ASSERT_TRUE(machine.StartThread());
+        AxisVector target = At(25.4, 50.8, -12.7);
+        target[5] = 90.0;
+        runner.script = [&](FrontEnd& f) { f.AddLine(target, -1, true, nullptr, false); };
+        machine.RunProgram();
+        runner.AwaitFinished();
+        machine.SyncChain();
+        ASSERT_EQ(runner.errorCode.load(), 0);
+
+        module.SetLinkUp(false);
+        runner.script = [](FrontEnd& f) { f.AddLine(At(0, 0), 50, false, nullptr, false); };
+        machine.RunProgram();
+        runner.AwaitFinished();
+        machine.SyncChain();
+        ASSERT_FALSE(machine.IsLinkUp());
+        const std::string report = machine.LinkLossReport();
+        EXPECT_NE(report.find(std::string("Last position the module confirmed ") + c.position), std::string::npos)
+            << report;
+    }
 }
 
 TEST_F(RealMachineTest, MachineStopOfTheModuleEndsTheRun)
