@@ -821,16 +821,22 @@ void GCodeParser::ExecuteDwell()
         WaitForMachine();
 }
 
+uint32_t GCodeParser::GivenAxisChannels() const
+{
+    // A letter names an axis; the mapping says which channel carries it.
+    const auto mapping = TheAxisMapping();
+    uint32_t mask = 0;
+    for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+        const int c = mapping->GetChannelOfLetter(letter);
+        if (c >= 0 && WordGiven(letter))
+            mask |= 1u << c;
+    }
+    return mask;
+}
+
 void GCodeParser::ReferenceRun(bool rGiven)
 {
-    int mask = 0;
-    for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
-        if (!WordGiven(letter))
-            continue;
-        const int c = TheAxisMapping()->GetChannelOfLetter(letter);
-        if (c >= 0)
-            mask |= 1 << c;
-    }
+    int mask = static_cast<int>(GivenAxisChannels());
     if (mask == 0)
         mask = -1;
     if (!m_homingMacro && TheAxisParameters()->HomingOrder == 6) {

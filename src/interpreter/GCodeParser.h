@@ -239,6 +239,8 @@ public:
     static void SetLogfileFolder(const std::string& folder);
 
     bool WordGiven(char letter) const { return (m_wordMask >> (letter - 'A') & 1u) != 0; }
+    // Bit c set: the line names the axis that channel c carries.
+    uint32_t GivenAxisChannels() const;
     void SetWordGiven(char letter) { m_wordMask |= 1u << (letter - 'A'); }
     void ClearWordGiven(char letter) { m_wordMask &= ~(1u << (letter - 'A')); }
     void SetStatementFlag(int code) { m_statementFlags |= 1u << code; }

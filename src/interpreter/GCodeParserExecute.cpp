@@ -355,14 +355,14 @@ void GCodeParser::ExecuteG10()
         if (m_own->GetModeBit(MsbToolLengthComp))
             offset[2] -= m_own->GetToolLength();
     }
-    static const char axes[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
-    for (int i = 0; i < 9; ++i) {
-        if (!WordGiven(axes[i]))
+    const uint32_t named = GivenAxisChannels();
+    for (int c = 0; c < AxisVector::Size; ++c) {
+        if ((named >> c & 1u) == 0)
             continue;
         if (m_incremental)
-            offset[i] += m_increments[i];
+            offset[c] += m_increments[c];
         else
-            offset[i] = machine[i];
+            offset[c] = machine[c];
     }
     if (PersistsOffsets()) {
         TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[n - 1] = offset; });
@@ -391,11 +391,10 @@ void GCodeParser::ExecuteG92()
     // machine: only the axes named on the line change.
     const AxisVector a = m_targetPos;
     AxisVector b = a;
-    for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
-        const int c = TheAxisMapping()->GetChannelOfLetter(letter);
-        if (c >= 0 && WordGiven(letter))
+    const uint32_t named = GivenAxisChannels();
+    for (int c = 0; c < AxisVector::Size; ++c)
+        if ((named >> c & 1u) != 0)
             b[c] = m_lineStartPos[c];
-    }
     if (m_machine->GetCurrTransNum() == 0 || m_own->GetCurrTransNum() == 0) {
         // G53 has no offset to shift: the current point keeps its coordinates.
         m_targetPos = b;

@@ -421,9 +421,10 @@ void GCodeParser::MoveToParkPos()
     bool anyAxis = false;
     for (const char letter : AxisLetters)
         anyAxis = anyAxis || WordGiven(letter);
+    const uint32_t named = GivenAxisChannels();
     AxisVector q = m_targetPos;
     for (int i = 0; i < 9; ++i) {
-        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters()->Axis[i].ExcludeG28;
+        const bool take = anyAxis ? (named >> i & 1u) != 0 : !TheAxisParameters()->Axis[i].ExcludeG28;
         if (take)
             q[i] = park[i];
     }

@@ -209,7 +209,8 @@ bool JogSettings::GetHandwheelJogSettings(double& step, double& speed, int chann
         return false;
     const int set = level + (AxisMapping::IsRotaryName(mapping.GetNameOfChannel(channel)) ? 2 : 0);
     const HandwheelLevel& wheel = m_params->WheelLevels[set];
-    double v = wheel.SpeedIndex >= 0 ? GetJogSpeedOfIndex(wheel.SpeedIndex) : wheel.Speed;
+    // A typed speed is in the list's unit, per minute.
+    double v = wheel.SpeedIndex >= 0 ? GetJogSpeedOfIndex(wheel.SpeedIndex) : wheel.Speed / 60.0;
     if (v == 0 && channel >= 0 && channel < AxisParameters::NumChannels)
         v = m_params->Axis[channel].MaxVelocity;
     double s = wheel.StepIndex >= 0 ? m_params->JogStep[StepEntry(wheel.StepIndex)] : wheel.Step;

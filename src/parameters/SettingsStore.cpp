@@ -137,22 +137,21 @@ bool SettingsStore::Apply(const GeneralSettings* settings, const AxisParameters*
 
 void SettingsStore::Load(ParaFile& file, bool withControllerAdr)
 {
-    // In this order: the offsets are read against the new mapping, and the
-    // axis limits depend on the machine kind of the general settings.
-    AxisMapping mapping;
-    mapping.ReadFromFile(file);
-    PublishAxisMapping(mapping);
-    AxisParameters axes;
-    axes.Load(file);
-    axes.LoadOffsets(file);
+    // In the order of their dependencies: the machine kind places the free
+    // axis names and bounds the feeds, the axis flags give the shown and
+    // jogged channels, and the offsets are read for the channels in use.
     GeneralSettings general;
     general.Load(file, withControllerAdr);
     PublishGeneralSettings(general);
-    axes.Validate();
-    PublishAxisParameters(axes);
-    // Read before the axes, the mapping took the display flags of the old ones.
+    AxisParameters axes;
+    axes.Load(file);
+    AxisMapping mapping;
+    mapping.ReadFromFile(file);
     mapping.Reassign(general.MachineType, axes);
     PublishAxisMapping(mapping);
+    axes.LoadOffsets(file, mapping);
+    axes.Validate(general.MachineType);
+    PublishAxisParameters(axes);
 }
 
 void SettingsStore::PublishGeneralSettings(const GeneralSettings& settings)

@@ -11,6 +11,11 @@
 #include "toolpath/FrameRenderer.h"
 #include "toolpath/ToolEntries.h"
 
+namespace {
+// The box has a height when a Z axis drives a channel, whichever slot holds it.
+constexpr int ZName = 3;
+} // namespace
+
 int SceneSync::Follow(const Sources& sources)
 {
     int changed = Nothing;
@@ -62,7 +67,7 @@ bool SceneSync::FollowMachine(const SettingsSnapshot& settings)
     m_settings = std::make_shared<SettingsSnapshot>(settings);
     if (!settings.general || !settings.axes || !settings.mapping)
         return false;
-    const MachineBox box = MachineBox::Build(*settings.axes, *settings.general, settings.mapping->IsAxisActive(2));
+    const MachineBox box = MachineBox::Build(*settings.axes, *settings.general, settings.mapping->IsNameUsed(ZName));
     std::vector<float> keepout = MachineBox::KeepoutFrame(*settings.general);
     const FoamWire wire = FoamWire::From(*settings.general, *settings.mapping);
     // Work offsets set by the program publish new settings as well; the

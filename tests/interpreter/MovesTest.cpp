@@ -530,6 +530,52 @@ TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
     EXPECT_NEAR(lines.back().target[2], -20, 1e-9);
 }
 
+// Axis words name axes wherever the mapping put them: on the foam cutter's
+// X Y U V, U and V drive channels 3 and 4, not the channels of A and B.
+TEST_F(MovesTest, AxisWordsOfParkAndOffsetCommandsReachTheMappedChannels)
+{
+    int names[AxisMapping::NumSlots];
+    MachineKinds::GetAxisMap(names, MachineKinds::FoamCutter, 0);
+    TheSettingsStore().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = MachineKinds::FoamCutter; });
+    TheSettingsStore().EditAxisMapping(
+        [&](AxisMapping& m) { m.Assign(names, MachineKinds::FoamCutter, *TheAxisParameters()); });
+    const auto mapping = TheAxisMapping();
+    const int u = mapping->GetChannelOfLetter('U');
+    const int v = mapping->GetChannelOfLetter('V');
+    ASSERT_GE(u, 0);
+    ASSERT_GE(v, 0);
+    const auto park = [&] {
+        AxisVector p = Axes(90, 150, 0);
+        p[u] = 70;
+        p[v] = 80;
+        return p;
+    }();
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.ParkPos = park; });
+
+    const struct {
+        const char* line;
+        int channel;   // the channel the word names
+        double moved;  // where the last move takes it
+        double offset; // its G54 offset afterwards
+    } cases[] = {
+        {"G28 U0", u, 70, 0},
+        {"G28 V0", v, 80, 0},
+        {"G10 L2 P1 U40", u, 10, 40},
+    };
+    for (const auto& c : cases) {
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) { p.WorkOffset[0] = AxisVector(); });
+        const std::string program = std::string("%\nG54\nG0 X10 Y10 U10 V10\n") + c.line + "\n";
+        ASSERT_EQ(Run(program), StopEndOfRange) << c.line << ": " << m_parser->GetMessageText();
+        const auto lines = m_stage->Lines();
+        ASSERT_FALSE(lines.empty());
+        for (int ch : {0, 1, u, v})
+            EXPECT_NEAR(lines.back().target[ch], ch == c.channel ? c.moved : 10, 1e-9) << c.line << " channel " << ch;
+        for (int ch = 0; ch < AxisVector::Size; ++ch)
+            EXPECT_NEAR(TheAxisParameters()->WorkOffset[0][ch], ch == c.channel ? c.offset : 0, 1e-9)
+                << c.line << " channel " << ch;
+    }
+}
+
 // ---------------------------------------------------------------- limits changed while a program runs
 
 // A stage that acts on the interpreter's thread when a line is reached (after

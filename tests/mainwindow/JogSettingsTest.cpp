@@ -1,4 +1,5 @@
 #include "mainwindow/JogSettings.h"
+#include "config/JogTables.h"
 
 #include "mainwindow/JogListView.h"
 #include "parameters/AxisMapping.h"
@@ -240,6 +241,31 @@ TEST(JogHandwheel, LevelSetsFromTheTablesOrTheirValues)
     EXPECT_FALSE(jog.GetHandwheelJogSettings(step, speed, 0, 2, mapping));
     EXPECT_DOUBLE_EQ(step, -1);
     EXPECT_DOUBLE_EQ(speed, -1);
+}
+
+// A wheel speed typed into the configuration's list, whose entries read per
+// minute, jogs as fast as the list entry of that number.
+TEST(JogHandwheel, TypedWheelSpeedCountsInTheListsUnit)
+{
+    auto p = Params(false);
+    const std::vector<std::string> items = JogTables::Items(p->JogSpeed, "mm/min", "");
+    ASSERT_GE(items.size(), 2u);
+    HandwheelLevel& typed = p->WheelLevels[AxisParameters::WheelLin2];
+    JogTables::ReadComboValue(-1, items[1], typed.SpeedIndex, typed.Speed);
+    ASSERT_LT(typed.SpeedIndex, 0);
+    p->WheelLevels[AxisParameters::WheelLin1] = {1, 0, 0, 0};
+    RecordingJogView view;
+    JogSettings jog(view);
+    jog.SetParameters(p);
+    AxisMapping mapping;
+    const int names[AxisMapping::NumSlots] = {1, 2, 3};
+    mapping.Assign(names);
+
+    double step = 0, listed = -1, own = -2;
+    ASSERT_TRUE(jog.GetHandwheelJogSettings(step, listed, 0, 0, mapping));
+    ASSERT_TRUE(jog.GetHandwheelJogSettings(step, own, 0, 1, mapping));
+    EXPECT_GT(listed, 0);
+    EXPECT_DOUBLE_EQ(own, listed);
 }
 
 } // namespace

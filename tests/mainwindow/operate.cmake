@@ -8,4 +8,4 @@ dz_test(mainwindow_operate_test LABELS mainwindow
     ${CMAKE_CURRENT_LIST_DIR}/MachineFunctionRunnerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/OperatorCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileWatchTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameMachineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HardwareSearchTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ModulePromptsTest.cpp
-  LIBS mainwindow app)
+  LIBS mainwindow app config)

@@ -3,6 +3,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/CarriedFile.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/ToolRecord.h"
 
@@ -99,6 +100,49 @@ protected:
         WriteBytes(Path("macros/m6.txt"), "G0 Z10\r\nM0\r\n");
     }
 };
+
+// The next start reads the offsets and the park position for the channels of
+// the stored machine kind: on a foam cutter U and V sit behind channel 2.
+TEST_F(ArchiveFolderTest, TheNextStartKeepsTheOffsetsOfTheStoredMachineKindsChannels)
+{
+    GeneralSettings general = *m_store->Current()->general;
+    general.MachineType = MachineKinds::FoamCutter;
+    AxisParameters axes;
+    axes.CopyValuesFrom(*m_store->Current()->axes);
+    for (AxisParams& a : axes.Axis) {
+        a.MinPosition = -100;
+        a.MaxPosition = 500;
+    }
+    int slots[AxisMapping::NumSlots];
+    MachineKinds::GetAxisMap(slots, MachineKinds::FoamCutter, 0);
+    AxisMapping mapping;
+    mapping.Assign(slots, general.MachineType, axes);
+    ASSERT_TRUE(m_store->ApplyAxisMapping(mapping, ParameterTableFile));
+    ASSERT_TRUE(m_store->ApplySettings(general, axes, ParameterTableFile));
+    const char* const names[] = {"X", "Y", "U", "V"};
+    std::vector<int> channels;
+    for (const char* name : names)
+        channels.push_back(m_store->Current()->mapping->GetChannelOfName(FindAxisName(name)));
+    m_store->EditAxisParameters([&](AxisParameters& a) {
+        for (int c : channels) {
+            a.WorkOffset[0][c] = 10.0 + c;
+            a.ParkPos[c] = 20.0 + c;
+        }
+    });
+    m_store->Current()->axes->SaveOffsets(ParameterTableFile);
+    ASSERT_TRUE(ParameterTableFile.Write());
+
+    Close();
+    Open(m_folder);
+    const auto now = m_store->Current();
+    EXPECT_EQ(now->general->MachineType, MachineKinds::FoamCutter);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const int c = channels[i];
+        EXPECT_EQ(now->mapping->GetChannelOfName(FindAxisName(names[i])), c) << names[i];
+        EXPECT_EQ(now->axes->WorkOffset[0][c], 10.0 + c) << names[i];
+        EXPECT_EQ(now->axes->ParkPos[c], 20.0 + c) << names[i];
+    }
+}
 
 TEST_F(FilledFolderTest, ExportThenImportIntoAFreshFolderReproducesEveryTableFile)
 {

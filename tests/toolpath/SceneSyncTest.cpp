@@ -196,6 +196,32 @@ TEST_F(SceneSyncTest, FoamCutterShowsItsWireInsteadOfATool)
     }
 }
 
+TEST_F(SceneSyncTest, MachineBoxHasZOnlyWhenAZAxisIsAssigned)
+{
+    // Layouts as the configuration dialog applies them: a doubled axis
+    // shifts the later names up by a slot.
+    const struct {
+        int kind, layout, option;
+        bool hasZ;
+    } cases[] = {
+        {MachineKinds::LaserEngraver, 0, 2, false}, // X Y Y: slot 2 is the Y slave
+        {MachineKinds::LaserEngraver, 0, 1, false}, // X X Y
+        {MachineKinds::LaserEngraver, 0, 0, false}, // X Y
+        {MachineKinds::MillingMachine, 0, 3, true}, // X X Y Y Z
+        {MachineKinds::MillingMachine, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        int names[AxisMapping::NumSlots];
+        MachineKinds::GetAxisMap(names, c.kind, c.layout);
+        ASSERT_TRUE(MachineKinds::ApplyDoubledAxes(names, c.option));
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) { g.MachineType = c.kind; });
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, c.kind, *TheAxisParameters()); });
+        Follow();
+        ASSERT_NE(m_frames.Scene().Machine(), nullptr);
+        EXPECT_EQ(m_frames.Scene().Machine()->hasZ, c.hasZ) << c.kind << " " << c.option;
+    }
+}
+
 // The coordinate arrows drawn from the arrow model.
 class ArrowModelTest : public SceneSyncTest {
 protected:
