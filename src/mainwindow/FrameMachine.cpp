@@ -1,5 +1,6 @@
 #include "mainwindow/FrameMachine.h"
 
+#include "io/MappedSignalStates.h"
 #include "motion/Simulation.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
@@ -19,6 +20,7 @@ void FrameMachine::UseSimulation(Clock& clock, MachineState& state, UiMessageQue
     m_sim = std::make_unique<Simulation>(nullptr, clock);
     m_sim->SetMachineState(&state);
     m_sim->SetMessageQueue(queue);
+    m_sim->SetSignals(m_simSignals.get());
     m_state = &state;
     m_head = m_sim.get();
     m_sim->SetHandwheelKind(m_wheelKind);
@@ -40,6 +42,15 @@ void FrameMachine::UseConnection(std::unique_ptr<RealMachineConnection> connecti
 RealMachine* FrameMachine::Real() const
 {
     return m_connection ? m_connection->Machine() : nullptr;
+}
+
+void FrameMachine::BindSignalMapping(const IoMapping* mapping)
+{
+    std::unique_ptr<MappedSignalStates> previous = std::move(m_simSignals);
+    if (mapping != nullptr)
+        m_simSignals = std::make_unique<MappedSignalStates>(*mapping);
+    if (m_sim && (m_sim->GetSignals() == nullptr || m_sim->GetSignals() == previous.get()))
+        m_sim->SetSignals(m_simSignals.get());
 }
 
 void FrameMachine::SetRunner(ProgramRunner* runner)

@@ -10,7 +10,9 @@
 class BackEnd;
 class Clock;
 class FrontEnd;
+class IoMapping;
 class MachineState;
+class MappedSignalStates;
 class ProgramRunner;
 class RealMachine;
 class RealMachineConnection;
@@ -49,6 +51,11 @@ public:
     Simulation* Sim() const { return m_sim.get(); }
     RealMachine* Real() const;
     RealMachineConnection* Connection() const { return m_connection.get(); }
+
+    // The signal mapping whose assigned inputs and outputs a simulation
+    // reads and switches (null: none). States that someone else handed the
+    // simulation stay.
+    void BindSignalMapping(const IoMapping* mapping);
 
     // What the run command runs; the program session made after the machine.
     void SetRunner(ProgramRunner* runner);
@@ -95,6 +102,7 @@ private:
         const FrameMachine& m_owner;
     };
 
+    std::unique_ptr<MappedSignalStates> m_simSignals;
     std::unique_ptr<Simulation> m_sim;
     std::unique_ptr<RealMachineConnection> m_connection;
     BackEndHandle m_handle;

@@ -26,6 +26,7 @@
 #include "parameters/SettingsStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -251,26 +252,30 @@ bool Simulation::BreakTakenNow() const
 
 void Simulation::SetSignal(int signal, bool on)
 {
-    if (m_signals == nullptr)
+    SignalStates* signals = GetSignals();
+    if (signals == nullptr)
         return;
-    if (bool* s = m_signals->GetOutput(signal))
-        *s = on;
+    // The GUI thread switches, the worker's conditions read: each state alone.
+    if (bool* s = signals->GetOutput(signal))
+        std::atomic_ref<bool>(*s).store(on, std::memory_order_relaxed);
 }
 
 bool Simulation::GetInput(int signal) const
 {
-    if (signal == EStopInput || m_signals == nullptr)
+    const SignalStates* signals = GetSignals();
+    if (signal == EStopInput || signals == nullptr)
         return false;
-    const bool* s = m_signals->GetInput(signal);
-    return s != nullptr && *s;
+    const bool* s = signals->GetInput(signal);
+    return s != nullptr && std::atomic_ref<bool>(*const_cast<bool*>(s)).load(std::memory_order_relaxed);
 }
 
 bool Simulation::GetOutputState(int signal) const
 {
-    if (m_signals == nullptr)
+    SignalStates* signals = GetSignals();
+    if (signals == nullptr)
         return false;
-    const bool* s = const_cast<SignalStates*>(m_signals)->GetOutput(signal);
-    return s != nullptr && *s;
+    bool* s = signals->GetOutput(signal);
+    return s != nullptr && std::atomic_ref<bool>(*s).load(std::memory_order_relaxed);
 }
 
 void Simulation::SetFeedOverride(double percent)

@@ -42,7 +42,8 @@ public:
     ~Simulation() override;
 
     void SetRunner(ProgramRunner* runner) { this->m_runner = runner; }
-    void SetSignals(SignalStates* signals) { this->m_signals = signals; }
+    void SetSignals(SignalStates* signals) { m_signals.store(signals, std::memory_order_release); }
+    SignalStates* GetSignals() const { return m_signals.load(std::memory_order_acquire); }
     // Where line changes are posted for the GUI (may be null); set before StartThread.
     void SetMessageQueue(UiMessageQueue* messages) { m_messages = messages; }
 
@@ -181,7 +182,8 @@ private:
     static void Put(std::atomic<double>& value, double v) { value.store(v, std::memory_order_release); }
 
     ProgramRunner* m_runner = nullptr;
-    SignalStates* m_signals = nullptr;
+    // Bound by the GUI thread while the worker may read through it.
+    std::atomic<SignalStates*> m_signals{nullptr};
     UiMessageQueue* m_messages = nullptr;
     Clock& m_clock;
 

@@ -84,6 +84,8 @@ protected:
         Output(120, "Lamp", 20);
         Output(120, "Lamp", 21);
         Output(130, "Horn", 22);
+        // As loading or editing the mapping leaves it: published to the machine.
+        m_map.Publish();
         m_frame->BindIoMapping(&m_map);
     }
     void Tick()
@@ -243,6 +245,38 @@ TEST_F(FrameDiagnosticsTest, TickingAnOutputSwitchesItAndInputsCannotBeTicked)
     m_rights = false;
     m_frame->EnableJogging();
     EXPECT_FALSE(m_outputs->IsEnabled()) << "changing outputs is a right";
+}
+
+// The simulated machine on the states of the mapping the window is bound to,
+// as the program starts it: no states handed in by the test.
+class FrameDiagnosticsMappedTest : public FrameDiagnosticsTest {
+protected:
+    void SetUp() override
+    {
+        FrameDiagnosticsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_frame->Machine()->SetSignals(nullptr);
+    }
+};
+
+TEST_F(FrameDiagnosticsMappedTest, TickingAnOutputSwitchesTheSimulatedMachinesMappedOutput)
+{
+    BindSmallMapping();
+    ShowPage(FrameCoordPanels::DiagnosticsPage);
+    m_frame->EnableJogging();
+    BackEnd& machine = *m_frame->Machine();
+    TickRow(m_outputs, 1, true);
+    EXPECT_TRUE(machine.GetOutputState(130));
+    EXPECT_FALSE(machine.GetOutputState(120)) << "only the ticked output";
+    machine.SetSignal(140, true);
+    EXPECT_FALSE(machine.GetOutputState(140)) << "an output without a pin has no state";
+    Tick();
+    EXPECT_TRUE(m_outputs->IsChecked(1)) << "the list shows the machine's state";
+    TickRow(m_outputs, 1, false);
+    EXPECT_FALSE(machine.GetOutputState(130));
+    Tick();
+    EXPECT_FALSE(m_outputs->IsChecked(1));
 }
 
 TEST_F(FrameDiagnosticsTest, DoubleClickOnThePwmOutputOpensItsTestOverTheList)

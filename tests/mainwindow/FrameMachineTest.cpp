@@ -2,6 +2,8 @@
 
 #include "app/AppContext.h"
 #include "interpreter/MachineState.h"
+#include "io/IoMapping.h"
+#include "io/IoPin.h"
 #include "motion/SignalStates.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -85,6 +87,29 @@ TEST_F(FrameMachineTest, SignalsReadAndSwitchThroughTheSimulation)
     // The reader outlives the machine and reads off once it has gone.
     EXPECT_FALSE(signals.GetInput(7));
     EXPECT_FALSE(signals.GetOutputState(24));
+}
+
+TEST_F(FrameMachineTest, ASimulationSwitchesTheOutputsOfTheBoundMappingAlsoWhenMadeAgain)
+{
+    IoMapping mapping;
+    ASSERT_TRUE(mapping.AssignOutput(120, IoPin::NetPin(20), "Lamp"));
+    ASSERT_TRUE(mapping.AssignInput(150, IoPin::NetPin(21), false, "Door"));
+    mapping.Publish();
+    m_machine.UseSimulation(m_clock, m_state, nullptr);
+    m_machine.BindSignalMapping(&mapping);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto& signals = const_cast<BackEndSignals&>(m_machine.Signals());
+        signals.SetOutputUnbuffered(120, true);
+        signals.SetOutputUnbuffered(121, true);
+        EXPECT_TRUE(signals.GetOutputState(120));
+        EXPECT_FALSE(signals.GetOutputState(121)) << "no pin, no state";
+        EXPECT_FALSE(signals.GetInput(150));
+        // The demo machine made again (after a lost connection) keeps the mapping.
+        m_machine.UseSimulation(m_clock, m_state, nullptr);
+    }
+    m_machine.BindSignalMapping(nullptr);
+    EXPECT_FALSE(m_machine.Signals().GetOutputState(120));
 }
 
 TEST_F(FrameMachineTest, TheRunnerRunsOnTheHeadWithTheMachinesState)

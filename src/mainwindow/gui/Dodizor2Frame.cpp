@@ -2135,6 +2135,8 @@ void Dodizor2Frame::ReapplyMachineIo(bool modulesChanged)
 void Dodizor2Frame::BindIoMapping(const IoMapping* mapping)
 {
     m_ioMapping = mapping;
+    // A simulated machine switches and reads the signals this mapping assigns.
+    m_machine.BindSignalMapping(mapping);
     ApplyCoordLayout();
     FillIoLists();
 }
