@@ -25,6 +25,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
+#include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -134,8 +136,10 @@ protected:
         if (m_frame && m_frame->Machine())
             FailIfLeftRunning(*m_frame->Machine(), m_clock);
         MachineState& state = MachineState::Sim();
-        if (state.GetActiveTrans())
+        if (state.GetActiveTrans()) {
             state.GetActiveTrans()->ClearRotation();
+            state.GetActiveTrans()->ClearScaling();
+        }
         state.SetModeBit(MsbToolLengthComp, false);
         state.SetCurrOffsetFromFile(0);
         if (m_frame)
@@ -291,6 +295,57 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
     EXPECT_NEAR(Position()[3], 180, 1e-3);
     EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+}
+
+// Under an uneven scaling the work X axis no longer points along the G68
+// angle: the dialog starts from the direction it really points in.
+TEST_F(FrameOperatingTest, TheRotationDialogStartsFromTheDirectionOfTheWorkXAxis)
+{
+    Mdi("G68 R30");
+    RunToIdle();
+    Mdi("G51 I1 J2 K1");
+    RunToIdle();
+    const Transformation* t = MachineState::Sim().GetActiveTrans();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->IsDistorted());
+    const AxisVector origin = t->WorkToMachine(AxisVector());
+    AxisVector unitX;
+    unitX[0] = 1;
+    const AxisVector tip = t->WorkToMachine(unitX);
+    const double direction = std::atan2(tip[1] - origin[1], tip[0] - origin[0]) * 180 / M_PI;
+    ASSERT_GT(std::fabs(direction - 30), 1) << "the scaling turns the axis away from the G68 angle";
+
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    double shown = -1;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        shown = dynamic_cast<RotateDialog&>(d).Steps().GetAngle();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    EXPECT_NEAR(shown, direction, 1e-6);
+}
+
+// Beside the preview the dialog shows the jog field's axis cross, X right and Y up.
+TEST_F(FrameOperatingTest, TheRotationDialogShowsTheAxisCross)
+{
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    wxImage shown;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        wxStaticBitmap* picture = dynamic_cast<RotateDialog&>(d).AxisPicture();
+        ASSERT_NE(picture, nullptr);
+        if (picture->GetBitmap().IsOk())
+            shown = picture->GetBitmap().ConvertToImage();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    ASSERT_TRUE(shown.IsOk()) << "the picture is empty";
+    ASSERT_EQ(shown.GetSize(), wxSize(32, 32));
+    const wxImage cross = JogPictures::Draw(JogPictures::Cross0).ConvertToImage();
+    EXPECT_EQ(std::memcmp(shown.GetData(), cross.GetData(), 32 * 32 * 3), 0);
 }
 
 // A double-click on a read-out asks for the value the axis shall read.

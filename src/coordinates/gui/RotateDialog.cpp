@@ -56,8 +56,8 @@ RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double 
     std::fill(empty.GetAlpha(), empty.GetAlpha() + PreviewSize * PreviewSize, wxIMAGE_ALPHA_TRANSPARENT);
     m_preview = new wxStaticBitmap(workBox, wxID_ANY, wxBitmap(empty));
     workGrid->Add(m_preview, wxGBPosition(0, 1), wxDefaultSpan, wxALL, 5);
-    workGrid->Add(new wxStaticBitmap(workBox, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(32, 32)),
-                  wxGBPosition(1, 1), wxDefaultSpan, wxALL, 5);
+    m_axisPicture = new wxStaticBitmap(workBox, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(32, 32));
+    workGrid->Add(m_axisPicture, wxGBPosition(1, 1), wxDefaultSpan, wxALL, 5);
     for (int i = 0; i < 4; ++i) {
         auto* button = new wxButton(workBox, wxWindow::NewControlId(), StepLabels[i]);
         button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) {
@@ -126,6 +126,11 @@ RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double 
         m_lastAxis = 0;
     }
     UpdatePreview();
+}
+
+void RotateDialog::SetAxisPicture(const wxBitmap& picture)
+{
+    m_axisPicture->SetBitmap(picture);
 }
 
 void RotateDialog::ReadRotaryAxis()
