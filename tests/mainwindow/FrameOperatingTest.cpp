@@ -348,6 +348,61 @@ TEST_F(FrameOperatingTest, TheRotationDialogShowsTheAxisCross)
     EXPECT_EQ(std::memcmp(shown.GetData(), cross.GetData(), 32 * 32 * 3), 0);
 }
 
+// The preview shows the workpiece with its red origin corner and turns it with
+// the angle, counter-clockwise for a positive one as G68 turns: a quarter turn
+// carries a corner left of and below the centre to the right of and below it.
+TEST_F(FrameOperatingTest, TheRotationPreviewTurnsTheWorkpieceWithTheAngle)
+{
+    struct Ink {
+        int count = 0;       // pixels shown
+        int corner = 0;      // of them red
+        double x = 0, y = 0; // the red pixels' centroid, from the picture's centre
+    };
+    const auto inkOf = [](wxStaticBitmap* preview) {
+        Ink ink;
+        const wxImage image = preview->GetBitmap().ConvertToImage();
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const bool hidden = image.HasMask() && image.GetRed(x, y) == image.GetMaskRed() &&
+                                    image.GetGreen(x, y) == image.GetMaskGreen() &&
+                                    image.GetBlue(x, y) == image.GetMaskBlue();
+                if (hidden || (image.HasAlpha() && image.GetAlpha(x, y) < 128))
+                    continue;
+                ++ink.count;
+                if (image.GetRed(x, y) > 150 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100) {
+                    ++ink.corner;
+                    ink.x += x - image.GetWidth() / 2.0;
+                    ink.y += y - image.GetHeight() / 2.0;
+                }
+            }
+        if (ink.corner > 0) {
+            ink.x /= ink.corner;
+            ink.y /= ink.corner;
+        }
+        return ink;
+    };
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    Ink flat, turned;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<RotateDialog&>(d);
+        flat = inkOf(dialog.Preview());
+        GuiAct::Press(d, dialog.RotationButton(0)->GetId()); // +90
+        turned = inkOf(dialog.Preview());
+        SaveScreenshot(&d, "mainwindow_rotation_preview_turned");
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    ASSERT_GT(flat.count, 300) << "the preview shows a workpiece";
+    ASSERT_GT(flat.corner, 10) << "with its origin corner";
+    EXPECT_NEAR(turned.count, flat.count, flat.count * 0.1);
+    EXPECT_LT(flat.x, -5);
+    EXPECT_GT(flat.y, 5);
+    EXPECT_NEAR(turned.x, flat.y, 1.5);
+    EXPECT_NEAR(turned.y, -flat.x, 1.5);
+}
+
 // A double-click on a read-out asks for the value the axis shall read.
 // The rotation dialog opens where the operator last left it, also after a Cancel.
 TEST_F(FrameOperatingTest, TheRotationDialogKeepsItsPlace)

@@ -41,6 +41,7 @@ public:
     kwxAngularMeter* AngleMeter() const { return m_angleMeter; }
     kwxAngularMeter* AxisMeter() const { return m_axisMeter; }
     bool HasPreview() const { return m_source.IsOk(); }
+    wxStaticBitmap* Preview() const { return m_preview; }
     // The 32 x 32 picture beside the preview; the opener supplies it.
     void SetAxisPicture(const wxBitmap& picture);
     wxStaticBitmap* AxisPicture() const { return m_axisPicture; }
