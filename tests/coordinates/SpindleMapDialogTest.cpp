@@ -175,6 +175,25 @@ TEST_F(SpindleMapDialogTest, CsvRoundTripWithBacklash)
     EXPECT_FALSE(dialog.ImportCsvFile(m_tree.Path() + "/missing.csv"));
 }
 
+// "Enable all axes" switches on the tables that pass their check, not one
+// the machine would refuse: Y's table ends far before its stroke does.
+TEST_F(SpindleMapDialogTest, EnableAllAxesLeavesAFailingTableOff)
+{
+    SpindleMapping& y = SpindleMapping::Get(1);
+    y.AddPoint({0, 0, 0});
+    y.AddPoint({100, 100, 100});
+    SpindleMapDialog dialog(Frame(), m_store);
+    GuiAct::Check(*dialog.AllAxesBox(), true);
+    EXPECT_TRUE(dialog.AllAxesBox()->GetValue());
+    EXPECT_TRUE(dialog.MappingBox()->GetValue()) << "X passes";
+    dialog.SelectAxis(1);
+    EXPECT_FALSE(dialog.MappingBox()->GetValue()) << "Y fails";
+    EXPECT_NE(dialog.StatusLine()->GetLabel().Find("range does not match axis stroke"), wxNOT_FOUND);
+    dialog.ApplyChanges(m_spindleFile, m_paramFile);
+    EXPECT_TRUE(Live().IsMappingEnabled());
+    EXPECT_FALSE(y.IsMappingEnabled());
+}
+
 // Import and export each open where the operator chose last time.
 TEST_F(SpindleMapDialogTest, ImportAndExportOpenOnTheLastChoice)
 {

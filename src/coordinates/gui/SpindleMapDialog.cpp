@@ -124,8 +124,10 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
     });
     m_backlash->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { SetBacklash(m_backlash->GetValue()); });
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        // Only a table that passes its check is switched on: the machine
+        // would not use the others, and the tick must not say it does.
         for (auto& editor : m_editors)
-            editor->EnableMapping(m_all->GetValue());
+            editor->EnableMapping(m_all->GetValue() && editor->Check());
         UpdateCheckBoxes();
     });
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddRow(); });

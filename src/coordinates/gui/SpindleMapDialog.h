@@ -49,6 +49,7 @@ public:
     wxChoice* AxisChoice() const { return m_axisChoice; }
     wxStaticText* StatusLine() const { return m_status; }
     wxCheckBox* MappingBox() const { return m_mapping; }
+    wxCheckBox* AllAxesBox() const { return m_all; }
     wxButton* ImportButton() const { return m_importButton; }
     wxButton* ExportButton() const { return m_exportButton; }
 
