@@ -194,6 +194,29 @@ TEST_F(SpindleMapDialogTest, EnableAllAxesLeavesAFailingTableOff)
     EXPECT_FALSE(y.IsMappingEnabled());
 }
 
+// Whether backlash comes from the tables is one setting for all axes: an
+// imported file without a backward column switches it off for X as well,
+// one with its own backward column switches it on for X too.
+TEST_F(SpindleMapDialogTest, AnImportSetsBacklashForEveryAxis)
+{
+    const std::string plain = m_tree.Path() + "/plain.csv";
+    std::ofstream(plain) << "0;0\n500;500\n";
+    const std::string backward = m_tree.Path() + "/backward.csv";
+    std::ofstream(backward) << "0;0;0.01\n500;500;500.01\n";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "with a backward column" : "without");
+        Live().EnableBacklash(!on);
+        SpindleMapDialog dialog(Frame(), m_store);
+        dialog.SelectAxis(1);
+        ASSERT_TRUE(dialog.ImportCsvFile(on ? backward : plain));
+        dialog.SelectAxis(0);
+        EXPECT_EQ(dialog.Grid()->GetNumberCols(), on ? 4 : 2) << "X's grid follows";
+        dialog.ApplyChanges(m_spindleFile, m_paramFile);
+        EXPECT_EQ(Live().IsBacklashEnabled(), on);
+        EXPECT_EQ(SpindleMapping::Get(1).IsBacklashEnabled(), on);
+    }
+}
+
 // Import and export each open where the operator chose last time.
 TEST_F(SpindleMapDialogTest, ImportAndExportOpenOnTheLastChoice)
 {

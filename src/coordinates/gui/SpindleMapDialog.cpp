@@ -307,9 +307,9 @@ bool SpindleMapDialog::ImportCsvFile(const std::string& path)
     for (std::size_t i = 0; i < file.GetLineCount(); ++i)
         lines.push_back(file.GetLine(i).utf8_string());
     Shown().ImportCsv(lines);
-    m_backlash->SetValue(Shown().HasBacklashColumns());
-    FillGrid();
-    UpdatePlot();
+    // Backlash from the tables is one setting of the machine: the file
+    // decides it for every axis, as the tick box does.
+    SetBacklash(Shown().HasBacklashColumns());
     return true;
 }
 
