@@ -1,7 +1,6 @@
 // The rotate-workpiece dialog.
 
 #include "coordinates/gui/RotateDialog.h"
-#include "foundation/Folders.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisNames.h"
 #include "widgets/gui/kwxAngularMeter.h"
@@ -11,8 +10,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -40,7 +37,7 @@ protected:
 TEST_F(RotateDialogTest, ExecuteReturnsTheStepsAndCancelDiscardsThem)
 {
     RotateDialog dialog(Frame(), m_mapping, 300, m_work, m_lastAxis);
-    EXPECT_EQ(dialog.HasPreview(), std::filesystem::exists(Utils::GetImagesFolder() + "ABC.png"));
+    EXPECT_TRUE(dialog.HasPreview()) << "the picture file or the program's own workpiece";
     EXPECT_EQ(dialog.AxisChoice()->GetCount(), 2u);
     Dialogs().Expect("Rotation", [&](wxDialog& d) {
         Click(d, dialog.RotationButton(Plus90));

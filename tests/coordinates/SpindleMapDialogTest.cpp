@@ -10,17 +10,23 @@
 
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/ModalDialogScript.h"
 #include "support/gui/Screenshot.h"
 #include "widgets/PlotScale.h"
 #include "widgets/gui/mpWindow.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -167,6 +173,92 @@ TEST_F(SpindleMapDialogTest, CsvRoundTripWithBacklash)
     std::getline(read, line);
     EXPECT_EQ(line, "100.0;100.012;100.031");
     EXPECT_FALSE(dialog.ImportCsvFile(m_tree.Path() + "/missing.csv"));
+}
+
+// "Enable all axes" switches on the tables that pass their check, not one
+// the machine would refuse: Y's table ends far before its stroke does.
+TEST_F(SpindleMapDialogTest, EnableAllAxesLeavesAFailingTableOff)
+{
+    SpindleMapping& y = SpindleMapping::Get(1);
+    y.AddPoint({0, 0, 0});
+    y.AddPoint({100, 100, 100});
+    SpindleMapDialog dialog(Frame(), m_store);
+    GuiAct::Check(*dialog.AllAxesBox(), true);
+    EXPECT_TRUE(dialog.AllAxesBox()->GetValue());
+    EXPECT_TRUE(dialog.MappingBox()->GetValue()) << "X passes";
+    dialog.SelectAxis(1);
+    EXPECT_FALSE(dialog.MappingBox()->GetValue()) << "Y fails";
+    EXPECT_NE(dialog.StatusLine()->GetLabel().Find("range does not match axis stroke"), wxNOT_FOUND);
+    dialog.ApplyChanges(m_spindleFile, m_paramFile);
+    EXPECT_TRUE(Live().IsMappingEnabled());
+    EXPECT_FALSE(y.IsMappingEnabled());
+}
+
+// Whether backlash comes from the tables is one setting for all axes: an
+// imported file without a backward column switches it off for X as well,
+// one with its own backward column switches it on for X too.
+TEST_F(SpindleMapDialogTest, AnImportSetsBacklashForEveryAxis)
+{
+    const std::string plain = m_tree.Path() + "/plain.csv";
+    std::ofstream(plain) << "0;0\n500;500\n";
+    const std::string backward = m_tree.Path() + "/backward.csv";
+    std::ofstream(backward) << "0;0;0.01\n500;500;500.01\n";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "with a backward column" : "without");
+        Live().EnableBacklash(!on);
+        SpindleMapDialog dialog(Frame(), m_store);
+        dialog.SelectAxis(1);
+        ASSERT_TRUE(dialog.ImportCsvFile(on ? backward : plain));
+        dialog.SelectAxis(0);
+        EXPECT_EQ(dialog.Grid()->GetNumberCols(), on ? 4 : 2) << "X's grid follows";
+        dialog.ApplyChanges(m_spindleFile, m_paramFile);
+        EXPECT_EQ(Live().IsBacklashEnabled(), on);
+        EXPECT_EQ(SpindleMapping::Get(1).IsBacklashEnabled(), on);
+    }
+}
+
+// Import and export each open where the operator chose last time.
+TEST_F(SpindleMapDialogTest, ImportAndExportOpenOnTheLastChoice)
+{
+    const std::string folder = m_tree.Path() + "/maps";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder)));
+    std::ofstream(folder + "/in.csv") << "0;0\n250;250.02\n500;500\n";
+    SpindleMapDialog dialog(Frame(), m_store);
+    const struct {
+        wxButton* button;
+        const char* file;
+    } cases[] = {{dialog.ImportButton(), "in.csv"}, {dialog.ExportButton(), "out.csv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_NE(c.button, nullptr);
+        const auto press = [&] {
+            wxCommandEvent e(wxEVT_BUTTON, c.button->GetId());
+            e.SetEventObject(c.button);
+            c.button->ProcessWindowEvent(e);
+        };
+        const std::string path = folder + "/" + c.file;
+        // The toolkit's chooser goes to a folder on its own time.
+        Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
+            auto& files = dynamic_cast<wxFileDialog&>(d);
+            files.SetPath(wxString::FromUTF8(path));
+            EXPECT_TRUE(
+                FlushGuiUntil([&] { return files.GetPath().utf8_string() == path; }, &d, std::chrono::seconds(5)));
+        });
+        press();
+        std::string shownFolder, shownName;
+        Dialogs().Answer("wxFileDialog", wxID_CANCEL, [&](wxDialog& d) {
+            auto& files = dynamic_cast<wxFileDialog&>(d);
+            FlushGuiUntil([&] { return files.GetDirectory().utf8_string() == folder; }, &d, std::chrono::seconds(5));
+            shownFolder = files.GetDirectory().utf8_string();
+            shownName = files.GetFilename().utf8_string();
+        });
+        press();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(shownFolder, folder);
+        EXPECT_EQ(shownName, c.file);
+    }
+    EXPECT_EQ(dialog.Grid()->GetCellValue(1, 1), "250.020000") << "the file was imported";
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(folder + "/out.csv"))) << "and exported";
 }
 
 // OK with backlash on switches the axes to table backlash and writes the

@@ -25,6 +25,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
+#include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -134,8 +136,10 @@ protected:
         if (m_frame && m_frame->Machine())
             FailIfLeftRunning(*m_frame->Machine(), m_clock);
         MachineState& state = MachineState::Sim();
-        if (state.GetActiveTrans())
+        if (state.GetActiveTrans()) {
             state.GetActiveTrans()->ClearRotation();
+            state.GetActiveTrans()->ClearScaling();
+        }
         state.SetModeBit(MsbToolLengthComp, false);
         state.SetCurrOffsetFromFile(0);
         if (m_frame)
@@ -291,6 +295,112 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
     EXPECT_NEAR(Position()[3], 180, 1e-3);
     EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+}
+
+// Under an uneven scaling the work X axis no longer points along the G68
+// angle: the dialog starts from the direction it really points in.
+TEST_F(FrameOperatingTest, TheRotationDialogStartsFromTheDirectionOfTheWorkXAxis)
+{
+    Mdi("G68 R30");
+    RunToIdle();
+    Mdi("G51 I1 J2 K1");
+    RunToIdle();
+    const Transformation* t = MachineState::Sim().GetActiveTrans();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->IsDistorted());
+    const AxisVector origin = t->WorkToMachine(AxisVector());
+    AxisVector unitX;
+    unitX[0] = 1;
+    const AxisVector tip = t->WorkToMachine(unitX);
+    const double direction = std::atan2(tip[1] - origin[1], tip[0] - origin[0]) * 180 / M_PI;
+    ASSERT_GT(std::fabs(direction - 30), 1) << "the scaling turns the axis away from the G68 angle";
+
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    double shown = -1;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        shown = dynamic_cast<RotateDialog&>(d).Steps().GetAngle();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    EXPECT_NEAR(shown, direction, 1e-6);
+}
+
+// Beside the preview the dialog shows the jog field's axis cross, X right and Y up.
+TEST_F(FrameOperatingTest, TheRotationDialogShowsTheAxisCross)
+{
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    wxImage shown;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        wxStaticBitmap* picture = dynamic_cast<RotateDialog&>(d).AxisPicture();
+        ASSERT_NE(picture, nullptr);
+        if (picture->GetBitmap().IsOk())
+            shown = picture->GetBitmap().ConvertToImage();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    ASSERT_TRUE(shown.IsOk()) << "the picture is empty";
+    ASSERT_EQ(shown.GetSize(), wxSize(32, 32));
+    const wxImage cross = JogPictures::Draw(JogPictures::Cross0).ConvertToImage();
+    EXPECT_EQ(std::memcmp(shown.GetData(), cross.GetData(), 32 * 32 * 3), 0);
+}
+
+// The preview shows the workpiece with its red origin corner and turns it with
+// the angle, counter-clockwise for a positive one as G68 turns: a quarter turn
+// carries a corner left of and below the centre to the right of and below it.
+TEST_F(FrameOperatingTest, TheRotationPreviewTurnsTheWorkpieceWithTheAngle)
+{
+    struct Ink {
+        int count = 0;       // pixels shown
+        int corner = 0;      // of them red
+        double x = 0, y = 0; // the red pixels' centroid, from the picture's centre
+    };
+    const auto inkOf = [](wxStaticBitmap* preview) {
+        Ink ink;
+        const wxImage image = preview->GetBitmap().ConvertToImage();
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const bool hidden = image.HasMask() && image.GetRed(x, y) == image.GetMaskRed() &&
+                                    image.GetGreen(x, y) == image.GetMaskGreen() &&
+                                    image.GetBlue(x, y) == image.GetMaskBlue();
+                if (hidden || (image.HasAlpha() && image.GetAlpha(x, y) < 128))
+                    continue;
+                ++ink.count;
+                if (image.GetRed(x, y) > 150 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100) {
+                    ++ink.corner;
+                    ink.x += x - image.GetWidth() / 2.0;
+                    ink.y += y - image.GetHeight() / 2.0;
+                }
+            }
+        if (ink.corner > 0) {
+            ink.x /= ink.corner;
+            ink.y /= ink.corner;
+        }
+        return ink;
+    };
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    Ink flat, turned;
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<RotateDialog&>(d);
+        flat = inkOf(dialog.Preview());
+        GuiAct::Press(d, dialog.RotationButton(0)->GetId()); // +90
+        turned = inkOf(dialog.Preview());
+        SaveScreenshot(&d, "mainwindow_rotation_preview_turned");
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    ASSERT_GT(flat.count, 300) << "the preview shows a workpiece";
+    ASSERT_GT(flat.corner, 10) << "with its origin corner";
+    EXPECT_NEAR(turned.count, flat.count, flat.count * 0.1);
+    EXPECT_LT(flat.x, -5);
+    EXPECT_GT(flat.y, 5);
+    EXPECT_NEAR(turned.x, flat.y, 1.5);
+    EXPECT_NEAR(turned.y, -flat.x, 1.5);
 }
 
 // A double-click on a read-out asks for the value the axis shall read.

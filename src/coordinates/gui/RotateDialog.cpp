@@ -7,14 +7,18 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/gbsizer.h>
+#include <wx/graphics.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,6 +37,37 @@ kwxAngularMeter* MakeMeter(wxWindow* parent)
     return meter;
 }
 
+// A plate lettered ABC on black, which the preview's canvas leaves
+// transparent; the red corner is the work origin, so a half turn shows too.
+wxImage DrawWorkpiece()
+{
+    wxBitmap bitmap(PreviewSize, PreviewSize, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        if (std::unique_ptr<wxGraphicsContext> gc{wxGraphicsContext::Create(dc)}) {
+            const wxColour ink(0x19, 0x19, 0x19);
+            gc->SetPen(wxPen(ink, 2));
+            gc->SetBrush(wxBrush(wxColour(0xd8, 0xd8, 0xd8)));
+            gc->DrawRectangle(12, 20, 40, 24);
+            gc->SetPen(*wxTRANSPARENT_PEN);
+            gc->SetBrush(wxBrush(wxColour(0xd0, 0x20, 0x20)));
+            wxGraphicsPath corner = gc->CreatePath();
+            corner.MoveToPoint(13, 43);
+            corner.AddLineToPoint(13, 33);
+            corner.AddLineToPoint(23, 43);
+            corner.CloseSubpath();
+            gc->FillPath(corner);
+            gc->SetFont(wxFont(wxFontInfo(9).Bold()), ink);
+            double w = 0, h = 0;
+            gc->GetTextExtent("ABC", &w, &h);
+            gc->DrawText("ABC", 34 - w / 2, 30 - h / 2);
+        }
+    }
+    return bitmap.ConvertToImage();
+}
+
 } // namespace
 
 RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double angle, const AxisVector& work,
@@ -47,17 +82,21 @@ RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double 
     auto* workGrid = new wxGridBagSizer(0, 0);
     m_angleMeter = MakeMeter(workBox);
     workGrid->Add(m_angleMeter, wxGBPosition(0, 0), wxGBSpan(2, 1), wxALL, 5);
-    // A missing picture is not an error: the preview then stays empty.
+    // Without the picture file the program's own workpiece is turned.
     const wxString picture = wxString::FromUTF8(Utils::GetImagesFolder() + "ABC.png");
-    if (wxFileExists(picture))
+    if (wxFileExists(picture)) {
+        wxLogNull quiet;
         m_source.LoadFile(picture);
+    }
+    if (!m_source.IsOk())
+        m_source = DrawWorkpiece();
     wxImage empty(PreviewSize, PreviewSize);
     empty.InitAlpha();
     std::fill(empty.GetAlpha(), empty.GetAlpha() + PreviewSize * PreviewSize, wxIMAGE_ALPHA_TRANSPARENT);
     m_preview = new wxStaticBitmap(workBox, wxID_ANY, wxBitmap(empty));
     workGrid->Add(m_preview, wxGBPosition(0, 1), wxDefaultSpan, wxALL, 5);
-    workGrid->Add(new wxStaticBitmap(workBox, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(32, 32)),
-                  wxGBPosition(1, 1), wxDefaultSpan, wxALL, 5);
+    m_axisPicture = new wxStaticBitmap(workBox, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(32, 32));
+    workGrid->Add(m_axisPicture, wxGBPosition(1, 1), wxDefaultSpan, wxALL, 5);
     for (int i = 0; i < 4; ++i) {
         auto* button = new wxButton(workBox, wxWindow::NewControlId(), StepLabels[i]);
         button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) {
@@ -126,6 +165,11 @@ RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double 
         m_lastAxis = 0;
     }
     UpdatePreview();
+}
+
+void RotateDialog::SetAxisPicture(const wxBitmap& picture)
+{
+    m_axisPicture->SetBitmap(picture);
 }
 
 void RotateDialog::ReadRotaryAxis()

@@ -10,6 +10,7 @@
 
 class AxisMapping;
 class kwxAngularMeter;
+class wxBitmap;
 class wxButton;
 class wxChoice;
 class wxStaticBitmap;
@@ -40,6 +41,10 @@ public:
     kwxAngularMeter* AngleMeter() const { return m_angleMeter; }
     kwxAngularMeter* AxisMeter() const { return m_axisMeter; }
     bool HasPreview() const { return m_source.IsOk(); }
+    wxStaticBitmap* Preview() const { return m_preview; }
+    // The 32 x 32 picture beside the preview; the opener supplies it.
+    void SetAxisPicture(const wxBitmap& picture);
+    wxStaticBitmap* AxisPicture() const { return m_axisPicture; }
 
 private:
     void ReadRotaryAxis();
@@ -55,4 +60,5 @@ private:
     kwxAngularMeter* m_angleMeter = nullptr;
     kwxAngularMeter* m_axisMeter = nullptr;
     wxStaticBitmap* m_preview = nullptr;
+    wxStaticBitmap* m_axisPicture = nullptr;
 };

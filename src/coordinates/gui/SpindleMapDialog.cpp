@@ -124,8 +124,10 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
     });
     m_backlash->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { SetBacklash(m_backlash->GetValue()); });
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        // Only a table that passes its check is switched on: the machine
+        // would not use the others, and the tick must not say it does.
         for (auto& editor : m_editors)
-            editor->EnableMapping(m_all->GetValue());
+            editor->EnableMapping(m_all->GetValue() && editor->Check());
         UpdateCheckBoxes();
     });
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddRow(); });
@@ -144,31 +146,45 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
         FillGrid();
         UpdatePlot();
     });
+    // One chooser each for the dialog's life: the next import or export
+    // opens on the folder and file chosen last.
+    m_importChooser = new wxFileDialog(this, _("Import Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
+                                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    m_exportChooser = new wxFileDialog(this, _("Export Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
+                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     importButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxFileDialog chooser(this, _("Import Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
-                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (chooser.ShowModal() == wxID_OK)
-            ImportCsvFile(chooser.GetPath().utf8_string());
+        if (ShowChooser(*m_importChooser))
+            ImportCsvFile(m_importChooser->GetPath().utf8_string());
     });
     exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         // Not over a table or macro the controller reads by itself: asked again.
-        for (;;) {
-            wxFileDialog chooser(this, _("Export Spindle map"), wxEmptyString, wxEmptyString, "*.csv",
-                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-            if (chooser.ShowModal() != wxID_OK)
-                return;
-            const std::string path = chooser.GetPath().utf8_string();
+        while (ShowChooser(*m_exportChooser)) {
+            const std::string path = m_exportChooser->GetPath().utf8_string();
             if (!RefuseGuardedFolder(this, path, "Spindle map export")) {
                 ExportCsvFile(path);
                 return;
             }
         }
     });
+    m_importButton = importButton;
+    m_exportButton = exportButton;
 
     SelectAxis(0);
 }
 
 SpindleMapDialog::~SpindleMapDialog() = default;
+
+bool SpindleMapDialog::ShowChooser(wxFileDialog& chooser)
+{
+    // The toolkit's chooser may forget where it was when it is hidden: it is
+    // put back on the last choice before it shows again.
+    const wxString last = chooser.GetPath();
+    if (!last.empty()) {
+        chooser.SetDirectory(wxPathOnly(last));
+        chooser.SetFilename(wxFileNameFromPath(last));
+    }
+    return chooser.ShowModal() == wxID_OK;
+}
 
 void SpindleMapDialog::SelectAxis(int entry)
 {
@@ -291,9 +307,9 @@ bool SpindleMapDialog::ImportCsvFile(const std::string& path)
     for (std::size_t i = 0; i < file.GetLineCount(); ++i)
         lines.push_back(file.GetLine(i).utf8_string());
     Shown().ImportCsv(lines);
-    m_backlash->SetValue(Shown().HasBacklashColumns());
-    FillGrid();
-    UpdatePlot();
+    // Backlash from the tables is one setting of the machine: the file
+    // decides it for every axis, as the tick box does.
+    SetBacklash(Shown().HasBacklashColumns());
     return true;
 }
 

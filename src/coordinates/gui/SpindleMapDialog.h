@@ -14,6 +14,7 @@ class mpFXYVector;
 class mpWindow;
 class wxButton;
 class wxCheckBox;
+class wxFileDialog;
 class wxChoice;
 class wxGrid;
 class wxGridEvent;
@@ -48,12 +49,16 @@ public:
     wxChoice* AxisChoice() const { return m_axisChoice; }
     wxStaticText* StatusLine() const { return m_status; }
     wxCheckBox* MappingBox() const { return m_mapping; }
+    wxCheckBox* AllAxesBox() const { return m_all; }
+    wxButton* ImportButton() const { return m_importButton; }
+    wxButton* ExportButton() const { return m_exportButton; }
 
 private:
     void FillGrid();
     void UpdatePlot();
     void UpdateCheckBoxes();
     void OnCellChanged(wxGridEvent& event);
+    bool ShowChooser(wxFileDialog& chooser);
 
     SettingsStore& m_store;
     std::vector<int> m_axes;   // configured axis index of each choice entry
@@ -73,4 +78,8 @@ private:
     wxStaticText* m_status = nullptr;
     wxGrid* m_grid = nullptr;
     wxButton* m_remove = nullptr;
+    wxButton* m_importButton = nullptr;
+    wxButton* m_exportButton = nullptr;
+    wxFileDialog* m_importChooser = nullptr;
+    wxFileDialog* m_exportChooser = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/WorkOffsets.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/JogPictures.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -116,8 +117,10 @@ void FrameWorkOffsets::OnRotate()
     std::optional<AxisVector> goal;
     {
         const OperatorInputGate::Section paused(m_parts.inputs);
-        RotateDialog dialog(&m_parts.frame, *mapping, t.GetTotalRotationAngle(), t.MachineToWork(machine),
-                            m_rotaryAxis);
+        // The direction the work X axis points in: under an uneven scaling
+        // or a tilt that is not the sum of the G68 angles.
+        RotateDialog dialog(&m_parts.frame, *mapping, t.TransformAngle(0.0), t.MachineToWork(machine), m_rotaryAxis);
+        dialog.SetAxisPicture(JogPictures::Draw(JogPictures::Cross0));
         if (dialog.ShowModal() != wxID_OK)
             return;
         line = dialog.RotationLine();
