@@ -4,6 +4,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +50,9 @@ std::vector<fs::path> ListFiles(const std::string& folder, const char* pattern)
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !it->is_regular_file(ec))
+        // A table file is no carried file, also when the folder is the
+        // parameter folder itself.
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(ec) || Parameters::IsTableFile(it->path().string()))
             continue;
         if (Utils::MatchFileNameNoCase(name, pattern))
             files.push_back(it->path());
@@ -274,6 +277,10 @@ bool CarriedFile::Stage(const std::string& folder, std::string& why)
     const std::string target = (fs::path(folder) / m_name).string();
     if (IsLink(target)) {
         why = target + " is a link";
+        return false;
+    }
+    if (Parameters::IsTableFile(target)) {
+        why = target + " is a table file of the parameter folder";
         return false;
     }
     if (m_action == Action::Delete)

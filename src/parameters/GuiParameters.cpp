@@ -486,14 +486,16 @@ bool GuiParameters::LoadWindowPosAndSize(WindowPlacement& window, int id) const
     if (!CheckWindowId(id, "LoadWindowPosAndSize"))
         return false;
     const WindowRect* r = UsableRect(windowRects[id], window, m_displays);
-    if (!r)
-        return false;
-    if (!r->maximised)
-        window.SetSize(r->width, r->height);
-    window.Move(r->x, r->y);
-    if (r->maximised)
+    if (r != nullptr) {
+        if (!r->maximised)
+            window.SetSize(r->width, r->height);
+        window.Move(r->x, r->y);
+    }
+    // A window last closed maximised opens maximised, even on a display
+    // layout where its rectangle no longer fits.
+    if (windowRects[id].maximised)
         window.Maximise();
-    return true;
+    return r != nullptr || windowRects[id].maximised;
 }
 
 void GuiParameters::SaveWindowPosAndSize(const WindowPlacement& window, int id)

@@ -132,7 +132,8 @@ public:
     // (nothing changed) otherwise and for an id out of range.
     bool LoadWindowPos(WindowPlacement& window, int id) const;
     // As LoadWindowPos, also applying the size unless the stored state is
-    // maximised; a stored maximised state maximises the window afterwards.
+    // maximised; a stored maximised state maximises the window afterwards,
+    // also when the rectangle is not used. False when nothing was applied.
     bool LoadWindowPosAndSize(WindowPlacement& window, int id) const;
     // Stores the maximised state, and position and size when the position is
     // on a display and both sides are above 9 pixels (else the rectangle

@@ -8,17 +8,20 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
+#include "parameters/Parameters.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace PS = ParameterSections;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,9 +89,36 @@ bool ParameterArchive::CheckCarriedLines(const ParaFile& archive, std::size_t fr
     return true;
 }
 
+std::string ParameterArchive::RefusedTarget(const std::string& path) const
+{
+    if (Parameters::IsTableFile(path))
+        return path + " is a table file of the parameter folder";
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec)
+        return {};
+    const Folders folders = CurrentFolders();
+    const auto carried = [&](CarriedFile::Kind kind, const std::string& folder) {
+        std::error_code folderError;
+        const fs::path resolved = fs::weakly_canonical(folder, folderError);
+        return !folderError && target.parent_path() == resolved &&
+               CarriedFile::IsSafeName(kind, target.filename().string());
+    };
+    // Carried by the next export: each one would hold all the ones before.
+    if (carried(CarriedFile::Kind::Macro, folders.macros))
+        return path + " would be carried as a macro file";
+    if (carried(CarriedFile::Kind::Icon, folders.icons))
+        return path + " would be carried as an icon file";
+    return {};
+}
+
 bool ParameterArchive::Export(const std::string& path, int flags)
 {
-    m_lastError.clear();
+    m_lastError = RefusedTarget(path);
+    if (!m_lastError.empty()) {
+        LogMessage(LogUserActions | LogError, "Export of %s refused: %s", path.c_str(), m_lastError.c_str());
+        return false;
+    }
     // Built beside the target and renamed at the end: a failed export keeps
     // the archive that was there.
     std::string temp = path + ".XXXXXX";

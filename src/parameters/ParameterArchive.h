@@ -45,7 +45,9 @@ public:
     void SetSectionGate(SectionGate gate) { m_gate = std::move(gate); }
 
     // Writes the selected groups; false when the archive could not be
-    // written or a carried line would end its section (GetLastError says why).
+    // written, its path is a table file or a carried file of the macro or
+    // icon folder, or a carried line would end its section (GetLastError
+    // says why).
     bool Export(const std::string& path, int flags);
     // Imports the selected groups in archive order; true when the archive was
     // read to its end. An archive that cannot be read (or is larger than a
@@ -89,6 +91,10 @@ private:
     // `folders`. `confirm`: ask for program paths (else drop them).
     void ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm);
     bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
+    // Why an archive may not be written at `path` (it would replace a table
+    // file, or a later export would carry it as a macro or icon file); ""
+    // when it may.
+    std::string RefusedTarget(const std::string& path) const;
 
     std::map<int, ArchiveSection*> m_owners;
     Folders m_folders;

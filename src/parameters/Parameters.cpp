@@ -6,6 +6,7 @@
 #include "parameters/SysVar.h"
 #include "parameters/TextLines.h"
 
+#include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -711,4 +713,17 @@ std::string Parameters::UnloadedFiles(const ParaFile* except)
         if (table.file != except && !table.file->LoadProblem().empty())
             text += std::string(table.name) + ": " + table.file->LoadProblem() + "\n";
     return text;
+}
+
+bool Parameters::IsTableFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    if (ec)
+        return false;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(Utils::GetConfigFolder(), ec);
+    for (const TableFile& table : AllTableFiles())
+        if (!ec && target == folder / table.name)
+            return true;
+    return false;
 }

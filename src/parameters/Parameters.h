@@ -130,6 +130,9 @@ public:
     // The table files but `except` that could be neither read nor created,
     // each with why ("Users.txt: it is not a file"), one a line; "" for none.
     static std::string UnloadedFiles(const ParaFile* except = nullptr);
+    // Whether `path` names one of the table files of the parameter folder
+    // (links and "." or ".." parts resolved).
+    static bool IsTableFile(const std::string& path);
     static void SetStartupDone();
     static bool IsStartupDone();
     static int GetOpenCount();

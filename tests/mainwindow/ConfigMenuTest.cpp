@@ -467,6 +467,35 @@ TEST_F(ConfigMenuTest, ImportedJogSpeedsAndUserMacrosShowInTheirLists)
     EXPECT_TRUE(listed) << "user macro 5 is listed";
 }
 
+// While modules are in use, the module addresses an archive carries are
+// taken only when the operator agrees; No keeps the connected ones and
+// imports the rest.
+TEST_F(ConfigMenuTest, ModuleAddressesOfAnImportNeedTheOperatorsYes)
+{
+    const std::string archive = m_folder.Path() + "/modules.ini";
+    std::ofstream(archive) << "[ioMapping]\nNumInputs=3\n";
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 2; });
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        Dialogs().Reset();
+        Dialogs().Answer("Import Parameters", wxID_OK, [archive](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(archive);
+            d.SetSectionBoxes(ParameterSections::IoMapping | ParameterSections::ModuleAddresses);
+        });
+        std::string asked;
+        Dialogs().Answer("Import Parameters", yes ? wxID_YES : wxID_NO, [&asked](wxDialog& box) {
+            asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Choose(MainMenuBar::Item::ImportSettings);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(asked.find("includes hardware module addresses"), std::string::npos) << asked;
+        EXPECT_EQ(m_archive.ImportedModuleAddresses(), yes);
+        EXPECT_NE(m_archive.GetImportedSections() & ParameterSections::IoMapping, 0);
+    }
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+}
+
 TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)
 {
     const std::string archive = m_folder.Path() + "/tools.ini";

@@ -121,6 +121,54 @@ TEST_F(ParaFileDialogTest, SaveExportsAndSetsTheFullBackupFlagOnlyWithEveryBox)
     }
 }
 
+// An export may not land on a table file of the parameter folder, nor where
+// the next export would carry it along as a macro or icon file: the operator
+// is told why, the dialog comes back and nothing there changes.
+TEST_F(ParaFileDialogTest, ExportRefusesATableFileOrACarriedFileAsTarget)
+{
+    WriteBytes(m_folder + "/macros/probe.txt", "G0 X1\n");
+    WriteBytes(m_folder + "/icons/probe.png", "PNG");
+    const struct {
+        std::string target;
+        std::string reason;
+    } cases[] = {
+        {m_folder + "/GuiSettings.txt", "table file"},
+        {m_folder + "/ToolTable.txt", "table file"},
+        {m_folder + "/macros/../ParameterTable.txt", "table file"},
+        {m_folder + "/macros/probe.txt", "macro file"},
+        {m_folder + "/macros/backup.txt", "macro file"},
+        {m_folder + "/icons/backup.png", "icon file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const bool existed = fs::exists(c.target);
+        const std::string before = existed ? ReadBytes(c.target) : std::string();
+        ParaFileDialog dialog(Frame(), Archive(), m_gui);
+        std::string told;
+        Dialogs().Expect("Export Parameters", [&](wxDialog& d) {
+            dialog.FileField()->ChangeValue(wxString::FromUTF8(c.target));
+            dialog.UpdateFileState();
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Answer("Export Parameters", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Dialogs().Expect("Export Parameters", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        EXPECT_FALSE(dialog.ShowExport(PS::All));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+        EXPECT_EQ(fs::exists(c.target), existed);
+        if (existed) {
+            EXPECT_EQ(ReadBytes(c.target), before);
+        }
+        Dialogs().Reset();
+    }
+    // The same names elsewhere are ordinary archives.
+    const std::string elsewhere = m_tree.Path() + "/GuiSettings.txt";
+    EXPECT_TRUE(Archive().Export(elsewhere, PS::All)) << Archive().GetLastError();
+    EXPECT_NE(ReadBytes(elsewhere).find("[MachineParameters]"), std::string::npos);
+}
+
 // A path typed into the field, without Enter or the chooser, is taken.
 TEST_F(ParaFileDialogTest, ATypedPathEnablesSave)
 {
@@ -133,6 +181,8 @@ TEST_F(ParaFileDialogTest, ATypedPathEnablesSave)
         EXPECT_TRUE(d.FindWindow(wxID_OK)->IsEnabled());
         GuiAct::TypeText(*dialog.FileField(), m_tree.Path() + "/nope/x.ini");
         EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled()) << "no such folder";
+        GuiAct::TypeText(*dialog.FileField(), "typed.ini");
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled()) << "no folder at all";
         GuiAct::TypeText(*dialog.FileField(), file);
         GuiAct::Press(d, wxID_OK);
         if (d.IsModal())
@@ -167,6 +217,28 @@ TEST_F(ParaFileDialogTest, DemoModeLeavesModuleAddressesOut)
         GuiAct::Press(d, wxID_CANCEL);
     });
     dialog.ShowExport(PS::All);
+}
+
+// A name with a folder part cannot name one archive and its entry: it is
+// refused like any name a file cannot hold, and nothing is written.
+TEST_F(ParaFileDialogTest, DesktopIconNameWithAFolderPartWritesNothing)
+{
+    const std::string data = Utils::GetUserDataFolder();
+    fs::create_directories(data + "/sub");
+    for (const std::string name : {"../escaped", "sub/inner"}) {
+        SCOPED_TRACE(name);
+        ParaFileDialog dialog(Frame(), Archive(), m_gui);
+        dialog.IconNameField()->ChangeValue(wxString::FromUTF8(name));
+        std::string told;
+        Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+        Dialogs().Answer("Save Desktop Icon", wxID_OK,
+                         [&told](wxDialog& d) { told = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        EXPECT_FALSE(dialog.CreateIcon());
+        EXPECT_EQ(told, "Could not create icon file.");
+        EXPECT_FALSE(fs::exists(data + "/" + name + ".ini"));
+        const std::string last = fs::path(name).filename().string();
+        EXPECT_FALSE(fs::exists(m_tree.Path() + "/data/applications/" + last + ".desktop"));
+    }
 }
 
 TEST_F(ParaFileDialogTest, DesktopIconWritesTheArchiveAndAValidEntry)

@@ -582,6 +582,34 @@ TEST_F(ArchiveFolderTest, ClearDirectoryDeletesOnlyFilesOfTheSectionsKind)
     EXPECT_EQ(ReadBytes(m_root + "/kept.png"), "k");
 }
 
+// A macro folder that is the parameter folder itself carries no table file:
+// an export leaves them out, and an archive that points its macros there
+// neither writes, deletes nor clears one.
+TEST_F(ArchiveFolderTest, TableFilesAreNeverCarriedAsMacros)
+{
+    const char* const tables[] = {"Users.txt", "ToolTable.txt", "storage.txt", "MappingTable.txt"};
+    for (const char* table : tables)
+        WriteBytes(Path(table), std::string("Kept=") + table + "\n");
+    WriteBytes(Path("probe.txt"), "G0 X1\n");
+    m_archive->SetFolders(m_folder, Path("icons"));
+    const std::string exported = m_root + "/out.ini";
+    ASSERT_TRUE(m_archive->Export(exported, PS::Macros)) << m_archive->GetLastError();
+    const std::string text = ReadBytes(exported);
+    EXPECT_NE(text.find("Filename=probe.txt"), std::string::npos) << text;
+    for (const char* table : tables)
+        EXPECT_EQ(text.find(std::string("Filename=") + table), std::string::npos) << table;
+
+    const std::string hostile = m_root + "/hostile.ini";
+    WriteBytes(hostile, "[MachineParameters]\nMacroDir=" + m_folder +
+                            "\n[Macros]\nClearDirectory\n"
+                            "[Macros]\nFilename=Users.txt\nNumLines=1\nLevel=0\n"
+                            "[Macros]\nFilename=ToolTable.txt\nNumLines=0\n");
+    ASSERT_TRUE(m_archive->Import(hostile, PS::All));
+    for (const char* table : tables)
+        EXPECT_EQ(ReadBytes(Path(table)), std::string("Kept=") + table + "\n") << table;
+    EXPECT_FALSE(fs::exists(Path("probe.txt"))) << "the folder's macro files were cleared";
+}
+
 TEST_F(ArchiveFolderTest, UnknownSectionsAreSkippedAndRecordNothing)
 {
     WriteBytes(m_root + "/u.ini", "[Other]\nMachineDescr=x\n[iomapping]\nA=1\n");

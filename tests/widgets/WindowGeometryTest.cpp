@@ -139,8 +139,27 @@ TEST_F(WindowGeometry, MaximisedStateIsAppliedAfterThePosition)
 
     FakeWindow shown;
     shown.shown = true;
-    EXPECT_FALSE(m_gui.LoadWindowPosAndSize(shown, 3)) << "a shown window is not moved to a maximised place";
-    EXPECT_TRUE(shown.calls.empty());
+    EXPECT_TRUE(m_gui.LoadWindowPosAndSize(shown, 3));
+    EXPECT_EQ(shown.calls, std::vector<std::string>{"maximise"}) << "a shown window is not moved, only maximised";
+}
+
+// A window closed maximised on a screen that has gone since opens maximised
+// where the toolkit puts it; one closed in a normal state is left alone.
+TEST_F(WindowGeometry, MaximisedStateSurvivesARemovedScreen)
+{
+    for (const bool maximised : {true, false}) {
+        m_gui.BindDisplayLayout(&m_two);
+        FakeWindow closed;
+        closed.x = 1500;
+        closed.maximised = maximised;
+        m_gui.SaveWindowPosAndSize(closed, 1);
+        m_gui.BindDisplayLayout(&m_one);
+
+        FakeWindow next;
+        EXPECT_EQ(m_gui.LoadWindowPosAndSize(next, 1), maximised);
+        EXPECT_EQ(next.calls, maximised ? std::vector<std::string>{"maximise"} : std::vector<std::string>{});
+        EXPECT_EQ(next.x, 0) << "not put on the screen that has gone";
+    }
 }
 
 TEST_F(WindowGeometry, IdsOutsideTheTableChangeNothing)

@@ -35,6 +35,16 @@ void SettingsArchiveMenu::Bind(ParameterArchive& archive)
                                              wxString::FromUTF8(key), wxString::FromUTF8(path)),
                             _("Import settings"), wxYES_NO | wxNO_DEFAULT | wxCENTRE, &m_host.Window()) == wxYES;
     });
+    // Module addresses from an archive would disconnect the modules in use:
+    // the operator decides; No keeps the connected modules.
+    archive.SetModuleQuestion([this, alive] {
+        if (alive.expired())
+            return false;
+        return wxMessageBox(_("The file to import includes hardware module addresses.\nLoading them will disconnect "
+                              "the current modules. Are\nyou sure you want to do that?\n(Choosing NO will keep the "
+                              "connected modules)"),
+                            _("Import Parameters"), wxYES_NO | wxCENTRE, &m_host.Window()) == wxYES;
+    });
     // The File menu's import right alone does not let a user change what
     // the configuration dialogs guard.
     archive.SetSectionGate([this, alive](int flag) {
@@ -111,6 +121,10 @@ void SettingsArchiveMenu::ImportNamedAtStart(const std::string& path)
     // same right and are named by themselves when refused.
     int sections = ParameterSections::All;
     if (!m_host.HasRight(MenuRights::RightOfSection(ParameterSections::ModuleAddresses)))
+        sections &= ~ParameterSections::ModuleAddresses;
+    // Asked about module addresses only when the archive carries some: not
+    // at every start through a desktop icon.
+    if ((SectionBoxes::SectionsInFile(path) & ParameterSections::ModuleAddresses) == 0)
         sections &= ~ParameterSections::ModuleAddresses;
     if (!m_archive->Import(path, sections)) {
         const wxString text = wxString::Format(

@@ -128,8 +128,12 @@ bool ParaFileDialog::ShowExport(int flags)
     UpdateFileState();
     return RunUntilDone([this](const std::string& path) {
         const int selected = GetSelectedSections();
-        if (!m_archive.Export(path, selected))
+        if (!m_archive.Export(path, selected)) {
+            wxMessageBox(wxString::Format(_("The settings could not be exported.\n%s"),
+                                          wxString::FromUTF8(m_archive.GetLastError())),
+                         _("Export Parameters"), wxOK | wxICON_ERROR, this);
             return false;
+        }
         if (selected == PS::All)
             m_gui.fullBackupDone = true;
         return true;
@@ -213,9 +217,11 @@ void ParaFileDialog::UpdateFileState()
     const std::string path = Utf8(m_file->GetValue());
     bool ok = !path.empty();
     if (ok) {
+        // A path without its folder would be taken from wherever the
+        // program was started.
         std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        ok = folder.empty() || std::filesystem::is_directory(folder, ec);
+        const std::filesystem::path file(path);
+        ok = file.is_absolute() && std::filesystem::is_directory(file.parent_path(), ec);
     }
     if (ok && !m_exportMode) {
         std::string tooLarge;
@@ -266,7 +272,10 @@ bool ParaFileDialog::CreateIcon()
     std::filesystem::create_directories(folder, ec);
     const std::string archive = folder + "/" + name + ".ini";
     const std::string displayName = Utf8(wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString());
-    const bool ok = m_archive.Export(archive, GetSelectedSections()) &&
+    // A name is one file name: a folder part would put the archive outside
+    // the user data folder while the entry is named after its last part.
+    const bool plainName = name.find('/') == std::string::npos;
+    const bool ok = plainName && m_archive.Export(archive, GetSelectedSections()) &&
                     CreateDesktopShortcut(name + ".lnk", Utils::GetExecutablePath(), displayName + " " + name,
                                           Utils::GetProgramFolder(), {archive});
     wxMessageBox(ok ? _("Icon file created successfully") : _("Could not create icon file."), _("Save Desktop Icon"),
