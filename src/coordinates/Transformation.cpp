@@ -128,6 +128,18 @@ Transformation& Transformation::operator=(const Transformation& source)
     return *this;
 }
 
+bool Transformation::CopyBelow(const Transformation& source, Transformation* parent)
+{
+    if (!SetParent(parent))
+        return false;
+    m_ops = source.m_ops;
+    m_ownOffset = source.m_ownOffset;
+    m_ownRotationAngle = source.m_ownRotationAngle;
+    Changed();
+    Recompute();
+    return true;
+}
+
 bool Transformation::SetScaling(double sx, double sy, double sz, const XyzVector& centre)
 {
     for (double f : {sx, sy, sz}) {

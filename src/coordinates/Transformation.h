@@ -38,6 +38,11 @@ public:
     // recomputes. The tag is not copied. A copy that would make this node its
     // own ancestor is refused and changes nothing.
     Transformation& operator=(const Transformation& source);
+    // As operator=, but linked below parent instead of the source's parent,
+    // whose node is never touched: for a copy of a chain made on another
+    // thread. A parent that is this node or one of its descendants is
+    // refused and nothing changes.
+    bool CopyBelow(const Transformation& source, Transformation* parent);
 
     // G51: replaces the scaling. Refuses (false, nothing changes) a factor
     // that is not finite or whose magnitude is below MinScaleFactor, since its

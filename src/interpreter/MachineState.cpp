@@ -50,12 +50,36 @@ FallbackNodes& Fallback()
     return nodes;
 }
 
-Transformation* MachineTrans()
+Transformation* LiveMachineTrans()
 {
     TheSettingsStore().EnsureTransformNodes();
     if (Transformation* node = TheAxisParameters()->GetMachineNode())
         return node;
     return &Fallback().machine;
+}
+
+// A copy of the work nodes in use, live or own; none when there are no live
+// nodes yet (the fallback nodes are used then).
+std::shared_ptr<TransformNodeSet> CopyOfNodes(const std::shared_ptr<TransformNodeSet>& own)
+{
+    if (own)
+        return own->Clone();
+    TheSettingsStore().EnsureTransformNodes();
+    if (TransformNodeSet* live = TheAxisParameters()->GetTransformNodes())
+        return live->Clone();
+    return nullptr;
+}
+
+// A state's own node copied from another state's, linked below parent. A
+// copy between states of one node set takes the source's parent; one into
+// another set never links to the source's parent, which another thread may
+// be reading or changing.
+void CopyNode(Transformation& node, const Transformation& source, Transformation* parent, bool sameNodes)
+{
+    if (sameNodes)
+        node = source;
+    else
+        node.CopyBelow(source, parent);
 }
 
 int TruncateToInt(double v, int fallback)
@@ -84,12 +108,13 @@ MachineState::MachineState(const std::string& name)
     for (Transformation& t : m_privTrans)
         t.SetTag(nextTransTag++);
     ClearTransformations();
-    m_activeTrans = MachineTrans();
+    m_activeTrans = RootTrans();
     PublishTrans();
 }
 
-MachineState::MachineState(const MachineState& source, const std::string& suffix)
-    : m_name(source.GetName() + suffix), m_toolUseTime(std::make_unique<StateToolUseTime>(*this))
+MachineState::MachineState(const MachineState& source, const std::string& suffix, Nodes nodes)
+    : m_name(source.GetName() + suffix), m_toolUseTime(std::make_unique<StateToolUseTime>(*this)),
+      m_nodes(nodes == Nodes::Own ? CopyOfNodes(source.m_nodes) : source.m_nodes)
 {
     BindToolUseTime(m_toolUseTime.get());
     TakeFields(source);
@@ -102,7 +127,7 @@ MachineState::MachineState(const MachineState& source, const std::string& suffix
     m_tangentialMode = source.m_tangentialMode.load();
     CopyVars(source, 0, LocalVars::Count);
     for (int i = 0; i < 6; ++i) {
-        m_privTrans[i] = source.m_privTrans[i];
+        CopyNode(m_privTrans[i], source.m_privTrans[i], SharedTrans(i + 1), m_nodes == source.m_nodes);
         m_privTrans[i].SetTag(nextTransTag++);
     }
     LogMessage(LogState, "MachineState::Copy to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
@@ -228,7 +253,7 @@ void MachineState::Merge(const MachineState& source)
     CopyVars(source, 0, 0);
     for (int i = 0; i < 6; ++i) {
         const int tag = m_privTrans[i].GetTag();
-        m_privTrans[i] = source.m_privTrans[i];
+        CopyNode(m_privTrans[i], source.m_privTrans[i], SharedTrans(i + 1), m_nodes == source.m_nodes);
         m_privTrans[i].SetTag(tag);
     }
     // The source's name is copied under its lock: only for a log that is kept.
@@ -258,10 +283,21 @@ void MachineState::ReselectAsCopiedBack()
 
 Transformation* MachineState::SharedTrans(int workOffset) const
 {
+    if (m_nodes)
+        if (Transformation* node = m_nodes->Get(TransformNodeSet::FirstWorkNode + workOffset - 1))
+            return node;
     TheSettingsStore().EnsureTransformNodes();
     if (Transformation* node = TheAxisParameters()->GetWorkNode(workOffset - 1))
         return node;
     return &Fallback().work[workOffset - 1];
+}
+
+Transformation* MachineState::RootTrans() const
+{
+    if (m_nodes)
+        if (Transformation* node = m_nodes->Get(TransformNodeSet::MachineNode))
+            return node;
+    return LiveMachineTrans();
 }
 
 void MachineState::SetCurrTransNum(int n)
@@ -280,7 +316,7 @@ void MachineState::SetCurrTransNum(bool publish)
     const AxisVector machine = m_activeTrans ? m_activeTrans->WorkToMachine(pos) : pos;
     const int n = m_currTrans.load();
     if (n == 0)
-        m_activeTrans = MachineTrans();
+        m_activeTrans = RootTrans();
     else if (m_globalLevel)
         m_activeTrans = SharedTrans(n);
     else

@@ -8,6 +8,7 @@
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisParams.h"
 #include "parameters/Parameters.h"
+#include "parameters/TransformNodeSet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,8 +32,14 @@ class ActualPositionSource;
 class MachineState : public Parameters {
 public:
     explicit MachineState(const std::string& name);
+    // Which work nodes a copy selects: those of its source (the machine's
+    // shared ones, or the source's own), or copies of them made now that are
+    // its own and those of the copies made from it: a run that only follows
+    // the program (a preview) on another thread then writes nothing that
+    // the window or the machine reads.
+    enum class Nodes { OfSource, Own };
     // A copy of source named source's name followed by suffix.
-    MachineState(const MachineState& source, const std::string& suffix);
+    MachineState(const MachineState& source, const std::string& suffix, Nodes nodes = Nodes::OfSource);
     ~MachineState() override;
 
     MachineState(const MachineState&) = delete;
@@ -180,6 +187,7 @@ private:
     class StateToolUseTime;
 
     Transformation* SharedTrans(int workOffset) const;
+    Transformation* RootTrans() const;
     void TakeFields(const MachineState& source);
     void StorePos(const AxisVector& pos);
     void NewLimitsEpoch();
@@ -222,5 +230,8 @@ private:
     std::atomic<int> m_g92Trans{0}; // the work offset the G92 shift belongs to; 0 none
     std::atomic<int> m_toolAxis{2};
     std::atomic<uint64_t> m_limitsEpoch{0};
+    // The work nodes of this state when not the machine's; declared before
+    // the nodes linked below them, which go first.
+    std::shared_ptr<TransformNodeSet> m_nodes;
     Transformation m_privTrans[6];
 };

@@ -214,11 +214,15 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
     m_outcome.lineCount = m_lineCount;
     // Made here: the recorder takes the view's settings on the GUI thread.
     std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    // The preview's state works on its own copy of the work nodes, taken now
+    // that a new zero is in them: the window and the machine read the
+    // machine's nodes while the preview runs.
+    auto previewState = std::make_shared<MachineState>(*m_state, ".temp", MachineState::Nodes::Own);
     // A load fills a parser of its own, so the current program stays whole
     // until the new one is complete; a rebuild works on the current parser.
     GCodeParser* current = load ? nullptr : m_parser.get();
     m_job.Start(
-        [this, path, convert = std::move(convert), current, recorder] {
+        [this, path, convert = std::move(convert), current, recorder, previewState] {
             GCodeParser* parser = current;
             if (parser == nullptr) {
                 std::string file = path;
@@ -243,12 +247,12 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
                 std::future<std::string> check;
                 if (m_prompts.checkLoaded && parser->GetText() != nullptr)
                     check = CheckBeside(m_prompts.checkLoaded, file, *parser->GetText());
-                RecordPreview(*parser, *recorder, m_outcome);
+                RecordPreview(*parser, *recorder, *previewState, m_outcome);
                 if (check.valid())
                     m_outcome.loadNotice = check.get();
                 return;
             }
-            RecordPreview(*parser, *recorder, m_outcome);
+            RecordPreview(*parser, *recorder, *previewState, m_outcome);
         },
         [this, load, path](const std::shared_future<void>& done) {
             const std::string failure = JobFailure(done);
@@ -259,9 +263,8 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
         });
 }
 
-void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out)
+void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, MachineState& temp, Outcome& out)
 {
-    MachineState temp(*m_state, ".temp");
     recorder.SetMachineState(&temp);
     recorder.SetLineCount(out.lineCount);
     // The preview reads no machine signals and never moves the machine.

@@ -195,7 +195,8 @@ private:
 
     // path: what the operator loads; file: what is read (a converted copy).
     void StartJob(ParserOwner::Job job, const std::string& path, Conversion convert);
-    void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
+    // On the worker; temp is the preview's state, with its own work nodes.
+    void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, MachineState& temp, Outcome& out);
     void FinishLoad(const std::string& path, const std::string& failure);
     void FinishRebuild(const std::string& failure);
     // The line the status shows while no run goes on: 0, or where a stopped

@@ -11,6 +11,8 @@
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
 #include "foundation/FolderSettings.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/Hotkeys.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -1084,3 +1086,49 @@ TEST_F(MainFrameNet, RunFromALineStartsWhereTheMachineStandsForAxesNoLineSet)
 }
 
 } // namespace
+
+// The door key asks the module to unlock the door only while the machine is
+// idle: in a program that stands at M0 the drives are ready, and an unlock
+// there would switch them, the spindle and the coolant off under the program.
+TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
+{
+    constexpr int DoorPin = 23;
+    ASSERT_FALSE(m_map.IsOutputAssigned(RealMachine::UnlockDoorOutput));
+    ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::UnlockDoorOutput, DoorPin, ""));
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SafetyDoorMode = 1; });
+    Hotkeys& table = m_frame->HotkeyTable();
+    int door = -1;
+    for (int i = 0; i < table.GetActionCount(); ++i)
+        if (table.GetActionName(i) == "Handwheel door")
+            door = i;
+    ASSERT_TRUE(table.AssignKey(door, HotkeyBinding::Keyboard(WXK_F12, 0)));
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    const RealMachine* real = Machine().Real();
+    ASSERT_NE(real, nullptr);
+
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("door_key"));
+    const std::string program = folder.Path() + "/pause.nc";
+    std::ofstream(program) << "%\nG1 X1 F600\nM0\nG1 X2\nM2\n";
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    // The operator presses the key while the program stands at M0, once the
+    // drives have left the motion state; then goes on.
+    Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) {
+        ASSERT_TRUE(TickUntil([&] { return real->Safety().GetDriveState() == SafetyPlc::Ready; }));
+        ASSERT_TRUE(m_frame->Session()->IsRunning());
+        table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
+        EXPECT_FALSE(Output(RealMachine::UnlockDoorOutput)) << "the door stays locked";
+        EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Ready) << "the drives stay on";
+    });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_TRUE(TickUntil([&] { return Dialogs().Pending() == 0; }));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    ASSERT_TRUE(TickUntil([&] { return real->Safety().GetDriveState() == SafetyPlc::Ready; }));
+    EXPECT_FALSE(Output(RealMachine::UnlockDoorOutput));
+    table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
+    EXPECT_TRUE(Output(RealMachine::UnlockDoorOutput)) << "idle: the door is unlocked";
+    EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Unlocked);
+}

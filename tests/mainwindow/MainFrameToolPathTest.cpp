@@ -2,6 +2,7 @@
 #include "coordinates/SurfaceMapping.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
@@ -12,6 +13,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -415,14 +417,60 @@ TEST_F(MainFrameToolPathTest, ANewZeroMovesThePreviewWithTheWorkOrigin)
 
     // The machine stands at machine X 0: zeroing makes it the work origin.
     ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, "ID_RESALL1"));
+    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
     for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
         m_frame->Session()->WaitForJob();
         Tick();
     }
     Tick();
-    // Read once the preview's rebuild has ended: its parser shares the offset nodes.
-    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
     EXPECT_FLOAT_EQ(View().NewestPreview()->box.Max(0), 10.0f) << "the path follows the new zero";
+    state.SetCurrOffsetFromFile(selected);
+}
+
+// The preview follows the program's offsets and the tool table's length on
+// copies of the work nodes: the offset the window shows and the machine runs
+// on stays as it was, also while the preview is rebuilt beside them.
+TEST_F(MainFrameToolPathTest, APreviewLeavesTheMachinesWorkOffsetAlone)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SaveZReset = false; });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.WorkOffset[0] = AxisVector();
+        p.WorkOffset[1] = AxisVector();
+        p.WorkOffset[1][0] = 20.0;
+    });
+    ToolRecord tool;
+    tool.numT = 1;
+    tool.numP = 1;
+    tool.len1 = 25.0;
+    Context().Tools().AddTool(tool);
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    // G54 with G43 and tool 1 measured at 10 mm, before the table was changed to 25 mm.
+    state.SetModeBit(MsbToolLengthComp, true);
+    state.SetVar(SysVar::ToolNumber, 1);
+    state.SetVar(SysVar::ToolPlace, 1);
+    state.SetCurrOffsetFromFile(1);
+    state.SetCurrTool(1, 1, 10.0);
+    ASSERT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 10.0);
+
+    ASSERT_NO_FATAL_FAILURE(Load(Program("g55.nc", "G55\nG1 X10 F100\n")));
+    EXPECT_FLOAT_EQ(View().NewestPreview()->box.Max(0), 30.0f) << "the program's G55 is drawn";
+    EXPECT_EQ(state.GetCurrTransNum(), 1);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 10.0) << "the machine's tool length stays";
+    EXPECT_DOUBLE_EQ(state.GetPublishedTrans().GetCombinedOffset()[2], 10.0) << "and the offset the window shows";
+
+    // A rebuild, as after an edit of the tool list.
+    m_frame->Session()->RebuildToolpath();
+    for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+        m_frame->Session()->WaitForJob();
+        Tick();
+    }
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 10.0);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 0.0);
+
+    state.SetModeBit(MsbToolLengthComp, false);
+    state.SetCurrTool(0, 0, 0.0);
     state.SetCurrOffsetFromFile(selected);
 }
 
