@@ -114,19 +114,19 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
                                }};
     // The displays show what the main window shows: work coordinates of the
     // active offset, the homing of the machine state and the display unit.
+    // They run on the devices' reader threads while the machine thread may
+    // change the active node, so they convert through its published copy.
     services.displayPosition = [this](AxisVector& position) {
         if (const auto machine = m_parts.machine.Handle().Acquire())
             position = machine->GetActualPosition();
         const MachineState& state = m_parts.machine.State();
-        const Transformation* trans = state.GetActiveTrans();
-        if (state.GetCurrTransNum() == 0 || !trans)
+        if (state.GetCurrTransNum() == 0)
             return false;
-        position = trans->MachineToWork(position);
+        position = state.GetPublishedTrans().MachineToWork(position);
         return true;
     };
     services.machineToWork = [this](const AxisVector& machine) {
-        const Transformation* trans = m_parts.machine.State().GetActiveTrans();
-        return trans ? trans->MachineToWork(machine) : machine;
+        return m_parts.machine.State().GetPublishedTrans().MachineToWork(machine);
     };
     services.allHomed = [this] { return m_parts.machine.State().GetModeBit(MsbAllHomed); };
     services.displayInch = [] { return TheGeneralSettings()->DisplayInch; };
@@ -138,8 +138,7 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
         for (int n = 0; n < 6; ++n)
             shown.axisNameUsed[n] = mapping->IsNameUsed(n + 1);
         if (const auto machine = m_parts.machine.Handle().Acquire())
-            if (const Transformation* trans = state.GetActiveTrans())
-                shown.workPosition = trans->MachineToWork(machine->GetActualPosition());
+            shown.workPosition = state.GetPublishedTrans().MachineToWork(machine->GetActualPosition());
         shown.tool = state.GetCurrTool();
         shown.workOffset = state.GetCurrTransNum();
         shown.modeBits = state.GetModeBits();
