@@ -197,6 +197,24 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
     }
 
+    // Closes the device while its readers run on the device clock, which
+    // stands still as long as holdClock is true.
+    void CloseWhileReading(const std::function<bool()>& holdClock = [] { return false; })
+    {
+        std::atomic<bool> closed{false};
+        std::thread ticker([&] {
+            while (!closed && holdClock())
+                std::this_thread::yield();
+            while (!closed) {
+                m_hidClock.AdvanceMicros(10000);
+                std::this_thread::yield();
+            }
+        });
+        Remote().Close();
+        closed = true;
+        ticker.join();
+    }
+
     // The pendant frame of the window's next display update: the last reports
     // sent, seven bytes each after the report id.
     std::vector<uint8_t> ShownFrame(size_t reports)
@@ -421,16 +439,7 @@ TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTh
         if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
             asked = box->GetMessage().utf8_string();
     });
-    std::atomic<bool> closed{false};
-    std::thread ticker([&] {
-        while (!closed) {
-            m_hidClock.AdvanceMicros(10000);
-            std::this_thread::yield();
-        }
-    });
-    Remote().Close();
-    closed = true;
-    ticker.join();
+    CloseWhileReading();
     EXPECT_EQ(nullptr, Remote().Device());
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(0u, Dialogs().Pending());
@@ -448,19 +457,8 @@ TEST_F(FrameRemoteControlTest, CountsReadWhileClosingNeitherMoveNorRestartTheJog
     m_hid.AwaitQuiet();
     m_hid.Load(WheelReport(3, 0, 20));
 
-    std::atomic<bool> closed{false};
-    std::thread ticker([&] {
-        // The device time stands still until the close has ended the jog.
-        while (!closed && WheelJogOn())
-            std::this_thread::yield();
-        while (!closed) {
-            m_hidClock.AdvanceMicros(10000);
-            std::this_thread::yield();
-        }
-    });
-    Remote().Close();
-    closed = true;
-    ticker.join();
+    // The device time stands still until the close has ended the jog.
+    CloseWhileReading([this] { return WheelJogOn(); });
     EXPECT_TRUE(m_hid.ScriptDone());
     for (int i = 0; i < 5; ++i) {
         m_frame->OnTimer1();
