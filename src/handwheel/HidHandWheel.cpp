@@ -29,6 +29,9 @@ void HidHandWheel::Shutdown()
     if (m_reader == nullptr)
         return;
     m_jogOffWait.Stop();
+    // A report still being read must not move the machine or ask for a jog
+    // once the jog below has been ended.
+    m_reader->ClearCallbacks();
     m_reader->RequestStop();
     if (const auto backEnd = ActiveBackEnd(); backEnd && backEnd->IsHandwheelJogActive())
         backEnd->StartHandwheelJog(false, 0, 0.0, 0.0, true);

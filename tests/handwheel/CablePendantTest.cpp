@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -284,6 +287,35 @@ TEST_F(CablePendantTest, RecordedSessionAndDisplayThroughTheReader)
     hid.FailFeatureReports(true);
     EXPECT_FALSE(pendant->UpdateDisplay());
     EXPECT_EQ(6u, hid.FeatureReports().size()); // the frame ends at the failed report
+}
+
+// A report read while the pendant is being removed must not reach the
+// machine after the removal has ended the wheel jog.
+TEST_F(CablePendantTest, ReportReadDuringRemovalNeverReachesTheMachine)
+{
+    hid.AddInterface("/dev/hidraw7", CablePendant::kVendorId, CablePendant::kProductId, 0);
+    ASSERT_TRUE(pendant->Init());
+    hid.Load("0 /dev/hidraw7 04 00 00 11 00 00\n"); // selector X
+    hid.RunUntil([&] { return hid.ScriptDone(); });
+    hid.AwaitQuiet(); // the report has been handled
+    main.TakeEvents();
+    backEnd.jogOn = true;
+    hid.Load("20 /dev/hidraw7 04 00 00 11 02 00\n"); // two counts, waiting in the reader
+
+    auto gone = std::async(std::launch::async, [&] { pendant.reset(); });
+    const auto jogEnded = [&] {
+        const Lines calls = backEnd.Calls();
+        return std::find(calls.begin(), calls.end(), "jog off 0") != calls.end();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!jogEnded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(jogEnded());
+    hid.RunUntil([&] { return gone.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    gone.get();
+
+    EXPECT_EQ(Lines{"jog off 0"}, backEnd.Calls());
+    EXPECT_EQ(Lines{}, main.TakeEvents());
 }
 
 } // namespace

@@ -158,10 +158,11 @@ protected:
         m_hid.AddInterface(kWheel, RadioHandWheel::kVendorId, RadioHandWheel::kProductId, 1);
     }
     // A wheel report: counts of the jog wheel and the feed wheel.
-    static std::string WheelReport(int counts, int feed = 0)
+    static std::string WheelReport(int counts, int feed = 0, int atMs = 0)
     {
         char line[96];
-        std::snprintf(line, sizeof line, "0 %s 00 %02X %02X 00 00 00 00 00 00\n", kWheel, counts & 0xFF, feed & 0xFF);
+        std::snprintf(line, sizeof line, "%d %s 00 %02X %02X 00 00 00 00 00 00\n", atMs, kWheel, counts & 0xFF,
+                      feed & 0xFF);
         return line;
     }
     // Axis byte: 0x10 X, 0x08 Y; byte 6: step mode with the third selector position (step 1).
@@ -194,6 +195,24 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return WheelJogOn() && m_frame->Activity() == FrameActivity::Handwheel; }));
         m_hid.Load(WheelReport(1));
         ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    }
+
+    // Closes the device while its readers run on the device clock, which
+    // stands still as long as holdClock is true.
+    void CloseWhileReading(const std::function<bool()>& holdClock = [] { return false; })
+    {
+        std::atomic<bool> closed{false};
+        std::thread ticker([&] {
+            while (!closed && holdClock())
+                std::this_thread::yield();
+            while (!closed) {
+                m_hidClock.AdvanceMicros(10000);
+                std::this_thread::yield();
+            }
+        });
+        Remote().Close();
+        closed = true;
+        ticker.join();
     }
 
     // The pendant frame of the window's next display update: the last reports
@@ -420,20 +439,34 @@ TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTh
         if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
             asked = box->GetMessage().utf8_string();
     });
-    std::atomic<bool> closed{false};
-    std::thread ticker([&] {
-        while (!closed) {
-            m_hidClock.AdvanceMicros(10000);
-            std::this_thread::yield();
-        }
-    });
-    Remote().Close();
-    closed = true;
-    ticker.join();
+    CloseWhileReading();
     EXPECT_EQ(nullptr, Remote().Device());
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(0u, Dialogs().Pending());
     EXPECT_NE(std::string::npos, asked.find("rotary switch")) << asked;
+}
+
+// Counts the reader takes while the device is being closed come after the
+// close has ended the wheel jog: they must neither move the machine nor
+// switch the jog on again.
+TEST_F(FrameRemoteControlTest, CountsReadWhileClosingNeitherMoveNorRestartTheJog)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    const double x = X();
+    Dialogs().Answer("wxMessageDialog", wxID_OK);
+    m_hid.AwaitQuiet();
+    m_hid.Load(WheelReport(3, 0, 20));
+
+    // The device time stands still until the close has ended the jog.
+    CloseWhileReading([this] { return WheelJogOn(); });
+    EXPECT_TRUE(m_hid.ScriptDone());
+    for (int i = 0; i < 5; ++i) {
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_DOUBLE_EQ(x, X());
 }
 
 // The same window with the real user manager and its menus.
