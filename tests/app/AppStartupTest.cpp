@@ -416,6 +416,20 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
     EXPECT_TRUE(order.empty());
 }
 
+// The parameter table a first start writes names the program and its version.
+TEST_F(AppStartupTest, TheFirstStartWritesTheProgramsNameAndVersionIntoTheParameterTable)
+{
+    {
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        RunAndClose(startup);
+    }
+    const std::vector<std::string> table = ReadLines((Root() / "config/dodizor2/ParameterTable.txt").string());
+    EXPECT_NE(FindFrom(table, std::string("Version=") + ProgramInfo::Version), -1);
+    EXPECT_NE(FindFrom(table, std::string("AppName=") + ProgramInfo::Name), -1);
+}
+
 // With a catalog installed the list still offers English, and whatever the
 // operator answers, Cancel included, is kept: the next start does not ask.
 TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)

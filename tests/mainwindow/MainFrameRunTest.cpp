@@ -912,6 +912,38 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
 }
 
+// The rewind key does what a click on "Rewind" does, and only while the
+// button may be clicked: without a program it leaves the start toggle off.
+TEST_F(MainFrameRunTest, TheRewindKeyActsOnlyWhileTheRewindButtonIsEnabled)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Rewind"), HotkeyBinding::Keyboard('W', 0)));
+    auto& rewind = Get<wxButton>("ID_BUTTON7");
+    Tick();
+    ASSERT_FALSE(rewind.IsEnabled()) << "no program loaded";
+    ASSERT_FALSE(StartToggle().IsEnabled());
+    const int flags = m_frame->ExecState().GetFlags();
+    table.DispatchKey('W', 0, KeyPhase::Pressed);
+    table.DispatchKey('W', 0, KeyPhase::Released);
+    Tick();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), flags);
+    EXPECT_FALSE(StartToggle().IsEnabled()) << "nothing to start";
+
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    TextDisplay& list = m_frame->ProgramList();
+    list.Select(4, true); // as a click on row 5
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), 5);
+    ASSERT_TRUE(rewind.IsEnabled());
+    EXPECT_TRUE(table.DispatchKey('W', 0, KeyPhase::Pressed));
+    table.DispatchKey('W', 0, KeyPhase::Released);
+    EXPECT_EQ(list.GetCurrentLine(), 1);
+    EXPECT_EQ(Session().GetRunFromLine(), 0);
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    EXPECT_FALSE(rewind.IsEnabled()) << "as after a click";
+}
+
 // Abort on the scan's progress, pressed while the scan ends and before the
 // next tick: the machine stays still and the chosen line stays.
 TEST_F(MainFrameRunTest, AnAbortPressedAsTheRunFromScanEndsKeepsTheMachineStill)

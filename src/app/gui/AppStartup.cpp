@@ -216,6 +216,8 @@ void AppStartup::Build()
     step("keep awake", [this] { m_awake.Acquire(ProgramInfo::Name, "machine control running"); });
     step("image handlers", [] { wxInitAllImageHandlers(); });
     m_sequence.Add("log file", [this] { return OpenLog(); });
+    // Saved with the general settings, never read back.
+    step("application texts", [] { GeneralSettings::SetApplicationTexts(ProgramInfo::Version, ProgramInfo::Name); });
     step("parameter files", [this] { LoadParameterFiles(); });
     step("command-line archive", [this] { ReadArgument(); });
     step("parameter file check", [this] { CheckParameterFiles(); });

@@ -588,10 +588,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
     start->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnStartToggle(); });
-    FindWindowByName("ID_BUTTON7", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_session->Rewind();
-        m_handler->EnableControls(GUI_Handler::KeyRewind, false);
-    });
+    FindWindowByName("ID_BUTTON7", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressRewind(); });
     wxWindow* step = FindWindowByName("ID_TOGGLEBUTTON24", this);
     step->Enable();
     step->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) {
@@ -2301,11 +2298,12 @@ void Dodizor2Frame::Print(const std::string& text)
 void Dodizor2Frame::CreateHotkeys()
 {
     m_hotkeys = std::make_unique<FrameHotkeys>(
-        this, std::make_unique<FrameHotkeyHost>(FrameHotkeyHost::Parts{
-                  *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
-                  [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { OpenMdi(); },
-                  [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }, *m_machineFunctions,
-                  [this](int axis) { ZeroAxis(axis); }, [this](const std::string& text) { Print(text); }}));
+        this,
+        std::make_unique<FrameHotkeyHost>(FrameHotkeyHost::Parts{
+            *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
+            [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { PressRewind(); },
+            [this] { OpenMdi(); }, [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }, *m_machineFunctions,
+            [this](int axis) { ZeroAxis(axis); }, [this](const std::string& text) { Print(text); }}));
     // The keys pause with the operator's inputs, around every modal window.
     // A modal window that a tick opened holds that tick: the nested ticks
     // come from a second timer while it is open.
@@ -2430,6 +2428,15 @@ void Dodizor2Frame::PressStart()
         return;
     start->SetValue(!start->GetValue());
     OnStartToggle();
+}
+
+// The button and its key: only while the button may be pressed.
+void Dodizor2Frame::PressRewind()
+{
+    if (!m_handler->IsControlEnabled(GUI_Handler::KeyRewind))
+        return;
+    m_session->Rewind();
+    m_handler->EnableControls(GUI_Handler::KeyRewind, false);
 }
 
 void Dodizor2Frame::BindEditCommands()

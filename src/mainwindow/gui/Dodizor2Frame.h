@@ -243,6 +243,8 @@ public:
     FrameMachineFunctions& MachineFunctionControls() { return *m_machineFunctions; }
     // A click on the start toggle: start, resume or stop the program.
     void PressStart();
+    // A click on "Rewind": the program back to its first line.
+    void PressRewind();
     // E-stop, door and traffic light, ticked by the main timer (after AttachSimulation).
     FrameEstop& Estop() { return *m_estop; }
     // Park, work origin, camera and axis-zero moves (after AttachSimulation).

@@ -48,7 +48,7 @@ void FrameHotkeyHost::PressStartButton()
 void FrameHotkeyHost::HotkeyRewind()
 {
     if (!m_parts.execState.IsRunning())
-        m_parts.session.Rewind();
+        m_parts.pressRewind();
 }
 
 void FrameHotkeyHost::IncreaseFeedOverride()

@@ -25,7 +25,8 @@ public:
         ProgramSession& session;
         PrgExecState& execState;
         std::function<BackEnd*()> machine;
-        std::function<void()> pressStart; // the start toggle as a click
+        std::function<void()> pressStart;  // the start toggle as a click
+        std::function<void()> pressRewind; // the rewind button as a click
         std::function<void()> openMdi;
         std::function<void()> endHandwheelMode;
         std::function<void()> offsetToCamera;
