@@ -19,6 +19,7 @@
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/Parameters.h"
 #include "parameters/ToolTable.h"
@@ -619,9 +620,11 @@ bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& 
     // Starting at once uses no safe Z level.
     if (m_fastForward.immediate)
         return false;
-    const std::string refusal = StartParameters::SafeZRefusal(
-        atLine.GetSafeZ(), StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
-                                                        StartParameters::WorkZ(atLine, lineStart)));
+    const std::string refusal =
+        StartParameters::SafeZRefusal(atLine.GetSafeZ(),
+                                      StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
+                                                                   StartParameters::WorkZ(atLine, lineStart)),
+                                      TheGeneralSettings()->DisplayInch);
     if (refusal.empty())
         return false;
     m_view.ShowError(refusal);

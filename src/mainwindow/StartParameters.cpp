@@ -38,16 +38,20 @@ double StartParameters::WorkZ(const MachineState& state, const AxisVector& machi
     return (t != nullptr ? t->MachineToWork(machine) : machine)[ZAxis];
 }
 
-std::string StartParameters::SafeZRefusal(double safeZ, double lowest)
+std::string StartParameters::SafeZRefusal(double safeZ, double lowest, bool inch)
 {
-    // A transformation may leave the last digit off; typed levels have three decimals.
+    // A transformation may leave the last digit off; typed levels have three
+    // decimals in mm, five in inch.
     if (safeZ >= lowest - SafeZTolerance)
         return {};
+    const double mmPerUnit = inch ? 25.4 : 1.0;
+    const double digits = inch ? 1e5 : 1e3;
+    const char* format = inch ? "%.5f" : "%.3f";
     // Shown as the field takes it: rounded up to its last digit, never "-0.000".
-    const double shown = std::ceil((lowest - SafeZTolerance) * 1000.0) / 1000.0 + 0.0;
+    const double shown = std::ceil((lowest - SafeZTolerance) / mmPerUnit * digits) / digits + 0.0;
     return TextCatalog::Fill(TextCatalog::Translate("\"Safe Z level\": %s is below where the tool stands or the "
                                                     "line starts; the lowest level it takes is %s."),
-                             {FormatString("%.3f", safeZ), FormatString("%.3f", shown)});
+                             {FormatString(format, safeZ / mmPerUnit), FormatString(format, shown)});
 }
 
 std::array<double, StartParameters::Count> StartParameters::Values(const Input& in)

@@ -34,9 +34,9 @@ public:
     static double LowestSafeZ(double toolZ, double lineStartZ);
     // Z of a machine position in the state's work coordinates.
     static double WorkZ(const MachineState& state, const AxisVector& machine);
-    // The refusal of a safe Z level below that, naming the field and the
-    // lowest value; empty when the level is taken.
-    static std::string SafeZRefusal(double safeZ, double lowest);
+    // The refusal of a safe Z level below that (both in mm), naming the field
+    // and the lowest value, in inch with `inch`; empty when the level is taken.
+    static std::string SafeZRefusal(double safeZ, double lowest, bool inch);
 
     static std::array<double, Count> Values(const Input& in);
     static void Write(Parameters& vars, const Input& in);

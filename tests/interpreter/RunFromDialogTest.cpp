@@ -51,7 +51,7 @@ TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
                         {16, false, false, true, true},
                         {24, true, true, true, false}};
     for (const Row& r : rows) {
-        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0, false);
         EXPECT_EQ(Ask(dialog, r.flags,
                       [&](wxDialog& d) {
                           EXPECT_EQ(Get(d, "ID_STATICBITMAP1")->IsShown(), r.picture1) << r.flags;
@@ -74,7 +74,7 @@ TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
 TEST_F(RunFromDialogTest, AProgramThatHasNotRunIsNotCalledStopped)
 {
     for (const int flags : {16, 24}) {
-        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0, false);
         EXPECT_EQ(Ask(
                       dialog, flags,
                       [&](wxDialog& d) {
@@ -101,7 +101,7 @@ TEST_F(RunFromDialogTest, ChoicesGiveTheirCodes)
         int code;
     };
     for (const Row& r : {Row{"ID_RADIOBUTTON3", 1}, Row{"ID_RADIOBUTTON2", 2}, Row{"ID_RADIOBUTTON1", 3}}) {
-        RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0);
+        RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0, false);
         EXPECT_EQ(Ask(dialog, 16,
                       [&](wxDialog& d) {
                           Select(d, r.option);
@@ -117,7 +117,7 @@ TEST_F(RunFromDialogTest, ChoicesGiveTheirCodes)
 
 TEST_F(RunFromDialogTest, StartAtOnceClearsRapidAndRepositionRestoresIt)
 {
-    RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0);
+    RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0, false);
     Ask(dialog, 8, [&](wxDialog& d) {
         auto* rapid = Get<wxCheckBox>(d, "ID_CHECKBOX1");
         Select(d, "ID_RADIOBUTTON3");
@@ -147,7 +147,7 @@ TEST_F(RunFromDialogTest, AFieldThatIsNoNumberInItsRangeKeepsTheDialogOpen)
         {0, "ID_TEXTCTRL2", nullptr, "\"Feed rate\""}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.field) + " \"" + (r.text ? r.text : "as shown") + "\"");
-        RunFromDialog dialog(Frame(), 5.0, r.feedShown, false, 6000.0);
+        RunFromDialog dialog(Frame(), 5.0, r.feedShown, false, 6000.0, false);
         std::string told;
         EXPECT_EQ(Ask(dialog, 0,
                       [&](wxDialog& d) {
@@ -167,7 +167,7 @@ TEST_F(RunFromDialogTest, AFieldThatIsNoNumberInItsRangeKeepsTheDialogOpen)
         EXPECT_EQ(dialog.GetResumeFeed(), r.feedShown);
     }
     // The smallest feed the interpreter moves at is taken.
-    RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+    RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0, false);
     EXPECT_EQ(Ask(dialog, 0,
                   [&](wxDialog& d) {
                       GuiAct::SetText(d, Get(d, "ID_TEXTCTRL2")->GetId(), "0.01");
@@ -192,7 +192,7 @@ TEST_F(RunFromDialogTest, TheRetractTakesOnlyASafeZLevelTheCheckTakes)
                         {"ID_RADIOBUTTON3", "-5", true},     {"ID_RADIOBUTTON1", nullptr, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.option) + " \"" + (r.text ? r.text : "as shown") + "\"");
-        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0, false);
         std::vector<double> asked;
         dialog.SetSafeZCheck([&asked](double safeZ) {
             asked.push_back(safeZ);
@@ -223,6 +223,53 @@ TEST_F(RunFromDialogTest, TheRetractTakesOnlyASafeZLevelTheCheckTakes)
             EXPECT_EQ(dialog.GetSafeZ(), 5.0) << "nothing is stored";
         }
         EXPECT_EQ(asked.size(), std::string(r.option) == "ID_RADIOBUTTON2" ? 1u : 0u);
+    }
+}
+
+// With the display in inch the fields show inch and inch/min and read back
+// in mm; the check is asked with the level stored. A field left as shown
+// keeps its value to the last digit: a value nobody typed never changes.
+TEST_F(RunFromDialogTest, InInchTheFieldsReadBackInMmAndAnUntouchedOneKeepsItsValue)
+{
+    struct Row {
+        const char* safeZText; // null: left as shown
+        const char* feedText;
+        double safeZ, feed;
+    };
+    const Row rows[] = {{nullptr, nullptr, 40.0, 600.0}, {"1", "10", 25.4, 254.0}, {nullptr, "1", 40.0, 25.4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.safeZText ? r.safeZText : "as shown") + " " +
+                     (r.feedText ? r.feedText : "as shown"));
+        RunFromDialog dialog(Frame(), 40.0, 600.0, false, 6000.0, true);
+        std::vector<double> asked;
+        dialog.SetSafeZCheck([&asked](double safeZ) {
+            asked.push_back(safeZ);
+            return std::string();
+        });
+        double safeZShown = 0.0, feedShown = 0.0;
+        EXPECT_EQ(Ask(dialog, 0,
+                      [&](wxDialog& d) {
+                          safeZShown = std::stod(Get<wxTextCtrl>(d, "ID_TEXTCTRL1")->GetValue().utf8_string());
+                          feedShown = std::stod(Get<wxTextCtrl>(d, "ID_TEXTCTRL2")->GetValue().utf8_string());
+                          if (r.safeZText)
+                              GuiAct::SetText(d, Get(d, "ID_TEXTCTRL1")->GetId(), r.safeZText);
+                          if (r.feedText)
+                              GuiAct::SetText(d, Get(d, "ID_TEXTCTRL2")->GetId(), r.feedText);
+                          GuiAct::Press(d, wxID_OK);
+                      }),
+                  2);
+        EXPECT_NEAR(safeZShown * 25.4, 40.0, 1e-6);
+        EXPECT_NEAR(feedShown * 25.4, 600.0, 1e-6);
+        EXPECT_DOUBLE_EQ(dialog.GetSafeZ(), r.safeZ);
+        EXPECT_DOUBLE_EQ(dialog.GetResumeFeed(), r.feed);
+        if (!r.safeZText) {
+            EXPECT_EQ(dialog.GetSafeZ(), r.safeZ) << "changed by the conversion";
+        }
+        if (!r.feedText) {
+            EXPECT_EQ(dialog.GetResumeFeed(), r.feed) << "changed by the conversion";
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], dialog.GetSafeZ()) << "the level checked is the level stored";
     }
 }
 

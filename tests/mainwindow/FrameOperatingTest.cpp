@@ -782,9 +782,13 @@ TEST_F(FrameOperatingTest, JogButtonsFollowTheAxesOfASavedConfiguration)
         };
         mouse(wxEVT_LEFT_DOWN);
         ASSERT_EQ(m_frame->Activity(), FrameActivity::Jog);
-        // Bounded: a jog of another axis never gets there.
-        int polls = 0;
-        m_clock.RunUntil([&] { return std::abs(Position()[channel] - before[channel]) > 0.5 || ++polls > 20000; });
+        // Bounded by machine time, not by rounds of this loop: a round moves
+        // the time only once the simulation's worker waits again, which a
+        // loaded host delays. The slowest axis needs 5 s; a jog of another
+        // axis never gets there.
+        const int64_t giveUp = m_clock.NowMicros() + 30000000;
+        m_clock.RunUntil(
+            [&] { return std::abs(Position()[channel] - before[channel]) > 0.5 || m_clock.NowMicros() >= giveUp; });
         FrameTestDriver::WhileTimePasses(m_clock, [&] { mouse(wxEVT_LEFT_UP); });
         RunToIdle();
         const AxisVector after = Position();

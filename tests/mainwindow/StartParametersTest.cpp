@@ -70,6 +70,7 @@ TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
     struct Row {
         double safeZ, toolZ, lineZ;
         const char* refusal; // null: taken
+        bool inch = false;   // the display's unit
     };
     const Row rows[] = {
         {-5, 10, -1,
@@ -93,12 +94,20 @@ TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
         {-1, -3, -1, nullptr},
         // What a work offset's arithmetic leaves off the last digit is no reason to refuse.
         {-1, -3, -0.9999999, nullptr},
+        // In inch both numbers read as the field shows them, the lowest one
+        // rounded up to the field's fifth decimal; that one is taken.
+        {0.39 * 25.4, 10, -1,
+         "\"Safe Z level\": 0.39000 is below where the tool stands or the line starts; the lowest level it "
+         "takes is 0.39371.",
+         true},
+        {0.39371 * 25.4, 10, -1, nullptr, true},
+        {1.0 * 25.4, 25.4, -1, nullptr, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ);
+        SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ << " inch " << r.inch);
         const double lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ);
         EXPECT_EQ(lowest, std::max(r.toolZ, r.lineZ));
-        EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest), r.refusal ? r.refusal : "");
+        EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest, r.inch), r.refusal ? r.refusal : "");
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include "FrameSteps.h"
 #include "FrameTestDriver.h"
+#include "MachineConfigSteps.h"
 #include "SquareMachine.h"
 #include "StopResumePath.h"
 
+#include "config/gui/ConfigDialog.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
@@ -26,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -136,6 +139,14 @@ protected:
         const int n = list.GetItemCount();
         return n > 0 ? list.GetItemText(n - 1).utf8_string() : "";
     }
+    // The dialog's refusal of a value, answered with OK; its text goes to told.
+    static void AnswerRefusal(std::vector<std::string>& told)
+    {
+        Dialogs().Answer("Resume Program", wxID_OK, [&told](wxDialog& box) {
+            if (auto* m = dynamic_cast<wxMessageDialogBase*>(&box))
+                told.push_back(m->GetMessage().utf8_string());
+        });
+    }
     bool SpindleToggleShown() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON2").GetValue(); }
     void LoadProgram()
     {
@@ -223,10 +234,7 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
         GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
         for (const char* below : {"-5", "-1", "9.999"}) {
             GuiAct::SetText(d, safeZ, below);
-            Dialogs().Answer("Resume Program", wxID_OK, [&told](wxDialog& box) {
-                if (auto* m = dynamic_cast<wxMessageDialogBase*>(&box))
-                    told.push_back(m->GetMessage().utf8_string());
-            });
+            AnswerRefusal(told);
             GuiAct::Press(d, wxID_OK);
             ASSERT_TRUE(d.IsModal()) << below << " taken";
         }
@@ -251,6 +259,74 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
     EXPECT_TRUE(Path::FollowsPath(reached, Path::WithEndLift({To(0, 5, 10), To(30, 0, 10), To(30, 0, -1),
                                                               To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
                                                              reached)));
+    EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+}
+
+// With the display in inch, chosen in the machine configuration, the run
+// from a line asks for the safe Z level and the feed in inch as the window
+// shows them: the labels name inch, the fields show the stored values in
+// inch, the check that refuses a level below the tool names inch, and the
+// level it takes is the one stored and retracted to.
+TEST_F(StopResumeTest, RunFromALineInInchShowsAndTakesInch)
+{
+    const PrivateTables tables;
+    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
+        wxChoice* unit = static_cast<ConfigDialog&>(d).DisplayUnitChoice();
+        ASSERT_NE(unit, nullptr);
+        unit->SetSelection(unit->FindString("inch"));
+        wxCommandEvent picked(wxEVT_CHOICE, unit->GetId());
+        picked.SetEventObject(unit);
+        picked.SetInt(unit->GetSelection());
+        unit->ProcessWindowEvent(picked);
+    });
+    Tick();
+    ASSERT_TRUE(TheGeneralSettings()->DisplayInch);
+    LoadProgram();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    RunToRest();
+    WaitForPreview();
+    ASSERT_EQ(Readout(2), "0.39370") << "the read-out shows inch";
+
+    const double storedSafeZ = TheAxisParameters()->SafeZLevel;
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+    std::string safeZUnit, feedUnit;
+    double safeZShown = 0.0;
+    std::vector<std::string> told;
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        safeZUnit = FrameTestDriver::Get<wxStaticText>(&d, "ID_STATICTEXT8").GetLabel().utf8_string();
+        feedUnit = FrameTestDriver::Get<wxStaticText>(&d, "ID_STATICTEXT10").GetLabel().utf8_string();
+        auto& safeZ = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL1");
+        safeZShown = std::stod(safeZ.GetValue().utf8_string());
+        // 100 inch/min; 0.39 inch lies below the tool at Z10 mm.
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "100");
+        GuiAct::SetText(d, safeZ.GetId(), "0.39");
+        AnswerRefusal(told);
+        GuiAct::Press(d, wxID_OK);
+        ASSERT_TRUE(d.IsModal()) << "0.39 inch taken";
+        GuiAct::SetText(d, safeZ.GetId(), "0.5");
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_path.clear();
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(safeZUnit, "inch, work coordinates (Z of the program)");
+    EXPECT_EQ(feedUnit, "inch/min");
+    EXPECT_NEAR(safeZShown * 25.4, storedSafeZ, 1e-6) << "the stored level, in inch";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("0.39000 is below"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("the lowest level it takes is 0.39371."), std::string::npos) << told[0];
+    EXPECT_DOUBLE_EQ(TheAxisParameters()->SafeZLevel, 0.5 * 25.4);
+    WaitForPreview(); // the scan; the run starts after it
+    EXPECT_DOUBLE_EQ(m_frame->AttachedMachine().State().GetLetterVar('F'), 100 * 25.4) << "the approach feed in mm/min";
+    RunToRest();
+    double highest = -1e9;
+    for (const Path::Sample& sample : m_path)
+        highest = std::max(highest, sample.pos[2]);
+    EXPECT_NEAR(highest, 0.5 * 25.4, 1e-6) << "the level the approach goes across at";
     EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
 }
 

@@ -41,9 +41,10 @@ wxBitmap Attention()
 
 } // namespace
 
-RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed)
+RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed, bool inch)
     : wxDialog(parent, wxID_ANY, _("Resume Program")), m_rapidSaved(rapidXY), m_safeZ(safeZ), m_feed(feed),
-      m_maxFeed(maxFeed)
+      m_maxFeed(maxFeed), m_mmPerUnit(inch ? 25.4 : 1.0), m_safeZShown(NumberText(safeZ / m_mmPerUnit)),
+      m_feedShown(NumberText(feed / m_mmPerUnit))
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
@@ -83,12 +84,14 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     fields->Add(
         new wxStaticText(this, wxID_ANY, _("Safe Z level"), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT7"),
         wxSizerFlags().CentreVertical());
-    m_safeZField = new wxTextCtrl(this, wxID_ANY, NumberText(safeZ), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+    m_safeZField = new wxTextCtrl(this, wxID_ANY, m_safeZShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                   wxDefaultValidator, "ID_TEXTCTRL1");
     fields->Add(m_safeZField);
     // The level is a Z of the program: above its work zero, whatever the offset.
-    fields->Add(new wxStaticText(this, wxID_ANY, _("mm, work coordinates (Z of the program)"), wxDefaultPosition,
-                                 wxDefaultSize, 0, "ID_STATICTEXT8"),
+    fields->Add(new wxStaticText(this, wxID_ANY,
+                                 inch ? _("inch, work coordinates (Z of the program)")
+                                      : _("mm, work coordinates (Z of the program)"),
+                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT8"),
                 wxSizerFlags().CentreVertical());
     m_rapid = new wxCheckBox(this, wxID_ANY, _("Use rapid XY feed at safe Z level"), wxDefaultPosition, wxDefaultSize,
                              0, wxDefaultValidator, "ID_CHECKBOX1");
@@ -97,12 +100,15 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     fields->AddSpacer(0);
     fields->AddSpacer(0);
     fields->Add(new wxStaticText(this, wxID_ANY, _("Feed rate")), wxSizerFlags().CentreVertical());
-    m_feedField = new wxTextCtrl(this, wxID_ANY, NumberText(feed), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+    m_feedField = new wxTextCtrl(this, wxID_ANY, m_feedShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                  wxDefaultValidator, "ID_TEXTCTRL2");
     fields->Add(m_feedField);
-    fields->Add(new wxStaticText(this, wxID_ANY, "mm/min"), wxSizerFlags().CentreVertical());
-    SetFloatValidator(m_safeZField, -SafeZLimit, SafeZLimit, nullptr, _("Safe Z level"));
-    SetFloatValidator(m_feedField, MinFeed, maxFeed, nullptr, _("Feed rate"));
+    fields->Add(new wxStaticText(this, wxID_ANY, inch ? "inch/min" : "mm/min", wxDefaultPosition, wxDefaultSize, 0,
+                                 "ID_STATICTEXT10"),
+                wxSizerFlags().CentreVertical());
+    // The limits are the same lengths in the unit shown.
+    SetFloatValidator(m_safeZField, -SafeZLimit / m_mmPerUnit, SafeZLimit / m_mmPerUnit, nullptr, _("Safe Z level"));
+    SetFloatValidator(m_feedField, MinFeed / m_mmPerUnit, maxFeed / m_mmPerUnit, nullptr, _("Feed rate"));
     inner->Add(fields, wxSizerFlags().Border(wxALL, 5));
 
     struct Option {
@@ -152,9 +158,17 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     SetMinSize(GetSize());
 }
 
+double RunFromDialog::ReadMm(wxTextCtrl* field, const wxString& shown, double opened) const
+{
+    if (field->GetValue() == shown)
+        return opened;
+    double value = 0.0;
+    NumberValidator::ReadField(field, &value);
+    return value * m_mmPerUnit;
+}
+
 void RunFromDialog::OnOk()
 {
-    double safeZ = 0.0, feed = 0.0;
     // A value the dialog was opened with is checked as well: a stored feed
     // of 0 must not pass because nobody typed it.
     for (wxTextCtrl* field : {m_safeZField, m_feedField}) {
@@ -164,8 +178,9 @@ void RunFromDialog::OnOk()
     }
     if (!Validate())
         return;
-    NumberValidator::ReadField(m_safeZField, &safeZ);
-    NumberValidator::ReadField(m_feedField, &feed);
+    // Read once: the level the check takes is the level stored.
+    const double safeZ = ReadMm(m_safeZField, m_safeZShown, m_safeZ);
+    const double feed = ReadMm(m_feedField, m_feedShown, m_feed);
     const std::string refusal = m_reposition->GetValue() && m_safeZCheck ? m_safeZCheck(safeZ) : std::string();
     if (!refusal.empty()) {
         m_safeZField->SetFocus();

@@ -20,10 +20,11 @@ class wxTextCtrl;
 // naming it; so does a safe Z level the check refuses for the retract.
 class RunFromDialog : public wxDialog {
 public:
-    // maxFeed: upper limit of the feed field (mm/min).
-    RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed);
+    // Values in mm and mm/min; maxFeed: upper limit of the feed field. With
+    // `inch` the fields show and take inch and inch/min, as the window does.
+    RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed, bool inch);
 
-    // Asked at OK with the safe Z level when the retract is chosen: the
+    // Asked at OK with the safe Z level (mm) when the retract is chosen: the
     // refusal to show, or empty to take it.
     void SetSafeZCheck(std::function<std::string(double safeZ)> check) { m_safeZCheck = std::move(check); }
 
@@ -37,6 +38,9 @@ public:
 
 private:
     void OnOk();
+    // The field's value in mm; the value it was opened with while its text is
+    // unchanged, so that a conversion never alters what nobody typed.
+    double ReadMm(wxTextCtrl* field, const wxString& shown, double opened) const;
 
     wxStaticBitmap* m_picture1;
     wxStaticBitmap* m_picture2;
@@ -54,5 +58,8 @@ private:
     double m_safeZ;
     double m_feed;
     double m_maxFeed;
+    double m_mmPerUnit;
+    wxString m_safeZShown;
+    wxString m_feedShown;
     std::function<std::string(double safeZ)> m_safeZCheck;
 };

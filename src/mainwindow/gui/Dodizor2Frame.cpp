@@ -741,7 +741,8 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     const double programmed = State().GetLetterVar('F');
     const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const OperatorInputGate::Section paused(m_inputGate);
-    RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
+    const bool inch = TheGeneralSettings()->DisplayInch;
+    RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity, inch);
     // Where the line starts comes from the preview here; the session checks
     // again with the scan's start before the machine moves.
     const AxisVector actual = m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector();
@@ -754,7 +755,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
             at[i] = start[i];
         lowest = StartParameters::LowestSafeZ(lowest, StartParameters::WorkZ(State(), at));
     }
-    dialog.SetSafeZCheck([lowest](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest); });
+    dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
     RunFromChoice::Answer answer;
     answer.code = dialog.Ask(flags, m_execState->GetLine() > 0);
     if (answer.code == 0)
