@@ -48,6 +48,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "support/NcsimRun.h"
@@ -95,6 +96,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -1897,6 +1899,45 @@ TEST_F(MainFramePlasmaDefaultsTest, TheVoltageReadoutStartsInTheMiddleOfTheRange
         ASSERT_TRUE(panel->AuxField()->IsShown()) << page;
         EXPECT_EQ(panel->AuxField()->GetValue(), "120.0") << page;
     }
+}
+
+// Tool 9 stayed in the spindle when the last session ended; its entry has
+// since left the tool table, and only the tool's variables still hold its
+// speed limit, 8000/min.
+class MainFrameToolLimitTest : public MainFrameRunTest {
+protected:
+    void BeforeFrame() override
+    {
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.MinS = 0;
+            g.MaxS = 24000;
+        });
+        ToolRecord record;
+        ASSERT_FALSE(TheToolTable().GetTool(record, 9, -1));
+        for (auto& [var, value] : m_saved)
+            value = MachineState::Sim().GetVar(var);
+        MachineState::Sim().SetVar(SysVar::ToolNumber, 9);
+        MachineState::Sim().SetVar(SysVar::ToolMaxRpm, 8000);
+    }
+    void TearDown() override
+    {
+        for (const auto& [var, value] : m_saved)
+            MachineState::Sim().SetVar(var, value);
+        MainFrameRunTest::TearDown();
+    }
+    std::map<int, double> m_saved{{SysVar::ToolNumber, 0.0}, {SysVar::ToolMaxRpm, 0.0}};
+};
+
+// The machine keeps the spindle within that tool's limit, a speed typed
+// above it included.
+TEST_F(MainFrameToolLimitTest, TheSpindleKeepsTheLimitOfTheToolFromTheLastSession)
+{
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "S12000"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetProgrammedS(), 8000.0) << LastMessage();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "S6000"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetProgrammedS(), 6000.0) << "a speed within the limit runs as typed";
 }
 
 // Outside demo mode, with a startup macro in the macro folder.

@@ -567,6 +567,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.checkLoaded = &DinIsoPreFilter::CheckNcp;
     m_session->SetPrompts(prompts);
     m_machine.SetRunner(&m_session->Runner());
+    LimitSpindleToTool();
     if (!m_machine.Start())
         LogMessage(0x11, "the simulation thread did not start");
 
@@ -2908,6 +2909,13 @@ bool Dodizor2Frame::AttachRealMachine()
     return RebindMachine();
 }
 
+// The tool in the spindle came from the last session or the other machine:
+// its speed limit stays in force until the next tool change brings another.
+void Dodizor2Frame::LimitSpindleToTool()
+{
+    m_machine.Head().SetMaxRpm(m_machine.State().GetVar(SysVar::ToolMaxRpm));
+}
+
 // Other axes, another mapping or other modules: where the machine stands is
 // no longer known, so the operator is asked to home again.
 void Dodizor2Frame::ForgetHoming()
@@ -2934,6 +2942,7 @@ bool Dodizor2Frame::RebindMachine()
                            connection ? connection->NetReader() : std::function<bool(int)>()))
         return false;
     m_machine.SetRunner(&m_session->Runner());
+    LimitSpindleToTool();
     if (!m_machine.Start())
         LogMessage(0x11, "the machine's worker did not start");
     // The new machine runs at the operator's overrides, not its own 100 %.

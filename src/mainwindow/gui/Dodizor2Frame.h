@@ -513,6 +513,7 @@ private:
     // Hardware connection (BindHardware): the session, the E-stop handling and
     // the offsets follow a new machine; the search and the link warning.
     bool RebindMachine();
+    void LimitSpindleToTool();
     void ForgetHoming();
     void ReapplyMachineIo(bool modulesChanged);
     void MakeEstop();
