@@ -2948,6 +2948,9 @@ bool Dodizor2Frame::RebindMachine()
     // The new machine runs at the operator's overrides, not its own 100 %.
     if (m_overrides)
         m_overrides->SendAll();
+    // And with the torch height control the "THC" toggles show switched on.
+    if (m_handler->GetControlState(GUI_Handler::KeyThc))
+        m_machine.Back().SetThc(true);
     // It starts outside maintenance mode: the switch shows that and a new
     // confirmation is needed to enter it there.
     if (m_maintenance)
