@@ -1284,6 +1284,26 @@ TEST_F(MainFrameRunTest, TheSpinScalesEitherWayAndTheFreeStepCountsAsTyped)
     EXPECT_FALSE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
 }
 
+// The free step takes 0 to 1000: a larger number, typed or pasted, steps
+// 1000, and the field shows that once it is left.
+TEST_F(MainFrameRunTest, TheFreeStepStaysWithinItsRange)
+{
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    GuiAct::TypeText(freeStep, "500");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 500.0);
+    GuiAct::Type(freeStep, '0');
+    ASSERT_EQ(freeStep.GetValue(), "5000");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1000.0);
+    GuiAct::LoseFocus(freeStep);
+    EXPECT_EQ(freeStep.GetValue(), "1000.0");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1000.0);
+
+    freeStep.SetValue("250"); // pasted: a text event at once
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 250.0);
+    GuiAct::LoseFocus(freeStep);
+    EXPECT_EQ(freeStep.GetValue(), "250") << "a number within the range stays as typed";
+}
+
 // A click on a jog button with a step chosen moves that whole step, however
 // short the click; the machine's own end of the step ends it.
 TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)

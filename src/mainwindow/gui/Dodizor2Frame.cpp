@@ -13,6 +13,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MessageListStore.h"
+#include "foundation/NumberText.h"
 #include "foundation/UiMessageQueue.h"
 #include "foundation/gui/MessageList.h"
 #include "foundation/gui/MessageMirror.h"
@@ -107,9 +108,12 @@
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
+#include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/WxWindowPlacement.h"
+#include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
 
 #include <algorithm>
@@ -1479,10 +1483,18 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     stepHead->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Step size")), "ID_STATICTEXT4"));
     stepHead->Add(Named(new wxCheckBox(sIn, wxID_ANY, ""), "ID_CHECKBOX4"));
     stepCol->Add(stepHead);
-    stepCol->Add(
-        Named(new wxTextCtrl(sIn, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER),
-              "ID_TEXTCTRL5"),
-        wxSizerFlags().Expand());
+    auto* freeStep =
+        Named(new myTextCtrl(sIn, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER),
+              "ID_TEXTCTRL5");
+    SetFloatValidator(freeStep, 0, JogSettings::MaxFreeStep, nullptr);
+    // Left with a number beyond the range, it shows the step in force.
+    freeStep->Bind(wxEVT_KILL_FOCUS, [freeStep](wxFocusEvent& event) {
+        event.Skip();
+        double step = 0;
+        if (NumberValidator::ReadField(freeStep, &step) == NumberFieldRules::Reading::OutOfRange)
+            freeStep->ChangeValue(Utils::FormatNumber(std::clamp(step, 0.0, JogSettings::MaxFreeStep), 9, true));
+    });
+    stepCol->Add(freeStep, wxSizerFlags().Expand());
     auto* round = Named(new wxCheckBox(sIn, wxID_ANY, _("round position")), "ID_CHECKBOX3");
     round->SetValue(true);
     stepCol->Add(round);
