@@ -1987,6 +1987,23 @@ TEST_F(MainFrameStartupMacroTest, TheStartupMacroRunsOnceWhenTheMachineFirstRepo
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
 }
 
+// With the macro run at every release of the stop, a saved machine
+// configuration runs it once more: the machine starts over as configured.
+TEST_F(MainFrameStartupMacroTest, ASavedConfigurationRunsTheStartupMacroAgainWhenItRunsAtEveryRelease)
+{
+    const PrivateTables tables;
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.StartupOnEsRel = true; });
+    Tick();
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy(); });
+    ASSERT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X9\n";
+    Tick();
+    SaveMachineConfiguration(*m_frame);
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 9.0 && !Machine().IsBusy(); });
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 9.0);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
 TEST_F(MainFrameRunTest, DemoModeRunsNoStartupMacro)
 {
     UseMacroFolder();

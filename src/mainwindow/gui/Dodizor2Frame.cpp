@@ -2079,6 +2079,18 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
     RebuildPreview();
 }
 
+void Dodizor2Frame::RunStartupMacroAgain()
+{
+    if (!m_estop)
+        return;
+    const bool everyRelease = TheGeneralSettings()->StartupOnEsRel;
+    EstopMonitor& monitor = m_estop->Monitor();
+    if (everyRelease)
+        monitor.AllowStartupMacroAgain();
+    if (!monitor.StartupMacroHeld())
+        monitor.RunStartupMacro(everyRelease);
+}
+
 void Dodizor2Frame::ApplyMachineKind()
 {
     const auto general = TheGeneralSettings();

@@ -342,6 +342,7 @@ private:
     void RebuildPreview() override;
     void ReselectTool() override;
     void MachineConfigChanged(bool modulesChanged) override;
+    void RunStartupMacroAgain() override;
     void OffsetsChanged() override;
     void StoreJogSettings() override;
     // Labels, groups and controls for the machine kind and the display options.
