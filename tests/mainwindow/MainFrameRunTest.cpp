@@ -2238,6 +2238,25 @@ TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 2.0);
 }
 
+// A double click on a macro of the "Custom" page runs it.
+TEST_F(MainFrameRunTest, ADoubleClickOnAUserMacroRunsIt)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/User02.txt") << "Simulation\nG0 X4\n";
+    std::ofstream(m_folder.Path() + "/User05.txt") << "Simulation\nG0 X6\n";
+    FrameMachineFunctions::FillUserMacroList(*m_frame);
+    auto& list = Get<wxListCtrl>("ID_LISTCTRL5");
+    ASSERT_EQ(list.GetItemCount(), 2);
+    for (const auto& [row, x] : {std::pair{1L, 6.0}, std::pair{0L, 4.0}}) {
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list.GetId());
+        activated.SetEventObject(&list);
+        activated.SetIndex(row);
+        list.ProcessWindowEvent(activated);
+        RunToEnd();
+        EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], x) << "row " << row;
+    }
+}
+
 TEST_F(MainFrameRunTest, TheFunctionTogglesAndTheToolChangeRunOnTheMachine)
 {
     MachineState& state = MachineState::Sim();
