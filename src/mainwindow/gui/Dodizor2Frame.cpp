@@ -722,6 +722,20 @@ ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
 {
     LogMessage(18, "CheckHoming show dialog");
     const OperatorInputGate::Section paused(m_inputGate);
+    // The camera display stays on top: it steps back while the question is open.
+    struct CameraHold {
+        FrameCameraDisplay* display;
+        explicit CameraHold(FrameCameraDisplay* d) : display(d)
+        {
+            if (display)
+                display->HoldForQuestion(true);
+        }
+        ~CameraHold()
+        {
+            if (display)
+                display->HoldForQuestion(false);
+        }
+    } cameraHold(m_cameraDisplay.get());
     // The MDI window stays on top: the question belongs to it while it is
     // shown, so that it opens above it.
     wxWindow* parent = m_mdi != nullptr && m_mdi->IsShown() ? static_cast<wxWindow*>(m_mdi) : this;
