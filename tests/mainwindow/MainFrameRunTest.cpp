@@ -1304,6 +1304,24 @@ TEST_F(MainFrameRunTest, TheFreeStepStaysWithinItsRange)
     EXPECT_EQ(freeStep.GetValue(), "250") << "a number within the range stays as typed";
 }
 
+// Enter in the free step field hands the keyboard to the step list, where
+// the hot keys reach the machine again.
+TEST_F(MainFrameRunTest, EnterInTheFreeStepHandsTheKeyboardToTheStepList)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.SetFocus();
+    ASSERT_TRUE(FlushGuiUntil([&] { return wxWindow::FindFocus() == &freeStep; }, m_frame)) << "no keyboard here";
+    GuiAct::TypeText(freeStep, "0.5");
+    GuiAct::Enter(freeStep);
+    EXPECT_TRUE(
+        FlushGuiUntil([&] { return wxWindow::FindFocus() == &Get("ID_LISTBOX2"); }, m_frame, std::chrono::seconds(10)))
+        << "the keyboard stayed in the field";
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.5) << "the free step stays in force";
+    EXPECT_EQ(Get<wxListBox>("ID_LISTBOX2").GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+}
+
 // A click on a jog button with a step chosen moves that whole step, however
 // short the click; the machine's own end of the step ends it.
 TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)

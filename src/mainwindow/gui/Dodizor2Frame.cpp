@@ -1889,8 +1889,10 @@ void Dodizor2Frame::BindJogSettings()
     using List = std::function<void(wxListBox&, wxCommandEvent&)>;
     Wire(this, "ID_LISTBOX1", wxEVT_LISTBOX,
          List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogSpeedList(l.GetSelection()); }));
-    Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX,
-         List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogStepList(l.GetSelection()); }));
+    Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX, List([this](wxListBox& l, wxCommandEvent&) {
+             if (!m_stepListTakingFocus)
+                 m_jogSettings->OnJogStepList(l.GetSelection());
+         }));
     using Spin = std::function<void(wxSpinButton&, wxSpinEvent&)>;
     // The scaled speed matches no row. The toolkit reports an arrow only when
     // it changes the value, so the value goes back to the middle of the range
@@ -1908,8 +1910,11 @@ void Dodizor2Frame::BindJogSettings()
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
-        Wire(this, "ID_TEXTCTRL5", type, Text([this](wxTextCtrl& t, wxCommandEvent&) {
+        Wire(this, "ID_TEXTCTRL5", type, Text([this, type](wxTextCtrl& t, wxCommandEvent&) {
                  m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+                 // Entered, the keyboard goes to the step list, where the hot keys act again.
+                 if (type == wxEVT_TEXT_ENTER)
+                     HandKeyboardToStepList();
              }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
@@ -1975,6 +1980,19 @@ void Dodizor2Frame::BindJogButtons()
             m_jog->Stop();
         e.Skip();
     });
+}
+
+// Focused, the list has the toolkit select its cursor row: that is no
+// choice of the operator's, and the row of the step in force stays selected.
+void Dodizor2Frame::HandKeyboardToStepList()
+{
+    auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
+    const int row = steps->GetSelection();
+    m_stepListTakingFocus = true;
+    steps->SetFocus();
+    m_stepListTakingFocus = false;
+    if (steps->GetSelection() != row)
+        steps->SetSelection(row);
 }
 
 void Dodizor2Frame::SelectSpeedRow(int row)

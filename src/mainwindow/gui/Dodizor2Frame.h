@@ -317,6 +317,9 @@ private:
     // Overrides, jog lists and jog buttons on the active back-end.
     void BindOverrides();
     void BindJogSettings();
+    // Enter in the free step field: the keyboard goes to the step list.
+    void HandKeyboardToStepList();
+    bool m_stepListTakingFocus = false;
     // The jog speed and step lists from the axis parameters in force.
     void FillJogLists();
     void BindJogButtons();
