@@ -187,6 +187,8 @@ void JogSettings::OnCustomStepText(const std::string& text)
         step = 0;
         m_jogStepIndex = 0;
     }
+    // A pasted number beyond the field's range counts as its field clamps it.
+    step = std::min(step, MaxFreeStep);
     m_view.SelectStepRow(-1);
     m_view.SetCustomStepChecked(true);
     m_jogStep = step;

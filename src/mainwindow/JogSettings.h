@@ -16,6 +16,7 @@ class JogSettings {
 public:
     static constexpr double MinJogSpeed = 0.01;
     static constexpr double MinFreeStep = 0.0001;
+    static constexpr double MaxFreeStep = 1000;
 
     explicit JogSettings(JogListView& view);
 

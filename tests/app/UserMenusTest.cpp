@@ -2,6 +2,7 @@
 
 #include "foundation/FakeClock.h"
 #include "foundation/encryptions.h"
+#include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "support/TempFolder.h"
@@ -9,6 +10,7 @@
 #include "users/PasswordHasher.h"
 #include "users/ScriptedPrompt.h"
 #include "users/UserManagement.h"
+#include "users/UserPrompt.h"
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,52 @@ TEST_F(UserMenusTest, LoginAndLogoutKeepTheLineAndTimeFields)
         EXPECT_EQ(bar->GetStatusText(3), "Elapsed time: 0:01:05");
     }
     EXPECT_EQ(m_users->Current().level, 4) << "logged out at the end";
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// What the login form saw of the main window's operator inputs: hot keys and
+// the hand-set must not act on the machine behind the form, nor while the new
+// user's rights are being applied.
+class InputsAtLoginPrompt final : public UserPrompt {
+public:
+    InputsAtLoginPrompt(UserPrompt& answers, const OperatorInputGate& gate) : m_answers(answers), m_gate(gate) {}
+
+    void Message(const std::string& text, const std::string& caption) override { m_answers.Message(text, caption); }
+    bool YesNo(const std::string& text, const std::string& caption) override { return m_answers.YesNo(text, caption); }
+    bool Login(const std::vector<LoginEntry>& entries, int selected, int& data, std::string& password) override
+    {
+        suspendedAtLogin.push_back(m_gate.IsSuspended());
+        return m_answers.Login(entries, selected, data, password);
+    }
+    bool NewPassword(bool allowEmpty, const std::string& reason, std::string& password) override
+    {
+        return m_answers.NewPassword(allowEmpty, reason, password);
+    }
+    bool NewName(const std::string& oldName, std::string& newName) override
+    {
+        return m_answers.NewName(oldName, newName);
+    }
+
+    std::vector<bool> suspendedAtLogin;
+
+private:
+    UserPrompt& m_answers;
+    const OperatorInputGate& m_gate;
+};
+
+TEST_F(UserMenusTest, TheLoginFormPausesTheOperatorInputsUntilTheNewUserIsApplied)
+{
+    m_users->LoginAtStartup();
+    InputsAtLoginPrompt prompt(m_prompt, m_frame->Inputs());
+    m_users->SetPrompt(&prompt);
+    m_prompt.logins.push_back({"", ""}); // cancelled
+    m_prompt.logins.push_back({"Importer", ""});
+    for (int i = 0; i < 2; ++i)
+        Choose(I::Login);
+    m_users->SetPrompt(&m_prompt);
+    EXPECT_EQ(prompt.suspendedAtLogin, (std::vector<bool>{true, true}));
+    EXPECT_EQ(m_users->Current().number, 7);
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended()) << "the inputs are back once the menu item is done";
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

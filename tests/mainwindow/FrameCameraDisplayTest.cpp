@@ -324,6 +324,32 @@ TEST_F(CameraOnTheMainWindowTest, TheMoveButtonTakesTheMachineByTheCameraOffsetA
     EXPECT_NEAR(at[1], 0.0, 1e-6);
 }
 
+// The homing question asked for a button of the camera display: the
+// display's jog controls are off while the question is open and follow the
+// jog enabling again once it is answered.
+TEST_F(CameraOnTheMainWindowTest, TheHomingQuestionHoldsTheDisplaysJogControls)
+{
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->MoveToggle()->IsEnabled());
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+    MachineState::Sim().SetModeBit(MsbAllHomed, false);
+    bool moveDuring = true;
+    bool focusDuring = true;
+    Dialogs().Answer("Homing recommended", wxID_CANCEL, [&](wxDialog&) {
+        moveDuring = display->MoveToggle()->IsEnabled();
+        focusDuring = display->ZUpButton()->IsEnabled();
+    });
+    PressToggle(display->MoveToggle());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the homing question was asked";
+    EXPECT_FALSE(moveDuring);
+    EXPECT_FALSE(focusDuring);
+    EXPECT_TRUE(display->MoveToggle()->IsEnabled());
+    EXPECT_TRUE(display->ZUpButton()->IsEnabled());
+    EXPECT_DOUBLE_EQ(m_frame->Machine()->GetActualPosition()[0], 0.0) << "cancelled, nothing moved";
+    MachineState::Sim().SetModeBit(MsbAllHomed, true);
+}
+
 // The move to the camera and the offset there need the X and the Y jog
 // right; the focus jog the Z jog right. The right to move to zero counts
 // for neither.

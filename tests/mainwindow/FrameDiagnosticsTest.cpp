@@ -1,5 +1,6 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
 #include "FrameSteps.h"
+#include "FrameTestDriver.h"
 #include "RecordingWidgets.h"
 #include "SquareMachine.h"
 #include "TestSignals.h"
@@ -347,6 +348,36 @@ TEST_F(FrameDiagnosticsTest, EachThcToggleSwitchesTheTorchHeightControlAndShowsI
         Tick();
         EXPECT_EQ(toggle->GetValue(), !was) << "the toggle shows the stage's new state";
     }
+}
+
+// A machine attached anew (a reconnect, the connection given up) keeps the
+// torch height control the operator switched on.
+TEST_F(FrameDiagnosticsTest, AMachineAttachedAnewKeepsTheTorchHeightControlOn)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 5; });
+    m_frame->BindIoMapping(&m_map);
+    Tick();
+    auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON17", m_frame));
+    ASSERT_NE(toggle, nullptr);
+    toggle->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    click.SetEventObject(toggle);
+    toggle->ProcessWindowEvent(click);
+    m_clock.RunUntil([&] { return m_frame->Machine()->Thc().GetArcOk(); });
+    Tick();
+    ASSERT_TRUE(toggle->GetValue());
+
+    m_frame->Machine()->SetSignals(nullptr);
+    ASSERT_TRUE(m_frame->AttachDemoMachine());
+    m_frame->Machine()->SetSignals(&m_signals);
+    // The new machine's worker takes the state up: a second of machine time at most.
+    FrameTestDriver::RunUntilOr(
+        m_clock, 1000000, [&] { return m_frame->Machine()->Thc().GetArcOk(); },
+        [&] { return m_frame->Machine()->IsBusy(); });
+    Tick();
+    EXPECT_TRUE(m_frame->Machine()->Thc().GetArcOk());
+    for (const char* name : {"ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON17", "ID_TOGGLEBUTTON19", "ID_TOGGLEBUTTON18"})
+        EXPECT_TRUE(dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, m_frame))->GetValue()) << name;
 }
 
 TEST_F(FrameDiagnosticsTest, PartCountShownOnThePageAndResetByRight)

@@ -5,6 +5,7 @@
 #include "SquareMachine.h"
 #include "app/gui/UserMenus.h"
 #include "config/gui/ConfigDialog.h"
+#include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
 #include "handwheel/CablePendant.h"
@@ -30,6 +31,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -53,6 +55,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -654,6 +657,59 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverride
     m_frame->HandWheels()->Close();
     EXPECT_EQ(HandWheel::Mode::Idle, wheel->GetMode());
     EXPECT_EQ("", wheel->LastText());
+}
+
+// With the overrides in the shown values, the hand-set's override page shows
+// the spindle speed and feed the window's read-outs show.
+TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsTheWindowsSpindleSpeedAndFeed)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.DisplayOvr = true;
+        g.MinS = 0;
+        g.MaxS = 24000;
+    });
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    // The line runs to its end and the main timer notices it.
+    const auto finish = [&](double speed) {
+        return FrameTestDriver::TickUntilOr(
+            m_clock, 5000000, 10000,
+            [&] {
+                m_frame->OnTimer1();
+                FlushGui(m_frame);
+                return Machine().GetSpindleSpeed() == speed && !m_frame->Session()->IsMdiActive();
+            },
+            [&] { return Machine().IsBusy(); });
+    };
+    const auto mdi = [&](const char* line, double speed) {
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, line));
+        EXPECT_TRUE(finish(speed)) << line;
+    };
+    mdi("S8000 M3", 8000.0);
+    m_frame->Overrides().SetSpindleOverride(50);
+    m_frame->OnTimer1();
+    FlushGui(m_frame);
+    const std::string shown =
+        m_frame->CoordPanels().Panel(FrameCoordPanels::ProgramPage)->SpindleField()->GetValue().utf8_string();
+    ASSERT_EQ(shown, "4000.0") << "the window's read-out";
+    EXPECT_EQ(wheel->OverridePage().substr(0, 12), "S:    4000  ") << wheel->OverridePage();
+    mdi("M5", 0.0);
+
+    // Half the feed on the way along X: the machine stands still while both are read.
+    m_frame->Overrides().SetFeedOverride(50);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G1 X20 F1200"));
+    m_clock.RunUntil([&] { return X() > 10.0; });
+    m_frame->OnTimer1();
+    FlushGui(m_frame);
+    const std::string feed =
+        m_frame->CoordPanels().Panel(FrameCoordPanels::ProgramPage)->FeedField()->GetValue().utf8_string();
+    ASSERT_GT(std::stod(feed), 0.0) << feed;
+    const std::string page = wheel->OverridePage();
+    const size_t f = page.find("F:");
+    ASSERT_NE(f, std::string::npos) << page;
+    EXPECT_EQ(std::stoi(page.substr(f + 2, 8)), static_cast<int>(std::lround(std::stod(feed))))
+        << page << " / " << feed;
+    EXPECT_TRUE(finish(0.0));
 }
 
 // Y made a hand-wheel axis in the machine configuration: the hand-set that

@@ -48,6 +48,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "support/NcsimRun.h"
@@ -95,6 +96,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -1314,6 +1316,44 @@ TEST_F(MainFrameRunTest, TheSpinScalesEitherWayAndTheFreeStepCountsAsTyped)
     EXPECT_FALSE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
 }
 
+// The free step takes 0 to 1000: a larger number, typed or pasted, steps
+// 1000, and the field shows that once it is left.
+TEST_F(MainFrameRunTest, TheFreeStepStaysWithinItsRange)
+{
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    GuiAct::TypeText(freeStep, "500");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 500.0);
+    GuiAct::Type(freeStep, '0');
+    ASSERT_EQ(freeStep.GetValue(), "5000");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1000.0);
+    GuiAct::LoseFocus(freeStep);
+    EXPECT_EQ(freeStep.GetValue(), "1000.0");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1000.0);
+
+    freeStep.SetValue("250"); // pasted: a text event at once
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 250.0);
+    GuiAct::LoseFocus(freeStep);
+    EXPECT_EQ(freeStep.GetValue(), "250") << "a number within the range stays as typed";
+}
+
+// Enter in the free step field hands the keyboard to the step list, where
+// the hot keys reach the machine again.
+TEST_F(MainFrameRunTest, EnterInTheFreeStepHandsTheKeyboardToTheStepList)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.SetFocus();
+    ASSERT_TRUE(FlushGuiUntil([&] { return wxWindow::FindFocus() == &freeStep; }, m_frame)) << "no keyboard here";
+    GuiAct::TypeText(freeStep, "0.5");
+    GuiAct::Enter(freeStep);
+    EXPECT_TRUE(
+        FlushGuiUntil([&] { return wxWindow::FindFocus() == &Get("ID_LISTBOX2"); }, m_frame, std::chrono::seconds(10)))
+        << "the keyboard stayed in the field";
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.5) << "the free step stays in force";
+    EXPECT_EQ(Get<wxListBox>("ID_LISTBOX2").GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(Get<wxCheckBox>("ID_CHECKBOX4").GetValue());
+}
+
 // A click on a jog button with a step chosen moves that whole step, however
 // short the click; the machine's own end of the step ends it.
 TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)
@@ -1931,6 +1971,45 @@ TEST_F(MainFramePlasmaDefaultsTest, TheVoltageReadoutStartsInTheMiddleOfTheRange
     }
 }
 
+// Tool 9 stayed in the spindle when the last session ended; its entry has
+// since left the tool table, and only the tool's variables still hold its
+// speed limit, 8000/min.
+class MainFrameToolLimitTest : public MainFrameRunTest {
+protected:
+    void BeforeFrame() override
+    {
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.MinS = 0;
+            g.MaxS = 24000;
+        });
+        ToolRecord record;
+        ASSERT_FALSE(TheToolTable().GetTool(record, 9, -1));
+        for (auto& [var, value] : m_saved)
+            value = MachineState::Sim().GetVar(var);
+        MachineState::Sim().SetVar(SysVar::ToolNumber, 9);
+        MachineState::Sim().SetVar(SysVar::ToolMaxRpm, 8000);
+    }
+    void TearDown() override
+    {
+        for (const auto& [var, value] : m_saved)
+            MachineState::Sim().SetVar(var, value);
+        MainFrameRunTest::TearDown();
+    }
+    std::map<int, double> m_saved{{SysVar::ToolNumber, 0.0}, {SysVar::ToolMaxRpm, 0.0}};
+};
+
+// The machine keeps the spindle within that tool's limit, a speed typed
+// above it included.
+TEST_F(MainFrameToolLimitTest, TheSpindleKeepsTheLimitOfTheToolFromTheLastSession)
+{
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "S12000"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetProgrammedS(), 8000.0) << LastMessage();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "S6000"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetProgrammedS(), 6000.0) << "a speed within the limit runs as typed";
+}
+
 // Outside demo mode, with a startup macro in the macro folder.
 class MainFrameStartupMacroTest : public MainFrameHomingTest {
 protected:
@@ -1956,6 +2035,23 @@ TEST_F(MainFrameStartupMacroTest, TheStartupMacroRunsOnceWhenTheMachineFirstRepo
     }
     RunToEnd();
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+}
+
+// With the macro run at every release of the stop, a saved machine
+// configuration runs it once more: the machine starts over as configured.
+TEST_F(MainFrameStartupMacroTest, ASavedConfigurationRunsTheStartupMacroAgainWhenItRunsAtEveryRelease)
+{
+    const PrivateTables tables;
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.StartupOnEsRel = true; });
+    Tick();
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy(); });
+    ASSERT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X9\n";
+    Tick();
+    SaveMachineConfiguration(*m_frame);
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 9.0 && !Machine().IsBusy(); });
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 9.0);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 TEST_F(MainFrameRunTest, DemoModeRunsNoStartupMacro)
@@ -2190,6 +2286,25 @@ TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
     ClickButton("ID_BUTTON6");
     RunToEnd();
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 2.0);
+}
+
+// A double click on a macro of the "Custom" page runs it.
+TEST_F(MainFrameRunTest, ADoubleClickOnAUserMacroRunsIt)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/User02.txt") << "Simulation\nG0 X4\n";
+    std::ofstream(m_folder.Path() + "/User05.txt") << "Simulation\nG0 X6\n";
+    FrameMachineFunctions::FillUserMacroList(*m_frame);
+    auto& list = Get<wxListCtrl>("ID_LISTCTRL5");
+    ASSERT_EQ(list.GetItemCount(), 2);
+    for (const auto& [row, x] : {std::pair{1L, 6.0}, std::pair{0L, 4.0}}) {
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list.GetId());
+        activated.SetEventObject(&list);
+        activated.SetIndex(row);
+        list.ProcessWindowEvent(activated);
+        RunToEnd();
+        EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], x) << "row " << row;
+    }
 }
 
 TEST_F(MainFrameRunTest, TheFunctionTogglesAndTheToolChangeRunOnTheMachine)

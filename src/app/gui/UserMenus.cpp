@@ -1,6 +1,7 @@
 #include "app/gui/UserMenus.h"
 
 #include "foundation/LogMessage.h"
+#include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuRights.h"
@@ -37,6 +38,8 @@ void UserMenus::OnUserLoggedIn()
 void UserMenus::Login()
 {
     LogMessage(19, "UserAction: Login");
+    // Hot keys and the hand-set wait while the form is open and the rights change.
+    const OperatorInputGate::Section modal(m_frame.Inputs());
     m_users.Login(-1);
     UserChanged();
 }
@@ -44,6 +47,7 @@ void UserMenus::Login()
 void UserMenus::Logout()
 {
     LogMessage(19, "UserAction: Logout");
+    const OperatorInputGate::Section modal(m_frame.Inputs());
     m_users.Logout();
     UserChanged();
 }
@@ -53,6 +57,7 @@ void UserMenus::EditUsers()
     LogMessage(19, "UserAction: MenuUsers");
     if (m_frame.RefuseWhileBusy())
         return;
+    const OperatorInputGate::Section modal(m_frame.Inputs());
     UserDialog::Run(&m_frame, m_users);
     // The current user's own rights may have changed.
     UserChanged();

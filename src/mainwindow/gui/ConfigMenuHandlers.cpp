@@ -93,6 +93,7 @@ void ConfigMenuHandlers::OnMachine()
     LabelToolsFor(TheGeneralSettings()->MachineType);
     m_host.MachineConfigChanged(TheGeneralSettings()->ControllerAdr != controllerBefore);
     m_host.SetSoftLimits(true);
+    m_host.RunStartupMacroAgain();
 }
 
 void ConfigMenuHandlers::OnOffsets()

@@ -13,6 +13,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MessageListStore.h"
+#include "foundation/NumberText.h"
 #include "foundation/UiMessageQueue.h"
 #include "foundation/gui/MessageList.h"
 #include "foundation/gui/MessageMirror.h"
@@ -107,9 +108,12 @@
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
+#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
+#include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/WxWindowPlacement.h"
+#include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
 
 #include <algorithm>
@@ -567,6 +571,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.checkLoaded = &DinIsoPreFilter::CheckNcp;
     m_session->SetPrompts(prompts);
     m_machine.SetRunner(&m_session->Runner());
+    LimitSpindleToTool();
     if (!m_machine.Start())
         LogMessage(0x11, "the simulation thread did not start");
 
@@ -714,6 +719,20 @@ ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
 {
     LogMessage(18, "CheckHoming show dialog");
     const OperatorInputGate::Section paused(m_inputGate);
+    // The camera display stays on top: it steps back while the question is open.
+    struct CameraHold {
+        FrameCameraDisplay* display;
+        explicit CameraHold(FrameCameraDisplay* d) : display(d)
+        {
+            if (display)
+                display->HoldForQuestion(true);
+        }
+        ~CameraHold()
+        {
+            if (display)
+                display->HoldForQuestion(false);
+        }
+    } cameraHold(m_cameraDisplay.get());
     // The MDI window stays on top: the question belongs to it while it is
     // shown, so that it opens above it.
     wxWindow* parent = m_mdi != nullptr && m_mdi->IsShown() ? static_cast<wxWindow*>(m_mdi) : this;
@@ -1476,10 +1495,18 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     stepHead->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Step size")), "ID_STATICTEXT4"));
     stepHead->Add(Named(new wxCheckBox(sIn, wxID_ANY, ""), "ID_CHECKBOX4"));
     stepCol->Add(stepHead);
-    stepCol->Add(
-        Named(new wxTextCtrl(sIn, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER),
-              "ID_TEXTCTRL5"),
-        wxSizerFlags().Expand());
+    auto* freeStep =
+        Named(new myTextCtrl(sIn, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER),
+              "ID_TEXTCTRL5");
+    SetFloatValidator(freeStep, 0, JogSettings::MaxFreeStep, nullptr);
+    // Left with a number beyond the range, it shows the step in force.
+    freeStep->Bind(wxEVT_KILL_FOCUS, [freeStep](wxFocusEvent& event) {
+        event.Skip();
+        double step = 0;
+        if (NumberValidator::ReadField(freeStep, &step) == NumberFieldRules::Reading::OutOfRange)
+            freeStep->ChangeValue(Utils::FormatNumber(std::clamp(step, 0.0, JogSettings::MaxFreeStep), 9, true));
+    });
+    stepCol->Add(freeStep, wxSizerFlags().Expand());
     auto* round = Named(new wxCheckBox(sIn, wxID_ANY, _("round position")), "ID_CHECKBOX3");
     round->SetValue(true);
     stepCol->Add(round);
@@ -1860,8 +1887,10 @@ void Dodizor2Frame::BindJogSettings()
     using List = std::function<void(wxListBox&, wxCommandEvent&)>;
     Wire(this, "ID_LISTBOX1", wxEVT_LISTBOX,
          List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogSpeedList(l.GetSelection()); }));
-    Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX,
-         List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogStepList(l.GetSelection()); }));
+    Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX, List([this](wxListBox& l, wxCommandEvent&) {
+             if (!m_stepListTakingFocus)
+                 m_jogSettings->OnJogStepList(l.GetSelection());
+         }));
     using Spin = std::function<void(wxSpinButton&, wxSpinEvent&)>;
     // The scaled speed matches no row. The toolkit reports an arrow only when
     // it changes the value, so the value goes back to the middle of the range
@@ -1879,8 +1908,11 @@ void Dodizor2Frame::BindJogSettings()
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
-        Wire(this, "ID_TEXTCTRL5", type, Text([this](wxTextCtrl& t, wxCommandEvent&) {
+        Wire(this, "ID_TEXTCTRL5", type, Text([this, type](wxTextCtrl& t, wxCommandEvent&) {
                  m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+                 // Entered, the keyboard goes to the step list, where the hot keys act again.
+                 if (type == wxEVT_TEXT_ENTER)
+                     HandKeyboardToStepList();
              }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
@@ -1946,6 +1978,19 @@ void Dodizor2Frame::BindJogButtons()
             m_jog->Stop();
         e.Skip();
     });
+}
+
+// Focused, the list has the toolkit select its cursor row: that is no
+// choice of the operator's, and the row of the step in force stays selected.
+void Dodizor2Frame::HandKeyboardToStepList()
+{
+    auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
+    const int row = steps->GetSelection();
+    m_stepListTakingFocus = true;
+    steps->SetFocus();
+    m_stepListTakingFocus = false;
+    if (steps->GetSelection() != row)
+        steps->SetSelection(row);
 }
 
 void Dodizor2Frame::SelectSpeedRow(int row)
@@ -2062,6 +2107,18 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
     m_enabledFor = {};
     EnableJogging();
     RebuildPreview();
+}
+
+void Dodizor2Frame::RunStartupMacroAgain()
+{
+    if (!m_estop)
+        return;
+    const bool everyRelease = TheGeneralSettings()->StartupOnEsRel;
+    EstopMonitor& monitor = m_estop->Monitor();
+    if (everyRelease)
+        monitor.AllowStartupMacroAgain();
+    if (!monitor.StartupMacroHeld())
+        monitor.RunStartupMacro(everyRelease);
 }
 
 void Dodizor2Frame::ApplyMachineKind()
@@ -2918,6 +2975,13 @@ bool Dodizor2Frame::AttachRealMachine()
     return RebindMachine();
 }
 
+// The tool in the spindle came from the last session or the other machine:
+// its speed limit stays in force until the next tool change brings another.
+void Dodizor2Frame::LimitSpindleToTool()
+{
+    m_machine.Head().SetMaxRpm(m_machine.State().GetVar(SysVar::ToolMaxRpm));
+}
+
 // Other axes, another mapping or other modules: where the machine stands is
 // no longer known, so the operator is asked to home again.
 void Dodizor2Frame::ForgetHoming()
@@ -2944,11 +3008,15 @@ bool Dodizor2Frame::RebindMachine()
                            connection ? connection->NetReader() : std::function<bool(int)>()))
         return false;
     m_machine.SetRunner(&m_session->Runner());
+    LimitSpindleToTool();
     if (!m_machine.Start())
         LogMessage(0x11, "the machine's worker did not start");
     // The new machine runs at the operator's overrides, not its own 100 %.
     if (m_overrides)
         m_overrides->SendAll();
+    // And with the torch height control the "THC" toggles show switched on.
+    if (m_handler->GetControlState(GUI_Handler::KeyThc))
+        m_machine.Back().SetThc(true);
     // It starts outside maintenance mode: the switch shows that and a new
     // confirmation is needed to enter it there.
     if (m_maintenance)

@@ -319,6 +319,9 @@ private:
     // Overrides, jog lists and jog buttons on the active back-end.
     void BindOverrides();
     void BindJogSettings();
+    // Enter in the free step field: the keyboard goes to the step list.
+    void HandKeyboardToStepList();
+    bool m_stepListTakingFocus = false;
     // The jog speed and step lists from the axis parameters in force.
     void FillJogLists();
     void BindJogButtons();
@@ -344,6 +347,7 @@ private:
     void RebuildPreview() override;
     void ReselectTool() override;
     void MachineConfigChanged(bool modulesChanged) override;
+    void RunStartupMacroAgain() override;
     void OffsetsChanged() override;
     void StoreJogSettings() override;
     // Labels, groups and controls for the machine kind and the display options.
@@ -515,6 +519,7 @@ private:
     // Hardware connection (BindHardware): the session, the E-stop handling and
     // the offsets follow a new machine; the search and the link warning.
     bool RebindMachine();
+    void LimitSpindleToTool();
     void ForgetHoming();
     void ReapplyMachineIo(bool modulesChanged);
     void MakeEstop();

@@ -54,6 +54,18 @@ void FrameCameraDisplay::EnableControls(bool moveEnabled, bool focusEnabled)
         m_display->EnableJogControls(moveEnabled, focusEnabled);
 }
 
+void FrameCameraDisplay::HoldForQuestion(bool hold)
+{
+    if (m_display == nullptr || !m_display->IsShown())
+        return;
+    if (!hold) {
+        m_display->EnableJogControls(m_moveEnabled, m_focusEnabled);
+        return;
+    }
+    m_display->EnableJogControls(false, false);
+    m_display->Lower();
+}
+
 void FrameCameraDisplay::JogStart(int axis, bool positive, int speedIndex)
 {
     if (m_machine.jogStart)

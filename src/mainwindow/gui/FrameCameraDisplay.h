@@ -37,6 +37,10 @@ public:
     void OnToggle();
     // The main window's jog enabling: the moves and the Z focus jog.
     void EnableControls(bool moveEnabled, bool focusEnabled);
+    // While the main window asks a question: a shown display's jog controls
+    // are off and it goes behind the main window, so the question is seen;
+    // released, the controls follow the jog enabling again.
+    void HoldForQuestion(bool hold);
     // Null before the first opening.
     CamDisplay* Display() const { return m_display; }
     // Keeps the display's place for its next opening (also at program end).

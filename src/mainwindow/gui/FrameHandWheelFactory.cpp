@@ -9,6 +9,7 @@
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineValueText.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -151,16 +152,22 @@ void FrameHandWheelFactory::SetSpindleOverride(double percent)
     m_parts.overrides.SetSpindleOverride(percent);
 }
 
+// Feed and speed as the window's read-outs show them, overrides included
+// when the display setting asks for it.
 double FrameHandWheelFactory::GetCurrentFeed() const
 {
     BackEnd* machine = m_parts.machine();
-    return machine ? machine->GetActualFeed() : 0.0;
+    return machine ? MachineValueText::ShownFeed(machine->GetActualFeed(), m_parts.overrides.GetFeedOverride(),
+                                                 TheGeneralSettings()->DisplayOvr)
+                   : 0.0;
 }
 
 double FrameHandWheelFactory::GetCurrentSpindleSpeed() const
 {
     BackEnd* machine = m_parts.machine();
-    return machine ? machine->GetSpindleSpeed() : 0.0;
+    return machine ? MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
+                                                         TheGeneralSettings()->DisplayOvr)
+                   : 0.0;
 }
 
 AxisVector FrameHandWheelFactory::GetWorkPosition() const

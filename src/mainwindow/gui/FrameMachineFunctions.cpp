@@ -164,6 +164,13 @@ void FrameMachineFunctions::BindControls()
             homeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HomeAxis(-1); });
     auto* list = FindFunctionControl<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
     auto* invoke = FindFunctionControl<wxButton>(m_parts.frame, "ID_BUTTON6");
+    if (list) {
+        // A double click runs the macro as "Invoke" does.
+        list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this, list](wxListEvent& event) {
+            if (event.GetIndex() >= 0)
+                m_commands->InvokeUserMacro(static_cast<int>(list->GetItemData(event.GetIndex())) + 1);
+        });
+    }
     if (list && invoke) {
         invoke->Enable();
         invoke->Bind(wxEVT_BUTTON, [this, list](wxCommandEvent&) {

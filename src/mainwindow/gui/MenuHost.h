@@ -30,6 +30,9 @@ public:
     // The machine configuration was saved or imported; modulesChanged: the
     // module addresses are others now, so the modules are searched again.
     virtual void MachineConfigChanged(bool modulesChanged) = 0;
+    // After a saved machine configuration: the start-up macro runs once
+    // more on a ready machine when it runs at every release of the stop.
+    virtual void RunStartupMacroAgain() = 0;
     // The soft limits on or off (as far as the settings and rights allow).
     virtual void SetSoftLimits(bool on) = 0;
     // The live jog speed and step into the GUI settings (when they are kept).
