@@ -270,12 +270,12 @@ void BMP_Import::ConnectHandlers()
     const auto onButton = [this](const char* name, auto handler) {
         FindWindow(name)->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
     };
-    onButton("ID_BUTTON8", [this] { PushImage(CurrentImage().Rotate90(false), true); });
-    onButton("ID_BUTTON9", [this] { PushImage(CurrentImage().Rotate90(true), true); });
-    onButton("ID_BUTTON10", [this] { PushImage(CurrentImage().Rotate180(), false); });
+    onButton("ID_BUTTON8", [this] { PushImage(WxImageEdits::Rotate90(CurrentImage(), false), true); });
+    onButton("ID_BUTTON9", [this] { PushImage(WxImageEdits::Rotate90(CurrentImage(), true), true); });
+    onButton("ID_BUTTON10", [this] { PushImage(WxImageEdits::Rotate180(CurrentImage()), false); });
     onButton("ID_BUTTON5", [this] { OnRotate(); });
-    onButton("ID_BUTTON6", [this] { PushImage(CurrentImage().Mirror(true), false); });
-    onButton("ID_BUTTON7", [this] { PushImage(CurrentImage().Mirror(false), false); });
+    onButton("ID_BUTTON6", [this] { PushImage(WxImageEdits::Mirror(CurrentImage(), true), false); });
+    onButton("ID_BUTTON7", [this] { PushImage(WxImageEdits::Mirror(CurrentImage(), false), false); });
     onButton("ID_BUTTON14", [this] { PushImage(WxImageEdits::Grey(CurrentImage()), false); });
     onButton("ID_BUTTON13", [this] {
         StartPick(PendingPick::Mono, _("Convert to Monochrome"),
