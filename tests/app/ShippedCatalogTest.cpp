@@ -20,11 +20,13 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/choicdlg.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -363,6 +365,33 @@ TEST_F(ShippedCatalogTest, AnImportedPlotsUnitCommentSpeaksTheChosenLanguage)
         EXPECT_NE(program.find(row.unit), std::string::npos) << program;
         EXPECT_EQ(program.find(row.foreign), std::string::npos) << program;
     }
+}
+
+// A picture imported in German: the bitmap dialog's turn buttons and its
+// choices of origin and scan lines are in German too.
+TEST_F(ShippedCatalogTest, ThePictureImportsTurnsAndChoicesSpeakGerman)
+{
+    const std::string picture = m_folder.Path() + "/dot.pnm";
+    std::ofstream(picture, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    ASSERT_TRUE(m_language->Load("German"));
+    std::map<std::string, std::vector<std::string>> shown;
+    Dialogs().Expect("Dodizor2 Bitmap-Importfilter", [&shown](wxDialog& d) {
+        for (const char* name : {"ID_BUTTON8", "ID_BUTTON9", "ID_BUTTON10"})
+            shown[name].push_back(wxWindow::FindWindowByName(name, &d)->GetLabel().utf8_string());
+        shown["tip"].push_back(wxWindow::FindWindowByName("ID_BUTTON8", &d)->GetToolTipText().utf8_string());
+        for (const char* name : {"ID_CHOICE2", "ID_CHOICE1"})
+            for (const wxString& item : dynamic_cast<wxChoice*>(wxWindow::FindWindowByName(name, &d))->GetStrings())
+                shown[name].push_back(item.utf8_string());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    m_frame->FileMenu().ImportDrawing(picture);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    const std::map<std::string, std::vector<std::string>> german{
+        {"ID_BUTTON8", {"90° links drehen"}},     {"ID_BUTTON9", {"90° rechts drehen"}},
+        {"ID_BUTTON10", {"180° drehen"}},         {"tip", {"90° links drehen"}},
+        {"ID_CHOICE2", {"unten links", "Mitte"}}, {"ID_CHOICE1", {"waagerecht", "senkrecht", "diagonal"}},
+    };
+    EXPECT_EQ(shown, german);
 }
 
 } // namespace

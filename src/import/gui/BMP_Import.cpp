@@ -147,9 +147,9 @@ void BMP_Import::BuildImagePage(wxWindow* page)
     auto* grid = new wxFlexGridSizer(3);
     // The degree sign is UTF-8 whatever the C locale says.
     const auto utf8 = [](const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); };
-    Button(box, grid, utf8("Rot 90° CCW"), "ID_BUTTON8")->SetToolTip(utf8("Rot 90° CCW"));
-    Button(box, grid, utf8("Rot 90° CW"), "ID_BUTTON9");
-    Button(box, grid, utf8("Rot 180°"), "ID_BUTTON10");
+    Button(box, grid, utf8(wxTRANSLATE("Rot 90° CCW")), "ID_BUTTON8")->SetToolTip(utf8(wxTRANSLATE("Rot 90° CCW")));
+    Button(box, grid, utf8(wxTRANSLATE("Rot 90° CW")), "ID_BUTTON9");
+    Button(box, grid, utf8(wxTRANSLATE("Rot 180°")), "ID_BUTTON10");
     Button(box, grid, _("Rotate"), "ID_BUTTON5");
     m_angle = NumberCtrl(box, "ID_TEXTCTRL21", false, true, 58);
     m_angle->ChangeValue("90");
@@ -246,11 +246,12 @@ void BMP_Import::BuildStrategyPage(wxWindow* page)
         return c;
     };
     three->Add(Label(box, _("Origin"), "ID_STATICTEXT2"), wxSizerFlags().CenterVertical().Border(wxALL, 2));
-    m_origin = choice({"bottom left", "center"}, "ID_CHOICE2");
+    m_origin = choice({wxTRANSLATE("bottom left"), wxTRANSLATE("center")}, "ID_CHOICE2");
     three->Add(m_origin, wxSizerFlags().Border(wxALL, 2));
     three->AddStretchSpacer();
     three->Add(Label(box, _("Scan lines"), "ID_STATICTEXT1"), wxSizerFlags().CenterVertical().Border(wxALL, 2));
-    m_scanDir = choice({"horizontally", "vertically", "diagonally"}, "ID_CHOICE1");
+    m_scanDir =
+        choice({wxTRANSLATE("horizontally"), wxTRANSLATE("vertically"), wxTRANSLATE("diagonally")}, "ID_CHOICE1");
     three->Add(m_scanDir, wxSizerFlags().Border(wxALL, 2));
     m_bidirectional = new wxCheckBox(box, wxID_ANY, _("bidirectional"), wxDefaultPosition, wxDefaultSize, 0,
                                      wxDefaultValidator, "ID_CHECKBOX9");
