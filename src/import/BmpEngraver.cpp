@@ -1,6 +1,7 @@
 #include "import/BmpEngraver.h"
 
 #include "foundation/NumberText.h"
+#include "interpreter/TextCatalog.h"
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
 
@@ -331,8 +332,12 @@ bool BmpEngraver::Program(const GreyRaster& picture, const std::string& sourcePa
     }
 
     m_out.clear();
-    Line("(" + m_applicationName + " Bitmap Import Filter)");
-    Line("(converted from: " + NcNumber::CleanComment(sourcePath) + ")");
+    // The two comments speak the operator's language.
+    const auto comment = [](const std::string& format, const std::string& arg) {
+        return "(" + NcNumber::CleanComment(TextCatalog::Fill(format, {arg})) + ")";
+    };
+    Line(comment(TextCatalog::Translate("%s Bitmap Import Filter"), m_applicationName));
+    Line(comment(TextCatalog::Translate("converted from: %s"), sourcePath));
     Line("%");
     Line("G61 G21 G90 G49");
     Line("M3 S0.0");

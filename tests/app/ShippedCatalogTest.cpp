@@ -394,4 +394,35 @@ TEST_F(ShippedCatalogTest, ThePictureImportsTurnsAndChoicesSpeakGerman)
     EXPECT_EQ(shown, german);
 }
 
+// A picture's program names the filter and its source in the chosen language.
+TEST_F(ShippedCatalogTest, AnImportedPicturesHeaderSpeaksTheChosenLanguage)
+{
+    UseThreeAxisMachine(Context());
+    const std::string picture = m_folder.Path() + "/grey.pnm";
+    std::ofstream(picture, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    const struct {
+        const char* language;
+        const char* dialog; // the picture import's title
+        const char* button; // its "Start Conversion"
+        const char* header;
+    } rows[] = {{"English", "Dodizor2 Bitmap Import Filter", "Start Conversion",
+                 "(Dodizor2 Bitmap Import Filter)\r\n(converted from: "},
+                {"German", "Dodizor2 Bitmap-Importfilter", "Umwandlung starten",
+                 "(Dodizor2 Bitmap-Importfilter)\r\n(konvertiert aus: "}};
+    // The program goes beside the picture, its extension replaced.
+    const std::string output = m_folder.Path() + "/grey.nc";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::filesystem::remove(output);
+        Dialogs().Expect(row.dialog, [&row](wxDialog& d) {
+            GuiAct::Press(d, wxWindow::FindWindowByLabel(wxString::FromUTF8(row.button), &d)->GetId());
+        });
+        m_frame->FileMenu().ImportDrawing(picture);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        const std::string program = ReadText(output);
+        EXPECT_EQ(program.rfind(row.header + picture + ")\r\n", 0), 0u) << program.substr(0, 200);
+    }
+}
+
 } // namespace
