@@ -8,6 +8,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
@@ -29,6 +30,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -422,6 +424,47 @@ TEST_F(ShippedCatalogTest, AnImportedPicturesHeaderSpeaksTheChosenLanguage)
         EXPECT_EQ(Dialogs().Pending(), 0u);
         const std::string program = ReadText(output);
         EXPECT_EQ(program.rfind(row.header + picture + ")\r\n", 0), 0u) << program.substr(0, 200);
+    }
+}
+
+// What stops a picture's import is told in German too: a picture too large
+// to load, one that does not decode, and a machine without a work
+// acceleration to run up with.
+TEST_F(ShippedCatalogTest, APicturesRefusalSpeaksGerman)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (auto& a : p.Axis)
+            a.WorkAcceler = 0;
+    });
+    const std::string huge = m_folder.Path() + "/huge.gif";
+    std::ofstream(huge, std::ios::binary) << std::string("GIF89a\x60\xEA\x60\xEA\0\0\0", 13);
+    const std::string damaged = m_folder.Path() + "/damaged.gif";
+    std::ofstream(damaged, std::ios::binary) << std::string("GIF89a\x02\0\x02\0\x80\0\0garbage", 20);
+    const std::string grey = m_folder.Path() + "/grey.pnm";
+    std::ofstream(grey, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    ASSERT_TRUE(m_language->Load("German"));
+    const struct {
+        const std::string& picture;
+        bool dialog;      // the settings dialog comes first
+        std::string told; // how the message begins
+    } rows[] = {
+        {huge, false,
+         "Das Bild hat 60000 x 60000 Pixel (3600 Megapixel); höchstens 100 Megapixel lassen sich importieren."},
+        {damaged, false, "Das Bild " + damaged + " kann nicht gelesen werden: "},
+        {grey, true, "Die Arbeitsbeschleunigung der Achsen ist 0; es lässt sich keine Anlaufstrecke berechnen."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picture);
+        if (row.dialog)
+            Dialogs().Expect("Dodizor2 Bitmap-Importfilter", [](wxDialog& d) {
+                GuiAct::Press(d, wxWindow::FindWindowByLabel("Umwandlung starten", &d)->GetId());
+            });
+        std::string told;
+        Dialogs().Answer("Datei importieren", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        m_frame->FileMenu().ImportDrawing(row.picture);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(told.rfind(row.told, 0), 0u) << told;
     }
 }
 
