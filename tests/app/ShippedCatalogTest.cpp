@@ -468,4 +468,39 @@ TEST_F(ShippedCatalogTest, APicturesRefusalSpeaksGerman)
     }
 }
 
+// A Gerber file's statements that cannot be used are told in the chosen
+// language, the reader's German texts in English too.
+TEST_F(ShippedCatalogTest, AGerberFilesLeftOutStatementsSpeakTheChosenLanguage)
+{
+    const std::string gerber = m_folder.Path() + "/paste.gbr";
+    std::ofstream(gerber, std::ios::binary)
+        << "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nY100D03*\nX100Y100D07*\nX100Y100D03*\nM02*\n";
+    const struct {
+        const char* language;
+        const char* box;
+        const char* dialog;
+        std::vector<std::string> told;
+    } rows[] = {{"English",
+                 "Gerber import",
+                 "Gerber Dispenser Import",
+                 {"Y without X coordinate - not supported yet", "Error in D command"}},
+                {"German",
+                 "Gerber-Import",
+                 "Gerber-Dispenser-Import",
+                 {"Y ohne X-Koordinaten - noch nicht unterstützt", "Fehler im D-Kommando"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::string told;
+        Dialogs().Answer(row.box, wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Dialogs().Expect(row.dialog, [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        m_frame->FileMenu().ImportDrawing(gerber);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        for (const std::string& text : row.told)
+            EXPECT_NE(told.find(text), std::string::npos) << told;
+    }
+}
+
 } // namespace
