@@ -503,4 +503,21 @@ TEST_F(ShippedCatalogTest, AGerberFilesLeftOutStatementsSpeakTheChosenLanguage)
     }
 }
 
+// The plot commands an import leaves out are told in German too.
+TEST_F(ShippedCatalogTest, APlotsLeftOutCommandsSpeakGerman)
+{
+    const std::string plot = m_folder.Path() + "/label.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;XT;XT;PU;LBunended";
+    ASSERT_TRUE(m_language->Load("German"));
+    std::string told;
+    Dialogs().Answer("HPGL-Import", wxID_OK, [&told](wxDialog& box) {
+        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    Dialogs().Expect("Dodizor2 HPGL-Import", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+    m_frame->FileMenu().ImportDrawing(plot);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(told, "Ausgelassene Plotbefehle (nicht unterstützt):\nLB: 1-mal\nXT: 2-mal\n\n"
+                    "Eine Beschriftung (LB) ist nicht beendet: der Rest der Datei wurde als ihr Text genommen.");
+}
+
 } // namespace
