@@ -1,6 +1,7 @@
 #include "import/BmpEngraver.h"
 
 #include "foundation/NumberText.h"
+#include "interpreter/TextCatalog.h"
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
 
@@ -77,13 +78,15 @@ BmpEngraver::Grid BmpEngraver::SampleGrid(int imageWidth, int imageHeight) const
 bool BmpEngraver::Check(const Grid& grid, std::string& error) const
 {
     if (!(m_acceleration > 0)) {
-        error = "The work acceleration of the axes is 0; no run-up distance can be computed.";
+        error = TextCatalog::Translate("The work acceleration of the axes is 0; no run-up distance can be computed.");
         return false;
     }
     const std::int64_t samples = static_cast<std::int64_t>(grid.columns) * grid.rows;
     if (samples > MaxSamples) {
-        error = "The picture needs " + std::to_string(samples) + " samples at this feed and line distance; at most " +
-                std::to_string(MaxSamples) + " can be converted.";
+        error = TextCatalog::Fill(
+            TextCatalog::Translate("The picture needs %s samples at this feed and line distance; at most %s can be "
+                                   "converted."),
+            {std::to_string(samples), std::to_string(MaxSamples)});
         return false;
     }
     return true;
@@ -331,8 +334,12 @@ bool BmpEngraver::Program(const GreyRaster& picture, const std::string& sourcePa
     }
 
     m_out.clear();
-    Line("(" + m_applicationName + " Bitmap Import Filter)");
-    Line("(converted from: " + NcNumber::CleanComment(sourcePath) + ")");
+    // The two comments speak the operator's language.
+    const auto comment = [](const std::string& format, const std::string& arg) {
+        return "(" + NcNumber::CleanComment(TextCatalog::Fill(format, {arg})) + ")";
+    };
+    Line(comment(TextCatalog::Translate("%s Bitmap Import Filter"), m_applicationName));
+    Line(comment(TextCatalog::Translate("converted from: %s"), sourcePath));
     Line("%");
     Line("G61 G21 G90 G49");
     Line("M3 S0.0");
@@ -383,7 +390,9 @@ bool BmpEngraver::WriteFile(const GreyRaster& picture, const std::string& source
     const fs::path out(reinterpret_cast<const char8_t*>(outputPath.c_str()));
     std::error_code ec;
     if (in.lexically_normal() == out.lexically_normal() || fs::equivalent(in, out, ec)) {
-        error = "The program would replace the picture " + sourcePath + "; rename the picture first.";
+        error = TextCatalog::Fill(
+            TextCatalog::Translate("The program would replace the picture %s; rename the picture first."),
+            {sourcePath});
         return false;
     }
     std::string text;

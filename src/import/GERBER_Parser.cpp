@@ -1,8 +1,10 @@
 #include "import/GERBER_Parser.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "import/GerberBlockReader.h"
 #include "import/GerberPadMerger.h"
+#include "interpreter/TextCatalog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,17 +14,24 @@
 #include <fstream>
 #include <limits>
 
-const char* const GERBER_Parser::XWithoutYOrD = "X-Koordinate ohne Y oder D - nicht unterstützt.";
-const char* const GERBER_Parser::YWithoutX = "Y ohne X-Koordinaten - noch nicht unterstützt";
-const char* const GERBER_Parser::BadDCode = "Error in D-Kommando";
-const char* const GERBER_Parser::Incremental = "Incremental coordinates are not supported.";
+const char* const GERBER_Parser::XWithoutYOrD = TextMark("X-Koordinate ohne Y oder D - nicht unterstützt.");
+const char* const GERBER_Parser::YWithoutX = TextMark("Y ohne X-Koordinaten - noch nicht unterstützt");
+const char* const GERBER_Parser::BadDCode = TextMark("Error in D-Kommando");
+const char* const GERBER_Parser::Incremental = TextMark("Incremental coordinates are not supported.");
 const char* const GERBER_Parser::StepRepeat =
-    "Step and repeat (%SR) is not supported: the repeated copies of the pads are missing.";
+    TextMark("Step and repeat (%SR) is not supported: the repeated copies of the pads are missing.");
 
 std::string GERBER_Parser::ClearPolarityText(long long count)
 {
-    return "Clear polarity (%LPC): " + std::to_string(count) +
-           " flashes, draws or regions left out; they take paste away, and a dispenser only adds it.";
+    return TextCatalog::Fill(
+        TextCatalog::Translate("Clear polarity (%LPC): %s flashes, draws or regions left out; they "
+                               "take paste away, and a dispenser only adds it."),
+        {std::to_string(count)});
+}
+
+void GERBER_Parser::Tell(const char* text)
+{
+    m_messages.Report(TextCatalog::Translate(text));
 }
 
 namespace {
@@ -78,7 +87,7 @@ bool GERBER_Parser::Parse(const std::string& path, const Progress& progress)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        m_messages.Report("The Gerber file " + path + " cannot be opened.");
+        m_messages.Report(TextCatalog::Fill(TextCatalog::Translate("The Gerber file %s cannot be opened."), {path}));
         return false;
     }
     std::error_code noSize;
@@ -144,7 +153,7 @@ bool GERBER_Parser::Statement(const std::string& word)
     if (StartsWith(word, "SR")) {
         // "%SR*%" alone ends a step and repeat; with a count it starts one.
         if (word.size() > 2)
-            m_messages.Report(StepRepeat);
+            Tell(StepRepeat);
         return true;
     }
     if (StartsWith(word, "FS"))
@@ -160,7 +169,7 @@ bool GERBER_Parser::Statement(const std::string& word)
     } else if (StartsWith(word, "X")) {
         Coordinates(word);
     } else if (StartsWith(word, "Y")) {
-        m_messages.Report(YWithoutX);
+        Tell(YWithoutX);
     }
     // Everything else (G-codes, comments, attributes, macros, M02) carries
     // nothing a dispenser needs.
@@ -194,7 +203,7 @@ bool GERBER_Parser::GCode(const std::string& word)
         m_unit = 1.0;
         break;
     case 91:
-        m_messages.Report(Incremental);
+        Tell(Incremental);
         return false;
     case 1:
     case 2:
@@ -288,7 +297,7 @@ bool GERBER_Parser::CoordinateFormat(const std::string& word)
 {
     // FS<zeros><notation>X<int><dec>Y<int><dec>
     if (word.size() > 3 && word[3] == 'I') {
-        m_messages.Report(Incremental);
+        Tell(Incremental);
         return false;
     }
     if (word.size() > 2)
@@ -348,8 +357,10 @@ void GERBER_Parser::SelectAperture(int dcode)
             m_aperture = static_cast<unsigned>(i);
             return;
         }
-    m_messages.Report("D-code D" + std::to_string(dcode) +
-                      " is not defined as a circle or rectangle; the previous aperture stays selected.");
+    m_messages.Report(TextCatalog::Fill(
+        TextCatalog::Translate(
+            "D-code D%s is not defined as a circle or rectangle; the previous aperture stays selected."),
+        {std::to_string(dcode)}));
 }
 
 void GERBER_Parser::Flash()
@@ -399,7 +410,7 @@ void GERBER_Parser::Coordinates(const std::string& word)
     const std::size_t y = word.find('Y');
     const std::size_t d = word.find('D');
     if (y == std::string::npos || d == std::string::npos || d < y) {
-        m_messages.Report(XWithoutYOrD);
+        Tell(XWithoutYOrD);
         return;
     }
     // Each value runs up to the next letter (an arc's I and J come before D).
@@ -414,7 +425,7 @@ void GERBER_Parser::Coordinates(const std::string& word)
     ReadCoordinate(valueAfter(y), m_formatY, yv);
     int code = 0;
     if (!ReadInt(word, d + 1, code) || code < 1 || code > 3) {
-        m_messages.Report(BadDCode);
+        Tell(BadDCode);
         return;
     }
     if (m_region) {

@@ -30,7 +30,7 @@ public:
     const std::vector<GerberAperture>& Apertures() const { return m_apertures; }
     const std::vector<GerberPad>& Pads() const { return m_pads; }
 
-    // Message texts.
+    // Message texts, before the catalogue translates them.
     static const char* const XWithoutYOrD;
     static const char* const YWithoutX;
     static const char* const BadDCode;
@@ -45,6 +45,8 @@ private:
         int decimals = 0;
     };
 
+    // A message of the catalogue, in the operator's language.
+    void Tell(const char* text);
     // False when reading must stop.
     bool Statement(const std::string& word);
     // A G-code and the statement that may follow it in the same block.

@@ -2,6 +2,8 @@
 
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
+#include "foundation/TextMark.h"
+#include "interpreter/TextCatalog.h"
 
 #include <charconv>
 #include <cmath>
@@ -277,17 +279,23 @@ void HPGL_Parser::Finish()
 
 std::string HPGL_Parser::UnsupportedText() const
 {
+    // Told to the operator: in the catalogue's language.
     std::string text;
     if (!m_unsupported.empty()) {
-        text = "Plot commands left out (not supported):";
+        text = TextCatalog::Translate("Plot commands left out (not supported):");
         for (const auto& [command, count] : m_unsupported)
-            text += "\n" + command + ": " + std::to_string(count) + (count == 1 ? " time" : " times");
+            text += "\n" + TextCatalog::Fill(count == 1 ? TextCatalog::Translate("%s: %s time")
+                                                        : TextCatalog::Translate("%s: %s times"),
+                                             {TextCatalog::Translate(command), std::to_string(count)});
     }
     if (!m_unendedText.empty()) {
         if (!text.empty())
             text += "\n\n";
-        text += (m_unendedText == "CO" ? "A comment (CO)" : "A label (" + m_unendedText + ")") +
-                " is not ended: the rest of the file was taken as its text.";
+        text += m_unendedText == "CO"
+                    ? TextCatalog::Translate("A comment (CO) is not ended: the rest of the file was taken as its text.")
+                    : TextCatalog::Fill(TextCatalog::Translate("A label (%s) is not ended: the rest of the file was "
+                                                               "taken as its text."),
+                                        {m_unendedText});
     }
     return text;
 }
@@ -471,7 +479,7 @@ void HPGL_Parser::ComputeScaleFactors(std::size_t n)
     if (factor.x == 0 || factor.y == 0 || std::isnan(factor.x) || std::isnan(factor.y)) {
         // No window (IP missing): the scaling is unknown. (An empty user range
         // gives an endless unit, which the writer refuses.)
-        ++m_unsupported["SC without a window"];
+        ++m_unsupported[TextMark("SC without a window")];
         m_scaled = false;
         return;
     }

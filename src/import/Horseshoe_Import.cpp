@@ -245,10 +245,6 @@ bool Horseshoe_Import::Import(void* /*parent*/)
         LogMessage(LogImportFilter | LogWarning, "Hole parameters could not be saved");
 
     const std::string copy = CopyMillingProgram(m_dinText, m_offsetX, m_offsetY);
-    std::string reason;
-    if (!NcFileOutput::Write(m_ncFileName, copy, false, reason))
-        return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));
-    m_view.SetModelOffset(XyzVector(m_offsetX, m_offsetY, 0));
 
     PostProcessor::tSettings& s = m_processor.m_settings;
     m_processor.SetHorseshoeMode(true);
@@ -281,18 +277,29 @@ bool Horseshoe_Import::Import(void* /*parent*/)
             p.m_topOfMaterial = m_modelHeight;
     }
 
+    // Every hole is built before anything is written: a listed hole that
+    // cannot be cut stops the job rather than leaving the shoe without it.
     HoleGeometry geometry(m_processor, m_parameters);
     geometry.SetOffset(m_offsetX, m_offsetY);
     double angle = 0;
     int holes = 0;
-    for (const std::string& line : m_inputText) {
+    for (std::size_t i = 0; i < m_inputText.size(); ++i) {
         HoleLine hole;
-        if (!ParseHoleLine(line, hole, angle))
+        if (!ParseHoleLine(m_inputText[i], hole, angle))
             continue;
         if (++holes > MaxHoles)
             return Fail(Tr("The hole job has more than %s holes.", {std::to_string(MaxHoles)}));
-        geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle);
+        if (!geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle) &&
+            !geometry.LastSkip().empty())
+            return Fail(Tr("The hole job cannot be imported: %s.",
+                           {"line " + std::to_string(i + 1) + ", " + geometry.LastSkip()}));
     }
+
+    std::string reason;
+    if (!NcFileOutput::Write(m_ncFileName, copy, false, reason))
+        return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));
+    m_view.SetModelOffset(XyzVector(m_offsetX, m_offsetY, 0));
+
     // Without a hole the milling program stands alone.
     if (!m_processor.HasGeometry())
         return true;

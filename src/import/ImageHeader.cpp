@@ -1,5 +1,7 @@
 #include "import/ImageHeader.h"
 
+#include "interpreter/TextCatalog.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,8 +126,10 @@ bool ImageHeader::CheckFile(const std::string& path, std::string& error)
         return true;
     if (size.width * size.height <= MaxPixels)
         return true;
-    error = "The picture has " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels (" +
-            std::to_string(size.width * size.height / 1'000'000) + " megapixels); at most " +
-            std::to_string(MaxPixels / 1'000'000) + " megapixels can be imported.";
+    error = TextCatalog::Fill(
+        TextCatalog::Translate(
+            "The picture has %s x %s pixels (%s megapixels); at most %s megapixels can be imported."),
+        {std::to_string(size.width), std::to_string(size.height), std::to_string(size.width * size.height / 1'000'000),
+         std::to_string(MaxPixels / 1'000'000)});
     return false;
 }

@@ -8,6 +8,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
@@ -20,13 +21,16 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/choicdlg.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -363,6 +367,157 @@ TEST_F(ShippedCatalogTest, AnImportedPlotsUnitCommentSpeaksTheChosenLanguage)
         EXPECT_NE(program.find(row.unit), std::string::npos) << program;
         EXPECT_EQ(program.find(row.foreign), std::string::npos) << program;
     }
+}
+
+// A picture imported in German: the bitmap dialog's turn buttons and its
+// choices of origin and scan lines are in German too.
+TEST_F(ShippedCatalogTest, ThePictureImportsTurnsAndChoicesSpeakGerman)
+{
+    const std::string picture = m_folder.Path() + "/dot.pnm";
+    std::ofstream(picture, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    ASSERT_TRUE(m_language->Load("German"));
+    std::map<std::string, std::vector<std::string>> shown;
+    Dialogs().Expect("Dodizor2 Bitmap-Importfilter", [&shown](wxDialog& d) {
+        for (const char* name : {"ID_BUTTON8", "ID_BUTTON9", "ID_BUTTON10"})
+            shown[name].push_back(wxWindow::FindWindowByName(name, &d)->GetLabel().utf8_string());
+        shown["tip"].push_back(wxWindow::FindWindowByName("ID_BUTTON8", &d)->GetToolTipText().utf8_string());
+        for (const char* name : {"ID_CHOICE2", "ID_CHOICE1"})
+            for (const wxString& item : dynamic_cast<wxChoice*>(wxWindow::FindWindowByName(name, &d))->GetStrings())
+                shown[name].push_back(item.utf8_string());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    m_frame->FileMenu().ImportDrawing(picture);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    const std::map<std::string, std::vector<std::string>> german{
+        {"ID_BUTTON8", {"90° links drehen"}},     {"ID_BUTTON9", {"90° rechts drehen"}},
+        {"ID_BUTTON10", {"180° drehen"}},         {"tip", {"90° links drehen"}},
+        {"ID_CHOICE2", {"unten links", "Mitte"}}, {"ID_CHOICE1", {"waagerecht", "senkrecht", "diagonal"}},
+    };
+    EXPECT_EQ(shown, german);
+}
+
+// A picture's program names the filter and its source in the chosen language.
+TEST_F(ShippedCatalogTest, AnImportedPicturesHeaderSpeaksTheChosenLanguage)
+{
+    UseThreeAxisMachine(Context());
+    const std::string picture = m_folder.Path() + "/grey.pnm";
+    std::ofstream(picture, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    const struct {
+        const char* language;
+        const char* dialog; // the picture import's title
+        const char* button; // its "Start Conversion"
+        const char* header;
+    } rows[] = {{"English", "Dodizor2 Bitmap Import Filter", "Start Conversion",
+                 "(Dodizor2 Bitmap Import Filter)\r\n(converted from: "},
+                {"German", "Dodizor2 Bitmap-Importfilter", "Umwandlung starten",
+                 "(Dodizor2 Bitmap-Importfilter)\r\n(konvertiert aus: "}};
+    // The program goes beside the picture, its extension replaced.
+    const std::string output = m_folder.Path() + "/grey.nc";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::filesystem::remove(output);
+        Dialogs().Expect(row.dialog, [&row](wxDialog& d) {
+            GuiAct::Press(d, wxWindow::FindWindowByLabel(wxString::FromUTF8(row.button), &d)->GetId());
+        });
+        m_frame->FileMenu().ImportDrawing(picture);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        const std::string program = ReadText(output);
+        EXPECT_EQ(program.rfind(row.header + picture + ")\r\n", 0), 0u) << program.substr(0, 200);
+    }
+}
+
+// What stops a picture's import is told in German too: a picture too large
+// to load, one that does not decode, and a machine without a work
+// acceleration to run up with.
+TEST_F(ShippedCatalogTest, APicturesRefusalSpeaksGerman)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (auto& a : p.Axis)
+            a.WorkAcceler = 0;
+    });
+    const std::string huge = m_folder.Path() + "/huge.gif";
+    std::ofstream(huge, std::ios::binary) << std::string("GIF89a\x60\xEA\x60\xEA\0\0\0", 13);
+    const std::string damaged = m_folder.Path() + "/damaged.gif";
+    std::ofstream(damaged, std::ios::binary) << std::string("GIF89a\x02\0\x02\0\x80\0\0garbage", 20);
+    const std::string grey = m_folder.Path() + "/grey.pnm";
+    std::ofstream(grey, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
+    ASSERT_TRUE(m_language->Load("German"));
+    const struct {
+        const std::string& picture;
+        bool dialog;      // the settings dialog comes first
+        std::string told; // how the message begins
+    } rows[] = {
+        {huge, false,
+         "Das Bild hat 60000 x 60000 Pixel (3600 Megapixel); höchstens 100 Megapixel lassen sich importieren."},
+        {damaged, false, "Das Bild " + damaged + " kann nicht gelesen werden: "},
+        {grey, true, "Die Arbeitsbeschleunigung der Achsen ist 0; es lässt sich keine Anlaufstrecke berechnen."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picture);
+        if (row.dialog)
+            Dialogs().Expect("Dodizor2 Bitmap-Importfilter", [](wxDialog& d) {
+                GuiAct::Press(d, wxWindow::FindWindowByLabel("Umwandlung starten", &d)->GetId());
+            });
+        std::string told;
+        Dialogs().Answer("Datei importieren", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        m_frame->FileMenu().ImportDrawing(row.picture);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(told.rfind(row.told, 0), 0u) << told;
+    }
+}
+
+// A Gerber file's statements that cannot be used are told in the chosen
+// language, the reader's German texts in English too.
+TEST_F(ShippedCatalogTest, AGerberFilesLeftOutStatementsSpeakTheChosenLanguage)
+{
+    const std::string gerber = m_folder.Path() + "/paste.gbr";
+    std::ofstream(gerber, std::ios::binary)
+        << "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nY100D03*\nX100Y100D07*\nX100Y100D03*\nM02*\n";
+    const struct {
+        const char* language;
+        const char* box;
+        const char* dialog;
+        std::vector<std::string> told;
+    } rows[] = {{"English",
+                 "Gerber import",
+                 "Gerber Dispenser Import",
+                 {"Y without X coordinate - not supported yet", "Error in D command"}},
+                {"German",
+                 "Gerber-Import",
+                 "Gerber-Dispenser-Import",
+                 {"Y ohne X-Koordinaten - noch nicht unterstützt", "Fehler im D-Kommando"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(m_language->Load(row.language));
+        std::string told;
+        Dialogs().Answer(row.box, wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Dialogs().Expect(row.dialog, [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        m_frame->FileMenu().ImportDrawing(gerber);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        for (const std::string& text : row.told)
+            EXPECT_NE(told.find(text), std::string::npos) << told;
+    }
+}
+
+// The plot commands an import leaves out are told in German too.
+TEST_F(ShippedCatalogTest, APlotsLeftOutCommandsSpeakGerman)
+{
+    const std::string plot = m_folder.Path() + "/label.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;XT;XT;PU;LBunended";
+    ASSERT_TRUE(m_language->Load("German"));
+    std::string told;
+    Dialogs().Answer("HPGL-Import", wxID_OK, [&told](wxDialog& box) {
+        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    Dialogs().Expect("Dodizor2 HPGL-Import", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+    m_frame->FileMenu().ImportDrawing(plot);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(told, "Ausgelassene Plotbefehle (nicht unterstützt):\nLB: 1-mal\nXT: 2-mal\n\n"
+                    "Eine Beschriftung (LB) ist nicht beendet: der Rest der Datei wurde als ihr Text genommen.");
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // ways, the monochrome colour pick, the undo stack and the size rules.
 #include "import/gui/BMP_Import.h"
 #include "import/gui/BitmapWindows.h"
+#include "import/gui/ImageParser.h"
 #include "support/gui/NamedControls.h"
 
+#include "foundation/FakeClock.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "support/TempFolder.h"
@@ -15,6 +17,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
@@ -325,6 +328,51 @@ TEST_F(BmpImportDialog, SizeFollowsAspectAndResolution)
     // The next recomputation follows the aspect.
     GuiAct::Check(*original, true);
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "16.93");
+}
+
+// A picture file of 300 x 200 pixels at 300 dots per inch, as the import
+// loads it: after an edit "Original size" still takes the file's resolution.
+TEST_F(BmpImportDialog, EditsKeepTheResolutionOfThePictureFile)
+{
+    FakeClock clock;
+    ImageParser parser(std::string(DZ_TEST_DATA_DIR) + "/pictures/resolution_300dpi.png", m_file, clock);
+    ASSERT_EQ(parser.CheckFile(), 100);
+    struct Case {
+        const char* button;
+        int dragX, dragY; // crop corner, when the edit is a crop
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        {"ID_BUTTON9", 0, 0, "16.93", "25.4"}, // a quarter turn: 200 x 300 pixels
+        {"ID_BUTTON8", 0, 0, "16.93", "25.4"},    {"ID_BUTTON10", 0, 0, "25.4", "16.93"},
+        {"ID_BUTTON6", 0, 0, "25.4", "16.93"},    {"ID_BUTTON7", 0, 0, "25.4", "16.93"},
+        {"ID_BUTTON15", 149, 99, "12.7", "8.47"}, // 150 x 100 pixels
+        {"ID_BUTTON5", 0, 0, nullptr, nullptr},   // turned by the angle: the toolkit's size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        BMP_Import dialog(Frame(), parser.Image(), m_file);
+        dialog.Show();
+        FlushGui(&dialog);
+        if (c.dragX > 0) {
+            ASSERT_EQ(dialog.PreviewScale(), 1.0);
+            Dialogs().Answer("Crop Image", wxID_OK);
+            Press(dialog, c.button);
+            Drag(dialog.Preview(), 0, 0, c.dragX, c.dragY);
+        } else {
+            Press(dialog, c.button);
+        }
+        ASSERT_EQ(dialog.StackIndex(), 1);
+        GuiAct::Check(*Find<wxCheckBox>(dialog, "ID_CHECKBOX1"), true);
+        if (c.width != nullptr) {
+            EXPECT_EQ(Text(dialog, "ID_TEXTCTRL31"), c.width);
+            EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), c.height);
+        }
+        EXPECT_FALSE(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL31")->IsEnabled());
+        EXPECT_FALSE(Find<wxStaticText>(dialog, "ID_STATICTEXT_NORESOLUTION")->IsShown());
+        dialog.Hide();
+    }
 }
 
 TEST_F(BmpImportDialog, DelayFollowsTheFeedAndTheResetButtonsRestore)

@@ -264,6 +264,35 @@ TEST_F(HorseshoeImportTest, BadValuesAreRefusedAtOnce)
     }
 }
 
+// A listed hole that cannot be cut stops the job naming its line; no
+// program goes out without it.
+TEST_F(HorseshoeImportTest, AHoleThatCannotBeCutStopsTheJob)
+{
+    struct Case {
+        const char* line;
+        const char* setting;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"*** SliderHole *** Type: 0, X: 70, Y: 25, Height: 0", "", "taper depth"},
+        {"*** Nailhole *** X: 10.5, Y: 20, Height: 9000000", "", "too many pieces"},
+        {"*** Nailhole *** X: 10.5, Y: 20, Height: 8.2", "horse_nail0_Xi=1\n", "horse_nail0_Xi"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path("holes.nc"));
+        Put("holes.txt", std::string("Hole job\n*** StudHole *** Type: 0, X: 10, Y: 10, Height: 8\n") + c.line + "\n");
+        Put("GuiSettings.txt", c.setting);
+        ParaFile settings;
+        ASSERT_TRUE(settings.Open(Path("GuiSettings.txt")));
+        Horseshoe_Import job(Path("holes.txt"), m_view, settings);
+        ASSERT_EQ(job.CheckFile(), 100) << c.line;
+        EXPECT_FALSE(job.Import(nullptr)) << c.line;
+        EXPECT_NE(job.LastError().find("line 3"), std::string::npos) << job.LastError();
+        EXPECT_NE(job.LastError().find(c.why), std::string::npos) << job.LastError();
+        EXPECT_FALSE(fs::exists(Path("holes.nc"))) << c.line;
+    }
+}
+
 // A hole job kept in the parameter folder has no program written beside it.
 TEST_F(HorseshoeImportTest, NoProgramIsWrittenIntoTheParameterFolder)
 {

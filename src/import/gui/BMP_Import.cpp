@@ -147,9 +147,9 @@ void BMP_Import::BuildImagePage(wxWindow* page)
     auto* grid = new wxFlexGridSizer(3);
     // The degree sign is UTF-8 whatever the C locale says.
     const auto utf8 = [](const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); };
-    Button(box, grid, utf8("Rot 90° CCW"), "ID_BUTTON8")->SetToolTip(utf8("Rot 90° CCW"));
-    Button(box, grid, utf8("Rot 90° CW"), "ID_BUTTON9");
-    Button(box, grid, utf8("Rot 180°"), "ID_BUTTON10");
+    Button(box, grid, utf8(wxTRANSLATE("Rot 90° CCW")), "ID_BUTTON8")->SetToolTip(utf8(wxTRANSLATE("Rot 90° CCW")));
+    Button(box, grid, utf8(wxTRANSLATE("Rot 90° CW")), "ID_BUTTON9");
+    Button(box, grid, utf8(wxTRANSLATE("Rot 180°")), "ID_BUTTON10");
     Button(box, grid, _("Rotate"), "ID_BUTTON5");
     m_angle = NumberCtrl(box, "ID_TEXTCTRL21", false, true, 58);
     m_angle->ChangeValue("90");
@@ -246,11 +246,12 @@ void BMP_Import::BuildStrategyPage(wxWindow* page)
         return c;
     };
     three->Add(Label(box, _("Origin"), "ID_STATICTEXT2"), wxSizerFlags().CenterVertical().Border(wxALL, 2));
-    m_origin = choice({"bottom left", "center"}, "ID_CHOICE2");
+    m_origin = choice({wxTRANSLATE("bottom left"), wxTRANSLATE("center")}, "ID_CHOICE2");
     three->Add(m_origin, wxSizerFlags().Border(wxALL, 2));
     three->AddStretchSpacer();
     three->Add(Label(box, _("Scan lines"), "ID_STATICTEXT1"), wxSizerFlags().CenterVertical().Border(wxALL, 2));
-    m_scanDir = choice({"horizontally", "vertically", "diagonally"}, "ID_CHOICE1");
+    m_scanDir =
+        choice({wxTRANSLATE("horizontally"), wxTRANSLATE("vertically"), wxTRANSLATE("diagonally")}, "ID_CHOICE1");
     three->Add(m_scanDir, wxSizerFlags().Border(wxALL, 2));
     m_bidirectional = new wxCheckBox(box, wxID_ANY, _("bidirectional"), wxDefaultPosition, wxDefaultSize, 0,
                                      wxDefaultValidator, "ID_CHECKBOX9");
@@ -270,12 +271,12 @@ void BMP_Import::ConnectHandlers()
     const auto onButton = [this](const char* name, auto handler) {
         FindWindow(name)->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
     };
-    onButton("ID_BUTTON8", [this] { PushImage(CurrentImage().Rotate90(false), true); });
-    onButton("ID_BUTTON9", [this] { PushImage(CurrentImage().Rotate90(true), true); });
-    onButton("ID_BUTTON10", [this] { PushImage(CurrentImage().Rotate180(), false); });
+    onButton("ID_BUTTON8", [this] { PushImage(WxImageEdits::Rotate90(CurrentImage(), false), true); });
+    onButton("ID_BUTTON9", [this] { PushImage(WxImageEdits::Rotate90(CurrentImage(), true), true); });
+    onButton("ID_BUTTON10", [this] { PushImage(WxImageEdits::Rotate180(CurrentImage()), false); });
     onButton("ID_BUTTON5", [this] { OnRotate(); });
-    onButton("ID_BUTTON6", [this] { PushImage(CurrentImage().Mirror(true), false); });
-    onButton("ID_BUTTON7", [this] { PushImage(CurrentImage().Mirror(false), false); });
+    onButton("ID_BUTTON6", [this] { PushImage(WxImageEdits::Mirror(CurrentImage(), true), false); });
+    onButton("ID_BUTTON7", [this] { PushImage(WxImageEdits::Mirror(CurrentImage(), false), false); });
     onButton("ID_BUTTON14", [this] { PushImage(WxImageEdits::Grey(CurrentImage()), false); });
     onButton("ID_BUTTON13", [this] {
         StartPick(PendingPick::Mono, _("Convert to Monochrome"),

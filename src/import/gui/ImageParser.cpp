@@ -7,6 +7,7 @@
 #include "import/gui/ImageConversionJob.h"
 #include "import/gui/ProgramPathDialog.h"
 #include "interpreter/MotionLimits.h"
+#include "interpreter/TextCatalog.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "pictures/PictureDecoder.h"
@@ -45,7 +46,8 @@ int ImageParser::CheckFile()
     m_loaded = LoadImage(m_inputPath, reason);
     if (!m_loaded) {
         // A picture by its header that will not decode: the next importer may still know it.
-        m_error = "The picture " + m_inputPath + " cannot be read: " + reason + ".";
+        m_error =
+            TextCatalog::Fill(TextCatalog::Translate("The picture %s cannot be read: %s."), {m_inputPath, reason});
         return 0;
     }
     m_claimed = true;

@@ -3,8 +3,15 @@
 #include <wx/image.h>
 
 // The picture edits of the bitmap import on the toolkit picture (colour
-// kept until the conversion turns it grey).
+// kept until the conversion turns it grey). Each keeps the resolution the
+// file stated, which the toolkit's turns, mirrors and cuts drop.
 namespace WxImageEdits {
+
+// A quarter turn; the X and Y resolutions change places with the axes.
+wxImage Rotate90(const wxImage& image, bool clockwise);
+wxImage Rotate180(const wxImage& image);
+// horizontally: left to right; otherwise top to bottom.
+wxImage Mirror(const wxImage& image, bool horizontally);
 
 // Turned by the angle about the centre, with interpolation; the original
 // when the angle turns nothing (0 degrees or less).
