@@ -830,6 +830,11 @@ TEST_F(MainFrameRunTest, TheFaultyLineOfAProgramIsShownRed)
     wxRect other;
     ASSERT_TRUE(list.GetItemRect(0, other));
     EXPECT_LT(ShareNear(shown, other, *wxRED, 40), 0.05);
+    // Out of the error mode the line is the selected current line again.
+    list.SetMode(TextDisplay::Idle);
+    FlushGui(m_frame);
+    EXPECT_EQ(list.GetFirstSelected(), line - 1);
+    EXPECT_LT(ShareNear(CaptureWindow(&list), row, *wxRED, 40), 0.05);
 }
 
 TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
