@@ -809,6 +809,36 @@ TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
     EXPECT_NE(LastMessage().find("gone.nc"), std::string::npos) << LastMessage();
 }
 
+// A program the interpreter refuses shows its faulty line red in the program
+// list, also while that line is the list's current (selected) one.
+TEST_F(MainFrameRunTest, TheFaultyLineOfAProgramIsShownRed)
+{
+    const std::string path = m_folder.Path() + "/faulty.nc";
+    std::ofstream(path) << "%\nG90\nG1 X5 F600\nG1 X10\nG999\nG1 X0\nM30\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    TextDisplay& list = m_frame->ProgramList();
+    const int line = list.GetErrorLine();
+    ASSERT_GT(line, 0) << LastMessage();
+    EXPECT_EQ(list.GetCurrentLine(), line) << LastMessage();
+    EXPECT_EQ(line, 5) << LastMessage();
+    FlushGui(m_frame);
+    const wxImage shown = CaptureWindow(&list);
+    ASSERT_TRUE(shown.IsOk());
+    wxRect row;
+    ASSERT_TRUE(list.GetItemRect(line - 1, row));
+    SaveScreenshot(&list, "mainwindow_faulty_line");
+    EXPECT_GT(ShareNear(shown, row, *wxRED, 40), 0.5);
+    wxRect other;
+    ASSERT_TRUE(list.GetItemRect(0, other));
+    EXPECT_LT(ShareNear(shown, other, *wxRED, 40), 0.05);
+    // Out of the error mode the line is the selected current line again.
+    list.SetMode(TextDisplay::Idle);
+    FlushGui(m_frame);
+    EXPECT_EQ(list.GetFirstSelected(), line - 1);
+    EXPECT_LT(ShareNear(CaptureWindow(&list), row, *wxRED, 40), 0.05);
+}
+
 TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
 {
     EXPECT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::CreateNcFile)->IsEnabled());

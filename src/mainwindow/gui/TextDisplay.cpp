@@ -64,7 +64,8 @@ void TextDisplay::SetCurrentLine(int line)
         Select(m_current - 1, false);
     m_current = line;
     if (line - 1 < rows) {
-        Select(line - 1, true);
+        // The selection's highlight would cover the faulty line's red.
+        Select(line - 1, line != m_errorLine);
         EnsureVisible(line - 1);
     }
     m_selecting = false;
@@ -85,8 +86,11 @@ void TextDisplay::MarkErrorLine(int line, int column, int length)
     m_errorLine = line;
     m_errorColumn = column;
     m_errorLength = length;
-    if (line >= 1 && line <= GetItemCount())
+    if (line >= 1 && line <= GetItemCount()) {
+        if (line == m_current)
+            Select(line - 1, false);
         RefreshItem(line - 1);
+    }
 }
 
 wxString TextDisplay::OnGetItemText(long item, long column) const
