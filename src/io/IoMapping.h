@@ -134,6 +134,9 @@ public:
     DravelModule* GetDravelModule() const;
     bool AssignDravelSignals();
     int TotalPins() const { return m_totalPins; }
+    // An empty list gets a motion controller without address or handle, so
+    // that signals can still be assigned without hardware. True when added.
+    bool AddStandInWhenEmpty();
     // Base pins in list order over the classified modules.
     void NumberPins();
 
