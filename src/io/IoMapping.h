@@ -104,8 +104,9 @@ public:
     void CompileModbusSchedule();
 
     // --- file ---
-    // hardware: the live mapping holds the module pins (hardware selected and a
-    // module list); otherwise the copies read last are written back. True
+    // The live mapping whenever a module is listed (the stand-in of demo mode
+    // too), with the records read last that it could not take while their
+    // module is absent or closed; without a module only those records. True
     // when the live signals were written.
     bool WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings);
     void ReadMapping(ParaFile& file);

@@ -95,13 +95,10 @@ void IoMapping::WriteSignal(ParaFile& file, int index, bool isOutput, const Sign
 bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings)
 {
     LogMessage(kLogMapping, "WriteMapping");
-    // The live mapping is what the operator edits whenever a module with pins
-    // is listed, the stand-in of a demo start included; only without one do
-    // the records read last go back unchanged.
-    bool pinned = false;
-    for (const auto& module : m_modules)
-        pinned = pinned || dynamic_cast<const IoModuleBase*>(module.get()) != nullptr;
-    const bool live = !m_modules.empty() && (settings.UsesHardware() || pinned);
+    // The live mapping is what the operator edits whenever a module is listed,
+    // the stand-in of a demo start included; only without one do the records
+    // read last go back unchanged.
+    const bool live = !m_modules.empty();
     // A record the live mapping could not take stays as read while its module
     // is absent or closed; an open module that refused it has the last word.
     const auto heldBack = [this, live](const BackupSignal& copy) {

@@ -375,6 +375,8 @@ TEST_F(StandInTest, PinsAssignedWithoutModulesAreOfferedStoredAndReadAgain)
         const std::string table = OnDisk(MappingTableFile);
         EXPECT_EQ(table.find("00:00:00:00:00:00"), std::string::npos) << table;
         EXPECT_EQ(table.find("moduleAdr"), std::string::npos) << table;
+        const std::string parameters = OnDisk(ParameterTableFile);
+        EXPECT_EQ(parameters.find("00:00:00:00:00:00"), std::string::npos) << "no controller address of zeros";
         const std::unique_ptr<MachineHardware> next = Restart();
         for (const auto& [signal, pin] : {std::pair{100, 12}, std::pair{c.signal, c.pin}}) {
             const InputSignal* in = next->Mapping().GetInput(signal);

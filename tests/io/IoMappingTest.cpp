@@ -281,16 +281,16 @@ TEST_F(IoMappingTest, AnInputIsUnwiredOnlyWhenDefinedWithoutAPinOrModule)
 
 TEST_F(IoMappingTest, WriteToFileSaysWhetherTheLiveSignalsWereWritten)
 {
-    // The live mapping goes to the file whenever a module with pins is listed
-    // (in demo mode too: the operator assigns on it), and with hardware chosen
-    // and any module listed; otherwise the signals read from the file come back.
+    // The live mapping goes to the file whenever a module is listed, in demo
+    // mode too: what the operator assigned is what is stored. Only without a
+    // module do the signals read from the file come back alone.
     enum Listed { Nothing, PlainEntry, Controller };
     struct Case {
         int demoMode;
         Listed listed;
         bool live;
-    } cases[] = {{2, Controller, true}, {3, Controller, true},  {1, Controller, true}, {0, Controller, true},
-                 {2, PlainEntry, true}, {1, PlainEntry, false}, {2, Nothing, false}};
+    } cases[] = {{2, Controller, true}, {3, Controller, true}, {1, Controller, true}, {0, Controller, true},
+                 {2, PlainEntry, true}, {1, PlainEntry, true}, {2, Nothing, false},   {1, Nothing, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode) + " listed " + std::to_string(c.listed));
         IoMapping map;
