@@ -29,6 +29,8 @@ void MachineHardware::Load(ParaFile& mappingFile, ParaFile& logicFile)
 {
     const auto general = TheGeneralSettings();
     m_mapping.ReadModules(mappingFile, *general);
+    // Before the mapping is read, so that the stand-in's pins take their signals.
+    m_mapping.AddStandInWhenEmpty();
     m_mapping.ReadMapping(mappingFile);
     m_mappingFile = &mappingFile;
     m_logic.ReadFromFile(logicFile);

@@ -43,6 +43,9 @@ public:
     bool GetInfoRecord(ModuleInfoRecord& record) const;
     // The kind code of the module's record, 0 when it cannot be read.
     int CheckKind() const;
+    // False for the stand-in of a start without modules: there is nothing
+    // to open, list or store for it.
+    bool HasAddress() const { return m_mac.IsValid(); }
 
     // The driver the module is reached through, set by whoever lists the
     // module; not owned. Without one the module is not reached.

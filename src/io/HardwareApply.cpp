@@ -66,6 +66,9 @@ HardwareApply::Stage HardwareApply::Begin(const HardwareChoice& choice)
             module->m_mac = mac;
             m_mapping.SetModule(std::move(module));
         }
+    } else if (m_mapping.AddStandInWhenEmpty()) {
+        // No hardware chosen: the signals stay assignable in demo mode.
+        m_mapping.ReadMapping(m_mappingFile);
     }
     if (m_openModules() == 0) {
         m_configValid = false;
@@ -102,6 +105,9 @@ void HardwareApply::Restore()
     } else {
         settings.DemoMode |= kDemoBit;
     }
+    // The stand-in of a start without modules comes back with its signals.
+    if (m_mapping.AddStandInWhenEmpty())
+        m_mapping.ReadMapping(m_mappingFile);
     m_store.PublishGeneralSettings(settings);
     settings.Save(m_parameterFile, true);
     m_parameterFile.Write();

@@ -104,8 +104,9 @@ public:
     void CompileModbusSchedule();
 
     // --- file ---
-    // hardware: the live mapping holds the module pins (hardware selected and a
-    // module list); otherwise the copies read last are written back. True
+    // The live mapping whenever a module is listed (the stand-in of demo mode
+    // too), with the records read last that it could not take while their
+    // module is absent or closed; without a module only those records. True
     // when the live signals were written.
     bool WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings);
     void ReadMapping(ParaFile& file);
@@ -134,6 +135,9 @@ public:
     DravelModule* GetDravelModule() const;
     bool AssignDravelSignals();
     int TotalPins() const { return m_totalPins; }
+    // An empty list gets a motion controller without address or handle, so
+    // that signals can still be assigned without hardware. True when added.
+    bool AddStandInWhenEmpty();
     // Base pins in list order over the classified modules.
     void NumberPins();
 

@@ -1,6 +1,6 @@
 #include "io/IoMapping.h"
 
-#include "driver/IoModule.h"
+#include "driver/IoModuleBase.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "parameters/GeneralSettings.h"
@@ -95,7 +95,20 @@ void IoMapping::WriteSignal(ParaFile& file, int index, bool isOutput, const Sign
 bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings)
 {
     LogMessage(kLogMapping, "WriteMapping");
-    const bool live = settings.UsesHardware() && !m_modules.empty();
+    // The live mapping is what the operator edits whenever a module is listed,
+    // the stand-in of a demo start included; only without one do the records
+    // read last go back unchanged.
+    const bool live = !m_modules.empty();
+    // A record the live mapping could not take stays as read while its module
+    // is absent or closed; an open module that refused it has the last word.
+    const auto heldBack = [this, live](const BackupSignal& copy) {
+        if (!live)
+            return true;
+        if (copy.m_applied)
+            return false;
+        const IoModuleBase* module = copy.m_pin.IsModulePin() ? FindModuleOfPin(copy.m_pin.GetPin()) : nullptr;
+        return module == nullptr || module->m_handle == 0;
+    };
     int i = 0;
     if (live) {
         for (int n = 1; n < kCount; ++n) {
@@ -104,8 +117,8 @@ bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSetti
                 WriteSignal(file, i++, false, *in, in->m_pin, in->m_invert, 0);
         }
     }
-    if (i == 0)
-        for (const BackupSignal& copy : m_inputCopies)
+    for (const BackupSignal& copy : m_inputCopies)
+        if (heldBack(copy) && !(live && IsInputAssigned(copy.m_number)))
             WriteSignal(file, i++, false, copy, copy.m_pin, copy.m_invert, 0);
     Parameters::SetInt(file, "NumInputs", i);
 
@@ -114,17 +127,20 @@ bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSetti
         ForEachOutputSlot([&](const OutputSignal& out, int slot) {
             WriteSignal(file, o++, true, out, out.m_pins[static_cast<size_t>(slot)], false, out.m_safetyLevel);
         });
-    if (o == 0)
-        for (const BackupSignal& copy : m_outputCopies)
+    for (const BackupSignal& copy : m_outputCopies)
+        if (heldBack(copy))
             WriteSignal(file, o++, true, copy, copy.m_pin, false, copy.m_safetyLevel);
     Parameters::SetInt(file, "NumOutputs", o);
     if (i == 0 || o == 0)
         LogMessage(kLogMapping, "Trying to save empty IO-mapping");
 
     if (withModules && !settings.IsDemoMode()) {
-        for (size_t k = 0; k < m_modules.size(); ++k)
-            Parameters::SetIndexedString(file, "moduleAdr", static_cast<int>(k), m_modules[k]->m_mac.ToString());
-        Parameters::SetInt(file, "moduleNum", static_cast<int32_t>(m_modules.size()));
+        // The stand-in has no address to store.
+        int k = 0;
+        for (const auto& module : m_modules)
+            if (module->HasAddress())
+                Parameters::SetIndexedString(file, "moduleAdr", k++, module->m_mac.ToString());
+        Parameters::SetInt(file, "moduleNum", k);
     }
     m_names.WriteToFile(file);
     return live;
@@ -188,8 +204,8 @@ void IoMapping::ReadInputRecord(ParaFile& file, int i)
     bool invert = false;
     if (!Parameters::GetIoBool(file, false, "Invert", i, invert))
         return;
-    AssignInput(head.signal, pin, invert, head.name);
     BackupSignal copy;
+    copy.m_applied = AssignInput(head.signal, pin, invert, head.name);
     copy.m_number = head.signal;
     copy.m_name = head.name;
     copy.m_pin = pin;
@@ -222,7 +238,7 @@ void IoMapping::ReadOutputRecord(ParaFile& file, int j)
     if (head.kind == IoPin::Modbus)
         LogMessage(kLogAssign, "AssignOutput MODBUS s=%d d=%d r=%d n=%s", head.signal, head.device, head.reg,
                    head.name.c_str());
-    AssignOutput(head.signal, pin, head.name);
+    const bool applied = AssignOutput(head.signal, pin, head.name);
     int32_t level = 0;
     const bool hasLevel = Parameters::GetIoInt(file, true, "SafetyLevel", j, level);
     if (hasLevel)
@@ -231,6 +247,7 @@ void IoMapping::ReadOutputRecord(ParaFile& file, int j)
     copy.m_number = head.signal;
     copy.m_name = head.name;
     copy.m_pin = pin;
+    copy.m_applied = applied;
     copy.m_safetyLevel =
         hasLevel ? level : (GetOutput(head.signal) != nullptr ? GetOutput(head.signal)->m_safetyLevel : 0);
     m_outputCopies.push_back(copy);

@@ -107,6 +107,10 @@ int IoMapping::CheckModulesOpen()
                 result = entry->CheckKind();
             LogMessage(kLogModules, "Module %08X already open", entry->m_handle);
             m_names.MarkUsed(entry->m_mac.Bytes());
+        } else if (!entry->HasAddress()) {
+            // The stand-in of a start without modules: no hardware to find.
+            result = 0;
+            LogMessage(kLogModules, "Module %d has no address, not opened", static_cast<int>(i));
         } else {
             const uint32_t handle = m_driver != nullptr ? m_driver->SearchModule(entry->m_mac.Bytes()) : 0;
             if (handle == 0 || !m_driver->OpenModule(handle)) {
@@ -162,6 +166,17 @@ int IoMapping::CheckModulesOpen()
     }
     Publish();
     return result;
+}
+
+bool IoMapping::AddStandInWhenEmpty()
+{
+    if (!m_modules.empty())
+        return false;
+    SetModule(std::make_shared<CorvaneModule>());
+    NumberPins();
+    LogMessage(kLogModules, "No module listed: a motion controller without address stands in");
+    Publish();
+    return true;
 }
 
 void IoMapping::NumberPins()

@@ -8,6 +8,8 @@
 #include "app/gui/UserMenus.h"
 #include "config/gui/ConfigDialog.h"
 #include "config/gui/IoSignalsPage.h"
+#include "driver/IoModule.h"
+#include "foundation/LogSink.h"
 #include "foundation/encryptions.h"
 #include "modbus/Modbus.h"
 #include "modbus/ModbusRegister.h"
@@ -17,11 +19,14 @@
 #include "realmachine/gui/HardwareDialog.h"
 #include "settings/gui/AxisOptionsDialog.h"
 #include "support/ControllerMapping.h"
+#include "support/MemorySink.h"
 #include "users/PasswordHasher.h"
 #include "users/ScriptedPrompt.h"
 #include "users/UserManagement.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -288,4 +293,143 @@ TEST_F(HardwareRightsTest, DoubleClickReconnectAsksTheHardwareRight)
     EXPECT_EQ(Dialogs().Pending(), 0u) << "the search asked nothing";
     EXPECT_EQ(m_prompt.messages.size(), 1u);
     EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+namespace {
+
+// A start whose table files list no module: the window on the hardware as
+// the program loads it, a record of the mapping file on pin 12.
+class StandInTest : public HardwareFrameTest {
+protected:
+    void OpenWithoutModules(int demoMode)
+    {
+        std::ofstream(MappingTableFile.GetName())
+            << "inSignal_00=100\ninName_00=lid\ninSigType_00=1\ninPin_00=12\ninInvert_00=0\nNumInputs=1\n";
+        ASSERT_TRUE(MappingTableFile.Open(MappingTableFile.GetName()));
+        ASSERT_TRUE(m_logic.Create(m_folder.Path() + "/LogicArray.txt"));
+        SetDemoMode(Context(), demoMode);
+        ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+        m_hardware->Load(MappingTableFile, m_logic);
+    }
+
+    // The mapping the next start reads from the stored file.
+    std::unique_ptr<MachineHardware> Restart()
+    {
+        ParaFile stored;
+        EXPECT_TRUE(stored.Open(MappingTableFile.GetName()));
+        auto next = std::make_unique<MachineHardware>(m_clock, Context().ModbusModel(), OfflineDriver());
+        next->Load(stored, m_logic);
+        return next;
+    }
+
+    ParaFile m_logic;
+};
+
+// Keeps the log lines of one test.
+struct LogCapture {
+    LogCapture() : previous(LogSink::Install(&sink)) {}
+    ~LogCapture() { LogSink::Install(previous); }
+    MemorySink sink;
+    LogSink* previous;
+};
+
+} // namespace
+
+TEST_F(StandInTest, PinsAssignedWithoutModulesAreOfferedStoredAndReadAgain)
+{
+    // Demo mode, an undecided first start, and chosen hardware that is not
+    // there: the configuration dialog assigns on the stand-in's pins and the
+    // file keeps them, never with a module address of zeros.
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutModules(1));
+    LanguageLoader language(m_folder.Path());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
+    ASSERT_TRUE(m_hardware->Mapping().IsInputAssigned(100)) << "the file's pin is on the stand-in";
+    struct Case {
+        int demoMode;
+        int signal;
+        const char* pinName;
+        int pin;
+    } cases[] = {{1, 101, "Lpt1 pin13", 13}, {0, 102, "Lpt1 pin15", 15}, {2, 103, "Lpt2 pin2", 22}};
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode));
+        SetDemoMode(Context(), c.demoMode);
+        Dialogs().Expect(title, [](wxDialog& dialog) {
+            auto& config = dynamic_cast<ConfigDialog&>(dialog);
+            GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
+            GuiAct::Press(dialog, wxID_OK);
+        });
+        Dialogs().Expect("Add new input signal", [&c](wxDialog& shown) {
+            auto& io = dynamic_cast<IoAssignDialog&>(shown);
+            ASSERT_GT(io.SourceList()->GetCount(), 0u) << "a module to assign on";
+            io.ChooseSource(0);
+            const int row = io.PinList()->FindString(c.pinName);
+            ASSERT_GE(row, 0) << "the stand-in's pins are offered";
+            io.ChoosePin(row);
+            GuiAct::Press(io, wxID_OK);
+        });
+        Dialogs().Answer("Important", wxID_OK);
+        Choose(MainMenuBar::Item::ConfigMachine);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+
+        const std::string table = OnDisk(MappingTableFile);
+        EXPECT_EQ(table.find("00:00:00:00:00:00"), std::string::npos) << table;
+        EXPECT_EQ(table.find("moduleAdr"), std::string::npos) << table;
+        const std::string parameters = OnDisk(ParameterTableFile);
+        EXPECT_EQ(parameters.find("00:00:00:00:00:00"), std::string::npos) << "no controller address of zeros";
+        const std::unique_ptr<MachineHardware> next = Restart();
+        for (const auto& [signal, pin] : {std::pair{100, 12}, std::pair{c.signal, c.pin}}) {
+            const InputSignal* in = next->Mapping().GetInput(signal);
+            ASSERT_NE(in, nullptr) << signal << "\n" << table;
+            EXPECT_EQ(in->m_pin, IoPin::ModulePin(pin)) << signal;
+        }
+    }
+}
+
+TEST_F(StandInTest, TheSetUpDialogListsNoStandInAndItsCancelKeepsTheSignals)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutModules(1));
+    std::vector<std::string> connected;
+    bool valid = true;
+    Dialogs().Expect("Select Controller Hardware", [&](wxDialog& d) {
+        auto& setup = dynamic_cast<HardwareDialog&>(d);
+        setup.WaitForScan();
+        setup.Pump();
+        auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("ID_LISTBOX2", &setup));
+        ASSERT_NE(list, nullptr);
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            connected.push_back(list->GetString(i).utf8_string());
+        auto* demo = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", &setup));
+        ASSERT_NE(demo, nullptr);
+        valid = demo->IsEnabled();
+        GuiAct::Press(setup, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::Hardware);
+    ASSERT_TRUE(SearchDecided());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the dialog opened";
+    EXPECT_TRUE(connected.empty()) << connected.front();
+    EXPECT_FALSE(valid) << "nothing chosen: demo mode";
+
+    // Cancel keeps what was there: the stand-in with the file's signals.
+    IoMapping& mapping = m_hardware->Mapping();
+    ASSERT_EQ(mapping.ModuleCount(), 1);
+    EXPECT_FALSE(mapping.FirstModule()->HasAddress());
+    ASSERT_TRUE(mapping.IsInputAssigned(100));
+    EXPECT_EQ(mapping.GetInput(100)->m_pin, IoPin::ModulePin(12));
+}
+
+TEST_F(StandInTest, TheSearchForChosenHardwareDoesNotTryToOpenTheStandIn)
+{
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutModules(2));
+    Dialogs().Answer("Hardware problem", wxID_NO); // demo mode
+    ASSERT_TRUE(m_frame->ConnectHardware(true));
+    ASSERT_TRUE(SearchDecided());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the search found nothing";
+    EXPECT_TRUE(log.sink.Contains("module search: 0"));
+    EXPECT_EQ(log.sink.Count("Opening module"), 0u) << "no open was tried";
+    IoMapping& mapping = m_hardware->Mapping();
+    ASSERT_EQ(mapping.ModuleCount(), 1);
+    EXPECT_EQ(mapping.FirstModule()->m_handle, 0u);
+    EXPECT_TRUE(mapping.IsInputAssigned(100)) << "the signals stay assignable";
 }

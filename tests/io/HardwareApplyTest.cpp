@@ -54,10 +54,14 @@ protected:
 
     HardwareApply MakeApply()
     {
-        // Opening succeeds for any non-empty list, as the driver's would for reachable modules.
+        // Opening succeeds for a list with a module to reach, as the driver's
+        // would for reachable modules; the stand-in of demo mode is none.
         return HardwareApply(m_store, m_parameters, m_mappingFile, m_map, [this] {
             ++m_opens;
-            return m_map.ModuleCount() > 0 ? 2 : 0;
+            for (int i = 0; i < m_map.ModuleCount(); ++i)
+                if (m_map.ModuleAt(i)->HasAddress())
+                    return 2;
+            return 0;
         });
     }
 
@@ -69,6 +73,14 @@ protected:
         for (int i = 0; i < m_map.ModuleCount(); ++i)
             macs.push_back(m_map.ModuleAt(i)->m_mac.ToString());
         return macs;
+    }
+
+    // Without hardware a module without address stands in, its pins assignable.
+    void ExpectOnlyTheStandIn() const
+    {
+        ASSERT_EQ(m_map.ModuleCount(), 1);
+        EXPECT_FALSE(m_map.FirstModule()->HasAddress());
+        EXPECT_NE(m_map.FindModuleOfPin(0), nullptr);
     }
 
     TempFolder m_folder;
@@ -101,7 +113,7 @@ TEST_F(HardwareApplyTest, InvalidChoiceRunsWithoutHardwareAndWritesNothing)
         EXPECT_EQ(tests, 0);
         EXPECT_EQ(m_store.Current()->general->DemoMode, 1);
         EXPECT_EQ(m_store.Current()->general->ControllerAdr, "");
-        EXPECT_EQ(m_map.ModuleCount(), 0);
+        ExpectOnlyTheStandIn();
         EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "2") << "no file written";
         EXPECT_EQ(OnDisk("MappingTable.txt", "staleKey"), "1");
     }
@@ -171,7 +183,7 @@ TEST_F(HardwareApplyTest, CancelWithoutUsableOpeningSetsDemo)
     HardwareApply apply = MakeApply();
     apply.Open(false, MacAddress(), 0);
     apply.Restore();
-    EXPECT_EQ(m_map.ModuleCount(), 0);
+    ExpectOnlyTheStandIn();
     EXPECT_EQ(m_store.Current()->general->DemoMode, 3);
     EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "3");
 

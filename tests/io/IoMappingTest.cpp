@@ -281,18 +281,27 @@ TEST_F(IoMappingTest, AnInputIsUnwiredOnlyWhenDefinedWithoutAPinOrModule)
 
 TEST_F(IoMappingTest, WriteToFileSaysWhetherTheLiveSignalsWereWritten)
 {
-    // The live mapping goes to the file only with hardware chosen and a
-    // module listed; otherwise the signals read from the file come back.
+    // The live mapping goes to the file whenever a module is listed, in demo
+    // mode too: what the operator assigned is what is stored. Only without a
+    // module do the signals read from the file come back alone.
+    enum Listed { Nothing, PlainEntry, Controller };
     struct Case {
         int demoMode;
-        bool withModule;
+        Listed listed;
         bool live;
-    } cases[] = {{2, true, true}, {3, true, true}, {1, true, false}, {0, true, false}, {2, false, false}};
+    } cases[] = {{2, Controller, true}, {3, Controller, true}, {1, Controller, true}, {0, Controller, true},
+                 {2, PlainEntry, true}, {1, PlainEntry, true}, {2, Nothing, false},   {1, Nothing, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode) + (c.withModule ? " with module" : " without"));
+        SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode) + " listed " + std::to_string(c.listed));
         IoMapping map;
-        if (c.withModule)
+        if (c.listed == Controller) {
             AddController(map);
+        } else if (c.listed == PlainEntry) {
+            auto entry = std::make_shared<IoModule>();
+            const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
+            entry->m_mac.Set(mac);
+            map.SetModule(entry);
+        }
         ParaFile before;
         SetRecord(before, false, 0,
                   {{"Signal", "120"}, {"Name", "from file"}, {"Pin", "-5"}, {"SigType", "2"}, {"Invert", "0"}});
@@ -307,4 +316,70 @@ TEST_F(IoMappingTest, WriteToFileSaysWhetherTheLiveSignalsWereWritten)
         EXPECT_EQ(text.find("lid") != std::string::npos, c.live) << text;
         EXPECT_NE(text.find("from file"), std::string::npos) << text;
     }
+}
+
+TEST_F(IoMappingTest, RecordsOfAnAbsentModuleStayBesideWhatWasAssignedWithoutHardware)
+{
+    // Demo mode on the stand-in of an empty list (pins 0..39): pins 52 to
+    // 54 belong to a second controller that is not there now; pin 11 the stand-in
+    // refuses for an output.
+    IoMapping map;
+    ASSERT_TRUE(map.AddStandInWhenEmpty());
+    ParaFile file;
+    SetRecord(file, false, 0,
+              {{"Signal", "121"}, {"Name", "far input"}, {"Pin", "52"}, {"SigType", "1"}, {"Invert", "1"}});
+    SetRecord(file, false, 1,
+              {{"Signal", "122"}, {"Name", "moved input"}, {"Pin", "53"}, {"SigType", "1"}, {"Invert", "0"}});
+    SetRecord(file, false, 2,
+              {{"Signal", "123"}, {"Name", "dropped input"}, {"Pin", "12"}, {"SigType", "1"}, {"Invert", "0"}});
+    file.SetValue("NumInputs", "3");
+    SetRecord(file, true, 0, {{"Signal", "130"}, {"Name", "far output"}, {"Pin", "54"}, {"SafetyLevel", "2"}});
+    SetRecord(file, true, 1, {{"Signal", "131"}, {"Name", "refused output"}, {"Pin", "11"}});
+    file.SetValue("NumOutputs", "2");
+    map.ReadMapping(file);
+    ASSERT_TRUE(map.IsInputAssigned(123)) << "the stand-in holds pin 12";
+    EXPECT_FALSE(map.IsInputAssigned(121));
+
+    // What the operator does on the stand-in.
+    map.RemoveInput(123);
+    ASSERT_TRUE(map.AssignInputPin(122, 13, false, "moved input"));
+    ASSERT_TRUE(map.AssignInputPin(124, 10, true, "new input"));
+    GeneralSettings demo;
+    demo.DemoMode = 1;
+    ParaFile saved;
+    EXPECT_TRUE(map.WriteToFile(saved, true, demo));
+
+    // Read again on the next demo start, and on the hardware that has all pins.
+    IoMapping next;
+    next.AddStandInWhenEmpty();
+    next.ReadMapping(saved);
+    IoMapping wired;
+    AddController(wired, 0x01);
+    AddController(wired, 0x02);
+    wired.ReadMapping(saved);
+    struct Expect {
+        int signal;
+        int pin; // -1: no pin
+    } inputs[] = {{121, 52}, {122, 13}, {123, -1}, {124, 10}};
+    for (const Expect& e : inputs) {
+        SCOPED_TRACE(e.signal);
+        const InputSignal* in = wired.GetInput(e.signal);
+        if (e.pin < 0) {
+            EXPECT_TRUE(in == nullptr || !in->m_pin.IsAssigned()) << "removed on the stand-in";
+            EXPECT_FALSE(next.IsInputAssigned(e.signal));
+            continue;
+        }
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->m_pin, IoPin::ModulePin(e.pin)) << "one pin per input, the one assigned last";
+        EXPECT_EQ(next.IsInputAssigned(e.signal), e.pin < 40);
+    }
+    EXPECT_TRUE(wired.GetInput(121)->m_invert);
+    EXPECT_TRUE(wired.GetInput(124)->m_invert);
+    ASSERT_TRUE(wired.IsOutputAssigned(130));
+    EXPECT_EQ(wired.GetOutput(130)->m_pins[0], IoPin::ModulePin(54));
+    EXPECT_EQ(wired.GetOutput(130)->m_safetyLevel, 2);
+    ParaFile again;
+    next.WriteToFile(again, true, demo);
+    EXPECT_EQ(again.Serialize(), saved.Serialize()) << "a second demo start keeps the file as it was";
+    EXPECT_NE(saved.Serialize().find("refused output"), std::string::npos) << "a closed stand-in judges no pin";
 }

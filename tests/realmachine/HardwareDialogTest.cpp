@@ -265,7 +265,8 @@ TEST_F(HardwareDialogTest, FailedEstopTestRestoresTheChoiceAtOpening)
     EXPECT_FALSE(dialog.IsPrimaryChanged());
     EXPECT_EQ(m_store.Current()->general->ControllerAdr, "");
     EXPECT_EQ(m_store.Current()->general->DemoMode, 1) << "no usable choice at opening: demo";
-    EXPECT_EQ(m_mapping.ModuleCount(), 0);
+    ASSERT_EQ(m_mapping.ModuleCount(), 1) << "only the stand-in of demo mode";
+    EXPECT_FALSE(m_mapping.FirstModule()->HasAddress());
 }
 
 TEST_F(HardwareDialogTest, NothingFoundShowsTheNoneLineAndWarnsOnRescan)

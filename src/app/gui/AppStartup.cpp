@@ -688,6 +688,9 @@ void AppStartup::BindHardware()
         if (m_filesPresent) {
             m_hardware->Load(MappingTableFile, LogicArrayFile);
             Log("I/O mapping and logic array loaded");
+        } else {
+            // Without files signals can still be assigned in demo mode.
+            m_hardware->Mapping().AddStandInWhenEmpty();
         }
     }
     m_hardwareSetup = std::make_unique<HardwareSetup>(

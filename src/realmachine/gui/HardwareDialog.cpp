@@ -205,6 +205,9 @@ void HardwareDialog::FillConnectedList()
     m_selection.ClearConnected();
     IoMapping& mapping = m_services.mapping;
     for (IoModule* module = mapping.FirstModule(); module != nullptr; module = mapping.NextModule(module)) {
+        // The stand-in of a start without modules is no hardware to choose.
+        if (!module->HasAddress())
+            continue;
         ModuleInfoRecord record;
         if (!m_services.modules.RecordOf(*module, record)) {
             record = ModuleInfoRecord();
