@@ -29,3 +29,9 @@ dz_gui_test(mainwindow_file_menu_gui_test LABELS mainwindow gl
 dz_gui_test(mainwindow_edit_gui_test LABELS mainwindow gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameEditCommandsTest.cpp
   LIBS mainwindow_gui)
+# Tooltips switched off and on from the GUI settings, read from GTK's widgets.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DZ_TOOLTIP_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+dz_gui_test(mainwindow_tooltip_gui_test LABELS mainwindow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ToolTipSwitchTest.cpp
+  LIBS mainwindow_gui PkgConfig::DZ_TOOLTIP_GTK3)

@@ -85,6 +85,7 @@
 #include "mainwindow/gui/ScrollingPage.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
+#include "mainwindow/gui/ToolTipSwitch.h"
 #include "modbus/gui/ModbusDialog.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
@@ -152,7 +153,6 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
-#include <wx/tooltip.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -380,6 +380,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights, 
     m_supportNotice = std::make_unique<RemoteSupportNotice>(*this, *frameSizer);
     m_helpMenu->UseRemoteSupportBanner(*m_supportNotice);
     m_helpMenu->SetRemoteSupportServer(SupportServer(TheGuiParameters()));
+    ApplyToolTipsEnabled(TheGuiParameters().toolTipsEnabled);
     FitStaticBoxesToLabels(m_notebook);
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();
@@ -2209,10 +2210,8 @@ MachineState& Dodizor2Frame::State()
 void Dodizor2Frame::GuiSettingsChanged()
 {
     const GuiParameters& gui = TheGuiParameters();
-    wxToolTip::Enable(gui.toolTipsEnabled);
-    wxToolTip::SetDelay(gui.toolTipDelay);
-    wxToolTip::SetAutoPop(gui.toolTipAutoPop);
-    wxToolTip::SetReshow(gui.toolTipReShow);
+    // The tooltip delays are kept in the settings only: GTK 3 has no setting for them.
+    ApplyToolTipsEnabled(gui.toolTipsEnabled);
     m_helpMenu->SetRemoteSupportServer(SupportServer(gui));
     if (m_powerButton)
         m_powerButton->ApplyOption();
