@@ -1,5 +1,6 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/KeyboardOwner.h"
+#include "mainwindow/gui/ModalOpenWatch.h"
 #include "mainwindow/gui/OperatorInputWake.h"
 
 #include "camera/CameraModule.h"
@@ -430,6 +431,7 @@ Dodizor2Frame::~Dodizor2Frame()
     if (m_queue)
         m_queue->SetWake({});
     m_inputWake.reset();
+    m_modalWatch.reset();
     m_timer1.Stop();
     m_nestedTimer.Stop();
     m_timer2.Stop();
@@ -1948,6 +1950,9 @@ void Dodizor2Frame::BindJogButtons()
             m_jog->Stop();
         e.Skip();
     });
+    // A modal dialog takes the keyboard and pauses the hot keys: the release
+    // of the key or button held for the jog would never reach the jog.
+    m_modalWatch = std::make_unique<ModalOpenWatch>([this] { m_jog->Stop(); });
 }
 
 void Dodizor2Frame::SelectSpeedRow(int row)
