@@ -2632,7 +2632,7 @@ void Dodizor2Frame::EnterCoordinate(int channel)
         return;
     const OperatorInputGate::Section paused(m_inputGate);
     if (CoordDialog::EnterCoordinate(this, *panel->ValueField(channel), channel, Offsets(),
-                                     [this](int right) { return HasRight(right); }))
+                                     [this](int right) { return m_actionRights.Permits(right); }))
         UpdateCoordValues();
     if (m_messages)
         m_messages->SetFocus();
