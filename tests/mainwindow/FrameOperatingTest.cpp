@@ -453,8 +453,10 @@ TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfi
     };
 
     m_denied = {CoordinateEntry::RequiredRight};
+    const int refusals = FrameSteps::Refusals(m_frame);
     doubleClick(0); // a dialog would fail the case: none is queued
     EXPECT_EQ(state.GetActiveTrans()->GetOwnOffset(), before) << "nothing changes without the right";
+    EXPECT_EQ(FrameSteps::Refusals(m_frame), refusals + 1) << "the operator learns why";
     m_denied.clear();
 
     // Text that is no number is refused in place: the dialog stays open with

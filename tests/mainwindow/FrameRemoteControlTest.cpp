@@ -449,6 +449,18 @@ TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTh
     EXPECT_NE(std::string::npos, asked.find("rotary switch")) << asked;
 }
 
+// The window leaves the hand-wheel mode with the jog, as when the wheel
+// jog ends at the device: other activities may start again.
+TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnLeavesTheHandWheelMode)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    ASSERT_EQ(FrameActivity::Handwheel, m_frame->Activity());
+    Dialogs().Answer("wxMessageDialog", wxID_OK);
+    CloseWhileReading();
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+}
+
 // Counts the reader takes while the device is being closed come after the
 // close has ended the wheel jog: they must neither move the machine nor
 // switch the jog on again.

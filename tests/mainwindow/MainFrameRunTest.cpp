@@ -2119,6 +2119,27 @@ TEST_F(MainFrameRunTest, HotKeysJogWhileHeldAndStepTheFeedOverride)
     EXPECT_GT(Machine().GetFeedOverride(), feed);
 }
 
+// A box the window opens while a jog key is held takes the keyboard: the
+// key's release never reaches the hot keys, so the jog ends as the box opens.
+TEST_F(MainFrameRunTest, AMessageBoxOverAHeldJogKeyStopsTheJog)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog X+"), HotkeyBinding::Keyboard('J', 0)));
+    PickRow("ID_LISTBOX2", 0); // continuous
+    EXPECT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
+    ASSERT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 2.0; });
+
+    // The hot-key menu needs a still machine and says so in a box.
+    Dialogs().Answer("Machine running", wxID_OK);
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+    WhileTimePasses([&] { m_frame->ProcessWindowEvent(pick); });
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    RunToEnd();
+    EXPECT_LT(Machine().GetActualPosition()[0], 100.0) << "not on to the limit";
+}
+
 TEST_F(MainFrameRunTest, TheHotkeysMenuSavesOnSaveAndUndoesOnCancel)
 {
     ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));

@@ -1,5 +1,6 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/KeyboardOwner.h"
+#include "mainwindow/gui/ModalOpenWatch.h"
 #include "mainwindow/gui/OperatorInputWake.h"
 
 #include "camera/CameraModule.h"
@@ -435,6 +436,7 @@ Dodizor2Frame::~Dodizor2Frame()
     if (m_queue)
         m_queue->SetWake({});
     m_inputWake.reset();
+    m_modalWatch.reset();
     m_timer1.Stop();
     m_nestedTimer.Stop();
     m_timer2.Stop();
@@ -1979,6 +1981,9 @@ void Dodizor2Frame::BindJogButtons()
             m_jog->Stop();
         e.Skip();
     });
+    // A modal dialog takes the keyboard and pauses the hot keys: the release
+    // of the key or button held for the jog would never reach the jog.
+    m_modalWatch = std::make_unique<ModalOpenWatch>([this] { m_jog->Stop(); });
 }
 
 // Focused, the list has the toolkit select its cursor row: that is no
@@ -2691,7 +2696,7 @@ void Dodizor2Frame::EnterCoordinate(int channel)
         return;
     const OperatorInputGate::Section paused(m_inputGate);
     if (CoordDialog::EnterCoordinate(this, *panel->ValueField(channel), channel, Offsets(),
-                                     [this](int right) { return HasRight(right); }))
+                                     [this](int right) { return m_actionRights.Permits(right); }))
         UpdateCoordValues();
     if (m_messages)
         m_messages->SetFocus();

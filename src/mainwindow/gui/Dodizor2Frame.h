@@ -56,6 +56,7 @@ class FrameEstop;
 class FrameRemoteControl;
 class FrameHandWheelFactory;
 class HandsetInputs;
+class ModalOpenWatch;
 class HandwheelModeSwitch;
 class HidSystem;
 class FrameHotkeys;
@@ -592,6 +593,7 @@ private:
     MainTickPace m_pace;
     TickSeen m_tickSeen;
     std::unique_ptr<wxEventFilter> m_inputWake;
+    std::unique_ptr<ModalOpenWatch> m_modalWatch;
     int m_timer1Starts = 0;
     TimerTickGuard m_timer1Guard;
     std::function<void()> m_idleWake;

@@ -209,12 +209,17 @@ void FrameRemoteControl::Close()
     }
     if (!m_device)
         return;
-    if (m_device->IsWheelActive())
+    const bool wheelActive = m_device->IsWheelActive();
+    if (wheelActive)
         wxMessageBox(_("Please turn the rotary switch of the hand-wheel to the OFF\nposition to avoid unwanted "
                        "movements after the next start."),
                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     m_device->ResetDisplay();
+    // The device ends its wheel jog as it goes; the window leaves the
+    // hand-wheel mode with it, as when the jog ends at the device.
     m_device.reset();
+    if (wheelActive)
+        m_parts.handwheelMode(false);
 }
 
 void FrameRemoteControl::OnEvent(const RCEvent& event)
