@@ -1792,6 +1792,12 @@ void Wire(wxWindow* root, const char* name, const Tag& tag, std::function<void(T
     w->Enable();
     w->Bind(tag, [w, action](Event& e) { action(*w, e); });
 }
+
+// Millimetres per unit of a length the operator types in the main window.
+double DisplayLengthUnit()
+{
+    return TheGeneralSettings()->DisplayInch ? 25.4 : 1.0;
+}
 } // namespace
 
 void Dodizor2Frame::BindOverrides()
@@ -1882,12 +1888,12 @@ void Dodizor2Frame::BindJogSettings()
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
         Wire(this, "ID_TEXTCTRL5", type, Text([this](wxTextCtrl& t, wxCommandEvent&) {
-                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string(), DisplayLengthUnit());
              }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
              auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
-             m_jogSettings->OnCustomStepCheck(c.GetValue(), text->GetValue().utf8_string());
+             m_jogSettings->OnCustomStepCheck(c.GetValue(), text->GetValue().utf8_string(), DisplayLengthUnit());
          }));
     if (auto* round = Find<wxCheckBox>(this, "ID_CHECKBOX3"))
         round->Enable();
