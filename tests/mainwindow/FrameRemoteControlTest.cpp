@@ -11,6 +11,7 @@
 #include "handwheel/HandWheel.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RadioHandWheel.h"
+#include "handwheel/RemoteControl.h"
 #include "handwheel/USB_HandWheel.h"
 #include "handwheel/WirelessPendant.h"
 #include "hotkeys/HandsetInputs.h"
@@ -395,6 +396,48 @@ TEST_F(FrameRemoteControlTest, TheWirelessPendantShowsTheWindowsWorkPositionAndU
         const std::vector<uint8_t> f = ShownFrame(3);
         EXPECT_NEAR(Coordinate(f, 4), c.x, 1e-3) << "X";
         EXPECT_EQ(f[3] & 0x80, c.transNum == 0 ? 0x80 : 0) << "machine coordinates flagged";
+    }
+    state.SetCurrOffsetFromFile(selected);
+}
+
+// The remote control's display the same: the work position of X in the unit
+// the configuration dialog set for the display.
+TEST_F(FrameRemoteControlTest, TheRemoteControlsDisplayShowsTheWorkPositionInTheConfiguredUnit)
+{
+    const PrivateTables tables;
+    m_hid.AddInterface(kData, RemoteControl::kVendorId, RemoteControl::kProductId, 0);
+    ASSERT_NO_FATAL_FAILURE(Detect());
+    ASSERT_NE(nullptr, Remote().Device());
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    AxisVector offset;
+    offset[0] = -25.4; // machine X 0 reads work X 25.4
+    state.SetCurrOffsetVec(offset);
+    const struct {
+        bool inch;
+        const char* x;
+    } cases[] = {{false, "X:  25.400"}, {true, "X:  1.0000"}, {false, "X:  25.400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inch ? "inch" : "mm");
+        if (TheGeneralSettings()->DisplayInch != c.inch)
+            SaveMachineConfiguration(*m_frame, [&c](wxDialog& d) {
+                wxChoice* unit = static_cast<ConfigDialog&>(d).DisplayUnitChoice();
+                unit->SetSelection(c.inch ? 1 : 0);
+                wxCommandEvent pick(wxEVT_CHOICE, unit->GetId());
+                pick.SetEventObject(unit);
+                pick.SetInt(unit->GetSelection());
+                unit->ProcessWindowEvent(pick);
+            });
+        ASSERT_EQ(TheGeneralSettings()->DisplayInch, c.inch);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+        // The last first line sent: report id 0, line number 1, sixteen characters.
+        std::string line;
+        for (const std::vector<uint8_t>& r : m_hid.FeatureReports())
+            if (r.size() >= 18 && r[1] == 1)
+                line.assign(r.begin() + 2, r.begin() + 18);
+        EXPECT_EQ(line.substr(0, 10), c.x) << line;
     }
     state.SetCurrOffsetFromFile(selected);
 }
