@@ -174,6 +174,17 @@ protected:
         return line;
     }
     bool WheelJogOn() { return Machine().IsHandwheelJogActive(); }
+    // Selects G54 with machine X 0 at work X `x`; returns the offset that was selected.
+    int SelectG54ReadingX(double x)
+    {
+        MachineState& state = MachineState::Sim();
+        const int selected = state.GetCurrTransNum();
+        state.SetCurrOffsetFromFile(1);
+        AxisVector offset;
+        offset[0] = -x;
+        state.SetCurrOffsetVec(offset);
+        return selected;
+    }
     // The network hand-set on input 500, X in its first jog slot; null when none was made.
     HandWheel* CreateHandSet()
     {
@@ -408,12 +419,7 @@ TEST_F(FrameRemoteControlTest, TheRemoteControlsDisplayShowsTheWorkPositionInThe
     m_hid.AddInterface(kData, RemoteControl::kVendorId, RemoteControl::kProductId, 0);
     ASSERT_NO_FATAL_FAILURE(Detect());
     ASSERT_NE(nullptr, Remote().Device());
-    MachineState& state = MachineState::Sim();
-    const int selected = state.GetCurrTransNum();
-    state.SetCurrOffsetFromFile(1);
-    AxisVector offset;
-    offset[0] = -25.4; // machine X 0 reads work X 25.4
-    state.SetCurrOffsetVec(offset);
+    const int selected = SelectG54ReadingX(25.4);
     const struct {
         bool inch;
         const char* x;
@@ -439,7 +445,7 @@ TEST_F(FrameRemoteControlTest, TheRemoteControlsDisplayShowsTheWorkPositionInThe
                 line.assign(r.begin() + 2, r.begin() + 18);
         EXPECT_EQ(line.substr(0, 10), c.x) << line;
     }
-    state.SetCurrOffsetFromFile(selected);
+    MachineState::Sim().SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, WithoutADeviceBothMessagesAppear)
@@ -656,12 +662,7 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindow
         }
     });
     m_frame->Jog().SetParameters(TheAxisParameters()); // as a saved configuration refills the jog lists
-    MachineState& state = MachineState::Sim();
-    const int selected = state.GetCurrTransNum();
-    state.SetCurrOffsetFromFile(1);
-    AxisVector offset;
-    offset[0] = -25.4; // machine X 0 reads work X 25.4
-    state.SetCurrOffsetVec(offset);
+    const int selected = SelectG54ReadingX(25.4);
     HandWheel* wheel = CreateHandSet();
     ASSERT_NE(nullptr, wheel);
     wheel->OnAxisKey();
@@ -669,7 +670,7 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindow
     m_frame->OnTimer1();
     EXPECT_EQ(wheel->AxisPage().substr(0, 16), "X:     1.0000 in") << wheel->AxisPage();
     EXPECT_NE(std::string::npos, wheel->OverridePage().find("Step=0.1in")) << wheel->OverridePage();
-    state.SetCurrOffsetFromFile(selected);
+    MachineState::Sim().SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)
