@@ -191,7 +191,7 @@ RemoteControl::Lines RemoteControl::BuildLines(const RemoteDisplayState& state) 
     Put(lines[1], 0, slots[2 * page + 1]);
     Put(lines[0], 11, Format("F%3.f%%", m_feedOverride));
     Put(lines[1], 11, Format("S%3.f%%", m_spindleOverride));
-    Put(lines[2], 0, Format("Jog:%5.f", m_jogSpeed * 60.0));
+    Put(lines[2], 0, Format("Jog:%5.f", m_jogSpeed * 60.0 / (state.inch ? 25.4 : 1.0)));
     Put(lines[2], 10, Format("T%.0f", state.tool));
     Put(lines[2], 13, RemoteDisplayText::WorkOffset(state.workOffset));
     return lines;
