@@ -40,7 +40,8 @@ AnalogueRemoteControl::AnalogueRemoteControl(RCEventSink* mainWindow, const Hand
             if (!services.axisMapping->IsChannelUsed(c))
                 continue;
             const std::string name = services.axisMapping->GetChannelName(c);
-            m_axes.push_back({c, name.empty() ? ' ' : name[0]});
+            m_axes.push_back({c, name.empty() ? ' ' : name[0],
+                              AxisMapping::IsRotaryName(services.axisMapping->GetNameOfChannel(c))});
         }
     }
     StartReader(HidMode::Single, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); });
@@ -221,7 +222,10 @@ AnalogueRemoteControl::OutputReport AnalogueRemoteControl::BuildReport(const Rem
         if (page + i >= m_axes.size())
             continue;
         const Axis& axis = m_axes[page + i];
-        Put(lines[i], 0, std::string(1, axis.letter) + Format(":%8.3f", state.workPosition[axis.channel]));
+        // Linear axes in the window's unit; rotary ones stay in degrees.
+        const double at = state.workPosition[axis.channel];
+        const std::string value = state.inch && !axis.rotary ? Format(":%8.4f", at / 25.4) : Format(":%8.3f", at);
+        Put(lines[i], 0, std::string(1, axis.letter) + value);
     }
     Put(lines[0], 11, Format("F%3.f%%", m_feedOverride));
     Put(lines[1], 11, Format("S%3.f%%", m_spindleOverride));

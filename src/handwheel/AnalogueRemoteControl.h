@@ -24,6 +24,7 @@ public:
     struct Axis {
         int channel;
         char letter;
+        bool rotary = false;
     };
 
     AnalogueRemoteControl(RCEventSink* mainWindow, const HandWheelServices& services);

@@ -169,7 +169,8 @@ std::string HandWheel::OverridePage() const
     std::snprintf(buffer, sizeof buffer, "S:%8d  ", Utils::RoundToInt(m_host.GetCurrentSpindleSpeed()));
     std::string page = buffer;
     page += ValueOrBlank(m_mode == Mode::SpindleOverride && hidden, Utils::RoundToInt(m_host.GetSpindleOverride()));
-    std::snprintf(buffer, sizeof buffer, "F:%8d  ", Utils::RoundToInt(m_host.GetCurrentFeed()));
+    std::snprintf(buffer, sizeof buffer, "F:%8d  ",
+                  Utils::RoundToInt(m_host.GetCurrentFeed() / m_settings.axes.feedPerUnit));
     page += buffer;
     page += ValueOrBlank(m_mode == Mode::FeedOverride && hidden, Utils::RoundToInt(m_host.GetFeedOverride()));
     // The step stays in millimetres for the machine; only its text is in the shown unit.

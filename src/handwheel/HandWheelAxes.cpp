@@ -6,6 +6,7 @@
 HandWheelAxes HandWheelAxes::Build(const AxisMapping& mapping, const AxisParameters& params, bool displayInch)
 {
     HandWheelAxes axes;
+    axes.feedPerUnit = displayInch ? 25.4 : 1.0;
     int slot = 0;
     for (int k = 0; k < AxisParameters::NumChannels && slot < NumSlots; ++k) {
         if (!mapping.IsChannelUsed(k) || !params.Axis[k].HandwheelAxis)

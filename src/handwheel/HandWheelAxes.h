@@ -16,6 +16,8 @@ struct HandWheelAxes {
     std::array<std::string, NumSlots> unit{};
     // Millimetres (degrees) per shown unit: 25.4 for a linear axis shown in inch.
     std::array<double, NumSlots> perUnit{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    // Millimetres per shown length unit of the path feed.
+    double feedPerUnit = 1.0;
 
     static HandWheelAxes Build(const AxisMapping& mapping, const AxisParameters& params, bool displayInch);
     int FilledSlots() const;

@@ -173,18 +173,25 @@ void RemoteControl::PostKeys(const uint8_t* report)
 RemoteControl::Lines RemoteControl::BuildLines(const RemoteDisplayState& state) const
 {
     static constexpr const char* kAxisFormats[6] = {"X:%8.3f", "Y:%8.3f", "Z:%8.3f", "A:%8.3f", "B:%8.3f", "C:%8.3f"};
+    static constexpr const char* kInchFormats[3] = {"X:%8.4f", "Y:%8.4f", "Z:%8.4f"};
     std::string slots[6];
     int next = 0;
-    for (int axis = 0; axis < 6; ++axis)
-        if (state.axisNameUsed[axis])
+    for (int axis = 0; axis < 6; ++axis) {
+        if (!state.axisNameUsed[axis])
+            continue;
+        // The linear axes in the window's unit; A, B and C stay in degrees.
+        if (state.inch && axis < 3)
+            slots[next++] = Format(kInchFormats[axis], state.workPosition[axis] / 25.4);
+        else
             slots[next++] = Format(kAxisFormats[axis], state.workPosition[axis]);
+    }
     Lines lines = {std::string(16, ' '), std::string(16, ' '), std::string(16, ' ')};
     const int page = m_page;
     Put(lines[0], 0, slots[2 * page]);
     Put(lines[1], 0, slots[2 * page + 1]);
     Put(lines[0], 11, Format("F%3.f%%", m_feedOverride));
     Put(lines[1], 11, Format("S%3.f%%", m_spindleOverride));
-    Put(lines[2], 0, Format("Jog:%5.f", m_jogSpeed * 60.0));
+    Put(lines[2], 0, Format("Jog:%5.f", m_jogSpeed * 60.0 / (state.inch ? 25.4 : 1.0)));
     Put(lines[2], 10, Format("T%.0f", state.tool));
     Put(lines[2], 13, RemoteDisplayText::WorkOffset(state.workOffset));
     return lines;

@@ -175,7 +175,7 @@ void JogSettings::OnJogStepList(int row)
     SelectJogStep(row);
 }
 
-void JogSettings::OnCustomStepText(const std::string& text)
+void JogSettings::OnCustomStepText(const std::string& text, double lengthUnit)
 {
     std::string number = text;
     double step = 0;
@@ -191,17 +191,17 @@ void JogSettings::OnCustomStepText(const std::string& text)
     step = std::min(step, MaxFreeStep);
     m_view.SelectStepRow(-1);
     m_view.SetCustomStepChecked(true);
-    m_jogStep = step;
+    m_jogStep = step * lengthUnit;
 }
 
-void JogSettings::OnCustomStepCheck(bool checked, const std::string& text)
+void JogSettings::OnCustomStepCheck(bool checked, const std::string& text, double lengthUnit)
 {
     if (!checked) {
         m_view.ClearCustomStepText();
-        OnCustomStepText("");
+        OnCustomStepText("", lengthUnit);
         return;
     }
-    OnCustomStepText(text);
+    OnCustomStepText(text, lengthUnit);
 }
 
 bool JogSettings::GetHandwheelJogSettings(double& step, double& speed, int channel, int level,

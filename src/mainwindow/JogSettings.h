@@ -37,8 +37,10 @@ public:
     void SelectJogStep(int row);
     void OnJogStepList(int row);
     void SetJogStep(double step) { m_jogStep = step; }
-    void OnCustomStepText(const std::string& text);
-    void OnCustomStepCheck(bool checked, const std::string& text);
+    // The free step is typed in the display unit: lengthUnit mm per unit
+    // (25.4 in inch display).
+    void OnCustomStepText(const std::string& text, double lengthUnit);
+    void OnCustomStepCheck(bool checked, const std::string& text, double lengthUnit);
     // level 0 or 1; false (nothing written) for another level.
     bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level, const AxisMapping& mapping) const;
 

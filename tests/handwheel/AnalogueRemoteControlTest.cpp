@@ -220,6 +220,21 @@ TEST_F(AnalogueRemoteControlTest, LedWordAndDisplay)
     EXPECT_EQ(0x10, report[50]);
 }
 
+// In inch display a linear axis reads in inch with four decimals; a rotary
+// axis keeps its degrees.
+TEST_F(AnalogueRemoteControlTest, DisplayInInch)
+{
+    Make({1, 4}); // X, A
+    ASSERT_EQ(2u, rc->Axes().size());
+    state.workPosition[rc->Axes()[0].channel] = -50.8;
+    state.workPosition[rc->Axes()[1].channel] = 90.0;
+    state.inch = true;
+    StepMode();
+    const auto report = rc->BuildReport(state);
+    EXPECT_EQ("X: -2.0000", Line(report, 0).substr(0, 10));
+    EXPECT_EQ("A:  90.000", Line(report, 1).substr(0, 10));
+}
+
 TEST_F(AnalogueRemoteControlTest, EmptyAxisTableShowsBlankLines)
 {
     Make({0});

@@ -181,6 +181,17 @@ TEST_F(HandWheelTest, OverridePageAndWheelSetTheFeedOverride)
     EXPECT_EQ("S:   12000  100%", Line(0)); // only the active override blinks
 }
 
+// In inch display the feed reads in inch per minute, like the positions and the step.
+TEST_F(HandWheelTest, OverridePageShowsTheFeedInInchInInchDisplay)
+{
+    Make(0, false, Axes({X, Y, Z}, true));
+    host.currentFeed = 254;
+    host.feedOverride = 80;
+    wheel->OnFeedKey();
+    wheel->Update();
+    EXPECT_EQ("F:      10   80%", Line(1));
+}
+
 TEST_F(HandWheelTest, OverridePageShowsTheJogStepOfTheSelectedSlot)
 {
     host.jogStep = 0.05;

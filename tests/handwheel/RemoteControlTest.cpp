@@ -137,6 +137,23 @@ TEST_F(RemoteControlTest, DisplayLines)
     EXPECT_EQ("G??", rc->BuildLines(state)[2].substr(13));
 }
 
+// In inch display the linear axes read in inch with four decimals and the jog
+// speed in inch per minute; a rotary axis keeps its degrees.
+TEST_F(RemoteControlTest, DisplayLinesInInch)
+{
+    state.axisNameUsed[0] = state.axisNameUsed[3] = true;
+    state.workPosition[0] = -50.8;
+    state.workPosition[3] = 90.0;
+    state.inch = true;
+    // Jog knob at the top with rapid off: 3600 mm/min.
+    rapid = false;
+    Report(128, 255, 255, 0);
+    const auto lines = rc->BuildLines(state);
+    EXPECT_EQ("X: -2.0000", lines[0].substr(0, 10));
+    EXPECT_EQ("A:  90.000", lines[1].substr(0, 10));
+    EXPECT_EQ("Jog:  142", lines[2].substr(0, 9));
+}
+
 TEST_F(RemoteControlTest, LinesGoOutOnceAndAgainAfterAFailureOrReconnect)
 {
     hid.AddInterface("/dev/hidraw3", RemoteControl::kVendorId, RemoteControl::kProductId, 0);

@@ -334,9 +334,10 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) {
             g.DisplayF = true;
             g.DisplayS = true;
+            g.DisplayInch = Inch();
         });
         // An earlier case of this process may have changed tools.
         MachineState::Sim().SetCurrTool(0, 0, 0.0);
@@ -355,6 +356,7 @@ protected:
         FlushGui();
         GuiTest::TearDown();
     }
+    virtual bool Inch() const { return false; }
     void Tick() { FrameSteps::Tick(m_frame); }
     // A line typed into the MDI window.
     void Mdi(const char* line) { FrameSteps::TypeMdi(m_frame, line); }
@@ -413,6 +415,24 @@ TEST_F(FrameCoordRefreshTest, FeedAndSpeedGoToBothPanelsOnlyWhenTheyChange)
     EXPECT_EQ(Text(Panel(FrameCoordPanels::JogPage)->FeedField()), "600.0") << "the hidden Jog/Setup panel too";
     m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
     Tick();
+}
+
+class FrameCoordRefreshInchTest : public FrameCoordRefreshTest {
+protected:
+    bool Inch() const override { return true; }
+};
+
+// In inch display the feed reads per minute in inch, like the positions beside it.
+TEST_F(FrameCoordRefreshInchTest, TheFeedReadsInInchPerMinuteLikeThePositions)
+{
+    Mdi("G1 X50.8 F254");
+    m_clock.RunUntil([&] { return m_frame->Machine()->GetActualFeed() > 0; });
+    Tick();
+    EXPECT_EQ(Text(Panel(FrameCoordPanels::ProgramPage)->FeedField()), "10.0");
+    EXPECT_EQ(Text(Panel(FrameCoordPanels::JogPage)->FeedField()), "10.0");
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    Tick();
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "2.00000");
 }
 
 TEST_F(FrameCoordRefreshTest, ZeroButtonsSetTheWorkOffsetWhereTheMachineStands)

@@ -12,6 +12,7 @@
 #include "handwheel/HandWheel.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RadioHandWheel.h"
+#include "handwheel/RemoteControl.h"
 #include "handwheel/USB_HandWheel.h"
 #include "handwheel/WirelessPendant.h"
 #include "hotkeys/HandsetInputs.h"
@@ -176,6 +177,17 @@ protected:
         return line;
     }
     bool WheelJogOn() { return Machine().IsHandwheelJogActive(); }
+    // Selects G54 with machine X 0 at work X `x`; returns the offset that was selected.
+    int SelectG54ReadingX(double x)
+    {
+        MachineState& state = MachineState::Sim();
+        const int selected = state.GetCurrTransNum();
+        state.SetCurrOffsetFromFile(1);
+        AxisVector offset;
+        offset[0] = -x;
+        state.SetCurrOffsetVec(offset);
+        return selected;
+    }
     // The network hand-set on input 500, X in its first jog slot; null when none was made.
     HandWheel* CreateHandSet()
     {
@@ -400,6 +412,43 @@ TEST_F(FrameRemoteControlTest, TheWirelessPendantShowsTheWindowsWorkPositionAndU
         EXPECT_EQ(f[3] & 0x80, c.transNum == 0 ? 0x80 : 0) << "machine coordinates flagged";
     }
     state.SetCurrOffsetFromFile(selected);
+}
+
+// The remote control's display the same: the work position of X in the unit
+// the configuration dialog set for the display.
+TEST_F(FrameRemoteControlTest, TheRemoteControlsDisplayShowsTheWorkPositionInTheConfiguredUnit)
+{
+    const PrivateTables tables;
+    m_hid.AddInterface(kData, RemoteControl::kVendorId, RemoteControl::kProductId, 0);
+    ASSERT_NO_FATAL_FAILURE(Detect());
+    ASSERT_NE(nullptr, Remote().Device());
+    const int selected = SelectG54ReadingX(25.4);
+    const struct {
+        bool inch;
+        const char* x;
+    } cases[] = {{false, "X:  25.400"}, {true, "X:  1.0000"}, {false, "X:  25.400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inch ? "inch" : "mm");
+        if (TheGeneralSettings()->DisplayInch != c.inch)
+            SaveMachineConfiguration(*m_frame, [&c](wxDialog& d) {
+                wxChoice* unit = static_cast<ConfigDialog&>(d).DisplayUnitChoice();
+                unit->SetSelection(c.inch ? 1 : 0);
+                wxCommandEvent pick(wxEVT_CHOICE, unit->GetId());
+                pick.SetEventObject(unit);
+                pick.SetInt(unit->GetSelection());
+                unit->ProcessWindowEvent(pick);
+            });
+        ASSERT_EQ(TheGeneralSettings()->DisplayInch, c.inch);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+        // The last first line sent: report id 0, line number 1, sixteen characters.
+        std::string line;
+        for (const std::vector<uint8_t>& r : m_hid.FeatureReports())
+            if (r.size() >= 18 && r[1] == 1)
+                line.assign(r.begin() + 2, r.begin() + 18);
+        EXPECT_EQ(line.substr(0, 10), c.x) << line;
+    }
+    MachineState::Sim().SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, WithoutADeviceBothMessagesAppear)
@@ -628,12 +677,7 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindow
         }
     });
     m_frame->Jog().SetParameters(TheAxisParameters()); // as a saved configuration refills the jog lists
-    MachineState& state = MachineState::Sim();
-    const int selected = state.GetCurrTransNum();
-    state.SetCurrOffsetFromFile(1);
-    AxisVector offset;
-    offset[0] = -25.4; // machine X 0 reads work X 25.4
-    state.SetCurrOffsetVec(offset);
+    const int selected = SelectG54ReadingX(25.4);
     HandWheel* wheel = CreateHandSet();
     ASSERT_NE(nullptr, wheel);
     wheel->OnAxisKey();
@@ -641,7 +685,7 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetShowsPositionsAndStepInTheWindow
     m_frame->OnTimer1();
     EXPECT_EQ(wheel->AxisPage().substr(0, 16), "X:     1.0000 in") << wheel->AxisPage();
     EXPECT_NE(std::string::npos, wheel->OverridePage().find("Step=0.1in")) << wheel->OverridePage();
-    state.SetCurrOffsetFromFile(selected);
+    MachineState::Sim().SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)

@@ -179,27 +179,27 @@ TEST_F(JogStepTest, FreeStepTexts)
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 0.1);
     EXPECT_FALSE(m_view.customChecked);
 
-    m_jog.OnCustomStepText("0.5");
+    m_jog.OnCustomStepText("0.5", 1.0);
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 0.5);
     EXPECT_TRUE(m_view.customChecked);
     EXPECT_EQ(m_view.stepRow, -1);
     EXPECT_EQ(m_jog.StepIndex(), 2);
 
-    m_jog.OnCustomStepText("0.00005"); // below the smallest step: continuous
+    m_jog.OnCustomStepText("0.00005", 1.0); // below the smallest step: continuous
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 0);
     EXPECT_TRUE(m_view.customChecked);
     EXPECT_EQ(m_view.stepRow, -1);
     EXPECT_EQ(m_jog.StepIndex(), 0);
 
     m_jog.OnJogStepList(1);
-    m_jog.OnCustomStepText("abc"); // no number: the list step again
+    m_jog.OnCustomStepText("abc", 1.0); // no number: the list step again
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 1);
     EXPECT_EQ(m_view.stepRow, 1);
     EXPECT_FALSE(m_view.customChecked);
 
-    m_jog.OnCustomStepCheck(true, "2");
+    m_jog.OnCustomStepCheck(true, "2", 1.0);
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 2);
-    m_jog.OnCustomStepCheck(false, "2"); // unticked: text emptied, list step again
+    m_jog.OnCustomStepCheck(false, "2", 1.0); // unticked: text emptied, list step again
     EXPECT_EQ(m_view.textCleared, 1);
     EXPECT_DOUBLE_EQ(m_jog.JogStep(), 1);
     EXPECT_FALSE(m_view.customChecked);

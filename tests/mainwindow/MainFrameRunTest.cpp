@@ -1423,6 +1423,29 @@ TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)
     EXPECT_EQ(Readout(0), "1.750");
 }
 
+// In inch display the free step is typed in inch, like the step list shows
+// its steps: the jog moves that many inches and the read-out shows them.
+class MainFrameInchTest : public MainFrameRunTest {
+protected:
+    void BeforeFrame() override
+    {
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DisplayInch = true; });
+    }
+};
+
+TEST_F(MainFrameInchTest, AFreeStepTypedInInchDisplayMovesThatManyInches)
+{
+    PickRow("ID_LISTBOX1", 0);
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.SetValue("0.1");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 2.54);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_DOWN);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
+    RunToEnd();
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 2.54, 1e-6);
+    EXPECT_EQ(Readout(0), "0.10000");
+}
+
 // A tap on a jog key with a step chosen moves that whole step, however short
 // the tap; the read-out never shows a negative zero.
 TEST_F(MainFrameRunTest, AKeyTapMovesOneWholeStepAndZeroReadsWithoutSign)

@@ -113,6 +113,7 @@ public:
     ConfigModel& Model() { return m_model; }
     wxNotebook* Notebook() const { return m_notebook; }
     wxChoice* KindChoice() const { return m_kind; }
+    wxChoice* DisplayUnitChoice() const { return m_displayInch; }
     wxTextCtrl* DescriptionField() const { return m_description; }
     wxTextCtrl* WatchFolderField() const { return m_watchFolder; }
     enum GeneralChoiceId { TransformRestoreChoice, SurfaceRestoreChoice, ToolChangeChoice, G53Choice, UpdateChoice };

@@ -3,6 +3,7 @@
 #include "coordinates/CoordFormat.h"
 #include "coordinates/gui/LoadBar.h"
 #include "foundation/LogMessage.h"
+#include "foundation/NumberText.h"
 #include "parameters/AxisMapping.h"
 #include "widgets/gui/wxLed.h"
 
@@ -250,8 +251,9 @@ bool CoordDisplay::UpdateValues(const AxisVector& position)
 
 void CoordDisplay::SetFeed(double value)
 {
+    // A path feed, per minute in the unit the linear axes read in.
     if (m_feed)
-        m_feed->ChangeValue(wxString::FromUTF8(CoordFormat::OneDecimal(value)));
+        m_feed->ChangeValue(wxString::FromUTF8(CoordFormat::OneDecimal(m_inch ? Utils::MmToInch(value) : value)));
 }
 
 void CoordDisplay::SetSpindleSpeed(double value)

@@ -1820,6 +1820,12 @@ void Wire(wxWindow* root, const char* name, const Tag& tag, std::function<void(T
     w->Enable();
     w->Bind(tag, [w, action](Event& e) { action(*w, e); });
 }
+
+// Millimetres per unit of a length the operator types in the main window.
+double DisplayLengthUnit()
+{
+    return TheGeneralSettings()->DisplayInch ? 25.4 : 1.0;
+}
 } // namespace
 
 void Dodizor2Frame::BindOverrides()
@@ -1912,7 +1918,7 @@ void Dodizor2Frame::BindJogSettings()
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
         Wire(this, "ID_TEXTCTRL5", type, Text([this, type](wxTextCtrl& t, wxCommandEvent&) {
-                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+                 m_jogSettings->OnCustomStepText(t.GetValue().utf8_string(), DisplayLengthUnit());
                  // Entered, the keyboard goes to the step list, where the hot keys act again.
                  if (type == wxEVT_TEXT_ENTER)
                      HandKeyboardToStepList();
@@ -1920,7 +1926,7 @@ void Dodizor2Frame::BindJogSettings()
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
              auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
-             m_jogSettings->OnCustomStepCheck(c.GetValue(), text->GetValue().utf8_string());
+             m_jogSettings->OnCustomStepCheck(c.GetValue(), text->GetValue().utf8_string(), DisplayLengthUnit());
          }));
     if (auto* round = Find<wxCheckBox>(this, "ID_CHECKBOX3"))
         round->Enable();

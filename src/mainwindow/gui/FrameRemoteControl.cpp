@@ -139,6 +139,7 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
             shown.axisNameUsed[n] = mapping->IsNameUsed(n + 1);
         if (const auto machine = m_parts.machine.Handle().Acquire())
             shown.workPosition = state.GetPublishedTrans().MachineToWork(machine->GetActualPosition());
+        shown.inch = TheGeneralSettings()->DisplayInch;
         shown.tool = state.GetCurrTool();
         shown.workOffset = state.GetCurrTransNum();
         shown.modeBits = state.GetModeBits();
