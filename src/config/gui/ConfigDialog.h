@@ -119,7 +119,6 @@ public:
     enum GeneralChoiceId { TransformRestoreChoice, SurfaceRestoreChoice, ToolChangeChoice, G53Choice, UpdateChoice };
     wxChoice* GeneralChoice(GeneralChoiceId id) const { return m_generalChoices[static_cast<size_t>(id)]; }
     wxChoice* LayoutChoice() const { return m_layout; }
-    wxChoice* DisplayUnitChoice() const { return m_displayInch; }
     wxChoice* GantryChoice() const { return m_gantry; }
     wxChoice* RowTypeChoice(int row) const { return m_rowTypes[static_cast<size_t>(row)]; }
     wxChoice* RowNameChoice(int row) const { return m_rowNames[static_cast<size_t>(row)]; }
