@@ -360,7 +360,7 @@ TEST_F(MachineHardwareNetTest, ADemoFallBackAfterModulesAnsweredKeepsTheFilesSig
         << "moduleNum=2\nmoduleAdr_00=" << m_modules.controllerMac.ToString()
         << "\nmoduleAdr_01=" << m_modules.extMac.ToString()
         << "\ninSignal_00=100\ninName_00=lid\ninSigType_00=1\ninPin_00=12\ninInvert_00=0\nNumInputs=1\n"
-           "outSignal_00=200\noutName_00=lamp\noutSigType_00=1\noutPin_00=3\noutHasRange_00=0\n"
+           "outSignal_00=200\noutName_00=lamp\noutSigType_00=1\noutPin_00=22\noutHasRange_00=0\n"
            "outSafetyLevel_00=0\nNumOutputs=1\n";
     ASSERT_TRUE(MappingTableFile.Open(MappingTableFile.GetName()));
     ParaFile logic;
@@ -420,7 +420,7 @@ TEST_F(MachineHardwareNetTest, ADemoFallBackAfterModulesAnsweredKeepsTheFilesSig
         EXPECT_NE(std::find(inputs.begin(), inputs.end(), std::pair<int32_t, int32_t>{signal, pin}), inputs.end())
             << "input " << signal << " lost:\n"
             << table;
-    EXPECT_NE(std::find(outputs.begin(), outputs.end(), std::pair<int32_t, int32_t>{200, 3}), outputs.end())
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), std::pair<int32_t, int32_t>{200, 22}), outputs.end())
         << "output lost:\n"
         << table;
 }
