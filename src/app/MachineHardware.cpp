@@ -45,8 +45,14 @@ std::unique_ptr<RealMachineConnection> MachineHardware::MakeConnection()
 {
     m_mapping.Publish();
     ModuleIo::Sources sources = ModuleIo::Sources::FromSettingsStore();
-    if (m_mappingFile != nullptr)
-        sources.readMapping = [file = m_mappingFile](IoMapping& mapping) { mapping.ReadMapping(*file); };
+    sources.readMapping = MappingReader();
     return std::make_unique<RealMachineConnection>(m_mapping, m_logic, *m_driver, m_clock, std::move(sources),
                                                    &m_modbus);
+}
+
+std::function<void(IoMapping&)> MachineHardware::MappingReader() const
+{
+    if (m_mappingFile == nullptr)
+        return {};
+    return [file = m_mappingFile](IoMapping& mapping) { mapping.ReadMapping(*file); };
 }

@@ -4,6 +4,7 @@
 #include "io/LogicArray.h"
 #include "realmachine/EstopProbe.h"
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -37,6 +38,8 @@ public:
     EstopProbe PrimaryEstopProbe();
     // A connection on the published mapping, to be opened by the caller.
     std::unique_ptr<RealMachineConnection> MakeConnection();
+    // Reads the loaded mapping file's signals onto a mapping; empty before Load.
+    std::function<void(IoMapping&)> MappingReader() const;
 
 private:
     Clock& m_clock;

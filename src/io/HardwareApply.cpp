@@ -70,12 +70,15 @@ HardwareApply::Stage HardwareApply::Begin(const HardwareChoice& choice)
         // No hardware chosen: the signals stay assignable in demo mode.
         m_mapping.ReadMapping(m_mappingFile);
     }
-    if (m_openModules() == 0) {
+    const bool opened = m_openModules() != 0;
+    // Read even when opening failed: the writer keeps the records the
+    // closed modules could not take, so no later save loses them.
+    m_mapping.ReadMapping(m_mappingFile);
+    m_mapping.Publish();
+    if (!opened) {
         m_configValid = false;
         return Stage::ModulesFailed;
     }
-    m_mapping.ReadMapping(m_mappingFile);
-    m_mapping.Publish();
     return m_primaryChanged ? Stage::NeedsTest : Stage::Ready;
 }
 
@@ -100,8 +103,8 @@ void HardwareApply::Restore()
     m_mapping.Clear();
     if (m_validAtOpen) {
         m_mapping.ReadModules(m_mappingFile, settings);
-        if (m_openModules() != 0)
-            m_mapping.ReadMapping(m_mappingFile);
+        m_openModules();
+        m_mapping.ReadMapping(m_mappingFile);
     } else {
         settings.DemoMode |= kDemoBit;
     }

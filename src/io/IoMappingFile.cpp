@@ -102,7 +102,8 @@ bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSetti
     // A record the live mapping could not take stays as read while its module
     // is absent or closed; an open module that refused it has the last word.
     const auto heldBack = [this, live](const BackupSignal& copy) {
-        if (!live)
+        // Signals cleared by new module objects were never read onto them.
+        if (!live || m_signalsNeedReading)
             return true;
         if (copy.m_applied)
             return false;
@@ -128,7 +129,7 @@ bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSetti
             WriteSignal(file, o++, true, out, out.m_pins[static_cast<size_t>(slot)], false, out.m_safetyLevel);
         });
     for (const BackupSignal& copy : m_outputCopies)
-        if (heldBack(copy))
+        if (heldBack(copy) && !(live && m_signalsNeedReading && IsOutputAssigned(copy.m_number)))
             WriteSignal(file, o++, true, copy, copy.m_pin, false, copy.m_safetyLevel);
     Parameters::SetInt(file, "NumOutputs", o);
     if (i == 0 || o == 0)

@@ -17,6 +17,7 @@
 #include "parameters/Parameters.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -161,7 +162,13 @@ int IoMapping::CheckModulesOpen()
     }
     LogMessage(kLogModules, "CheckModulesOpen result=%d changed=%d", result, changed ? 1 : 0);
     if (changed) {
+        // The file's records stay until the mapping is read again: a save
+        // meanwhile (after a fall-back to demo mode) must not lose them.
+        std::vector<BackupSignal> inputs = std::move(m_inputCopies);
+        std::vector<BackupSignal> outputs = std::move(m_outputCopies);
         ClearSignals();
+        m_inputCopies = std::move(inputs);
+        m_outputCopies = std::move(outputs);
         m_signalsNeedReading = true;
     }
     Publish();

@@ -66,4 +66,8 @@ void ModulePrompts::SetDemoMode(int mode)
 void ModulePrompts::DropModules()
 {
     m_mapping.CloseModules();
+    // The search replaced the module objects and cleared the signals with
+    // them: demo mode shows, edits and saves the file's signals.
+    if (m_mapping.SignalsNeedReading() && m_readMapping)
+        m_readMapping(m_mapping);
 }

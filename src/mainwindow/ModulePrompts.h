@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 class IoMapping;
 class SettingsStore;
@@ -28,6 +29,8 @@ public:
     };
 
     ModulePrompts(IoMapping& mapping, SettingsStore& store, Questions questions);
+    // Where the signals come from again when dropped modules had cleared them.
+    void BindMappingReader(std::function<void(IoMapping&)> read) { m_readMapping = std::move(read); }
 
     int CheckModulesOpen() override;
     NetworkCheck CheckNetworkProblem() override;
@@ -43,6 +46,7 @@ private:
     IoMapping& m_mapping;
     SettingsStore& m_store;
     Questions m_questions;
+    std::function<void(IoMapping&)> m_readMapping;
     std::atomic<bool> m_withdrawn{false};
     bool m_searched = false; // on the search's worker only
 };

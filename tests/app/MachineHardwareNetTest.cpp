@@ -4,6 +4,9 @@
 #include "EmulatedModules.h"
 #include "HardwareFrameTest.h"
 
+#include "app/gui/ConfigDialogServices.h"
+#include "config/gui/ConfigDialog.h"
+#include "config/gui/IoSignalsPage.h"
 #include "driver/CorvaneModule.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MacroFolders.h"
@@ -11,7 +14,9 @@
 #include "interpreter/MachineStateBit.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FrameProgramView.h"
+#include "modbus/gui/IoAssignDialog.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/Parameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachine.h"
@@ -21,6 +26,7 @@
 #include "support/TempFolder.h"
 
 #include <wx/button.h>
+#include <wx/checklst.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -30,6 +36,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -343,3 +350,77 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SafetyCase{"EmergencyStop", EstopPin, 0, 1, "emergency stop switch triggered"},
                       SafetyCase{"LimitSwitch", LimitPin, 0, -1, "limit or home switch triggered"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MachineHardwareNetTest, ADemoFallBackAfterModulesAnsweredKeepsTheFilesSignalsOnSave)
+{
+    // Both modules answer; the controller is opened, the extension's maker
+    // is refused: the operator picks demo mode, then saves the configuration.
+    IoModule::SetVendorNames("Nobody", "Resale", "Acme");
+    std::ofstream(MappingTableFile.GetName())
+        << "moduleNum=2\nmoduleAdr_00=" << m_modules.controllerMac.ToString()
+        << "\nmoduleAdr_01=" << m_modules.extMac.ToString()
+        << "\ninSignal_00=100\ninName_00=lid\ninSigType_00=1\ninPin_00=12\ninInvert_00=0\nNumInputs=1\n"
+           "outSignal_00=200\noutName_00=lamp\noutSigType_00=1\noutPin_00=22\noutHasRange_00=0\n"
+           "outSafetyLevel_00=0\nNumOutputs=1\n";
+    ASSERT_TRUE(MappingTableFile.Open(MappingTableFile.GetName()));
+    ParaFile logic;
+    ASSERT_TRUE(logic.Create(m_folder.Path() + "/LogicArray.txt"));
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 2; });
+    ASSERT_NO_FATAL_FAILURE(Open(std::move(m_modules.driver)));
+    m_hardware->Load(MappingTableFile, logic);
+    // As the start-up binds it once the tables are loaded.
+    m_prompts->BindMappingReader(m_hardware->MappingReader());
+
+    Dialogs().Answer("Hardware problem", wxID_NO); // demo mode
+    ASSERT_TRUE(m_frame->ConnectHardware(true));
+    ASSERT_TRUE(SearchDecided());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the search asked";
+    ASSERT_TRUE(Context().Settings().Current()->general->IsDemoMode());
+
+    LanguageLoader language(m_folder.Path());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [](wxDialog& dialog) {
+        auto& config = dynamic_cast<ConfigDialog&>(dialog);
+        GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    Dialogs().Expect("Add new input signal", [](wxDialog& shown) {
+        auto& io = dynamic_cast<IoAssignDialog&>(shown);
+        ASSERT_GT(io.SourceList()->GetCount(), 0u) << "a module to assign on";
+        io.ChooseSource(0);
+        const int row = io.PinList()->FindString("Lpt1 pin13");
+        ASSERT_GE(row, 0);
+        io.ChoosePin(row);
+        GuiAct::Press(io, wxID_OK);
+    });
+    Dialogs().Answer("Important", wxID_OK);
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+
+    // The file's assignments and the one made in the session are all stored.
+    const std::string table = OnDisk(MappingTableFile);
+    ParaFile stored;
+    ASSERT_TRUE(stored.Open(MappingTableFile.GetName()));
+    const auto records = [&stored](bool output) {
+        std::vector<std::pair<int32_t, int32_t>> found;
+        int32_t count = 0;
+        Parameters::GetInt(stored, output ? "NumOutputs" : "NumInputs", count);
+        for (int i = 0; i < count; ++i) {
+            int32_t signal = 0, pin = 0;
+            if (Parameters::GetIoInt(stored, output, "Signal", i, signal) &&
+                Parameters::GetIoInt(stored, output, "Pin", i, pin))
+                found.emplace_back(signal, pin);
+        }
+        return found;
+    };
+    const auto inputs = records(false);
+    const auto outputs = records(true);
+    for (const auto& [signal, pin] : {std::pair{100, 12}, std::pair{101, 13}})
+        EXPECT_NE(std::find(inputs.begin(), inputs.end(), std::pair<int32_t, int32_t>{signal, pin}), inputs.end())
+            << "input " << signal << " lost:\n"
+            << table;
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), std::pair<int32_t, int32_t>{200, 22}), outputs.end())
+        << "output lost:\n"
+        << table;
+}

@@ -4,6 +4,7 @@
 #include "io/IoMapping.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
 #include "parameters/SettingsStore.h"
 #include "support/ParaFileValue.h"
 #include "support/TempFolder.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -193,6 +195,40 @@ TEST_F(HardwareApplyTest, CancelWithoutUsableOpeningSetsDemo)
     usable.Restore();
     EXPECT_EQ(ModuleMacs(), std::vector<std::string>{Mac(1).ToString()});
     EXPECT_EQ(m_store.Current()->general->DemoMode, 2);
+}
+
+TEST_F(HardwareApplyTest, ModulesThatFailToOpenKeepTheFilesSignalsForTheNextSave)
+{
+    // The chosen modules do not open on a save, nor on a cancel: a later
+    // save of the mapping still holds the file's signal.
+    m_mappingFile.SetValue("inSignal_00", "100");
+    m_mappingFile.SetValue("inName_00", "lid");
+    m_mappingFile.SetValue("inSigType_00", "1");
+    m_mappingFile.SetValue("inPin_00", "12");
+    m_mappingFile.SetValue("inInvert_00", "0");
+    m_mappingFile.SetValue("NumInputs", "1");
+    ASSERT_TRUE(m_mappingFile.Write());
+    struct Case {
+        const char* what;
+        std::function<void(HardwareApply&)> act;
+    } cases[] = {
+        {"save", [](HardwareApply& apply) { EXPECT_FALSE(apply.Save(Choice({Mac(1)}, true), {})); }},
+        {"cancel", [](HardwareApply& apply) { apply.Restore(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HardwareApply apply(m_store, m_parameters, m_mappingFile, m_map, [] { return 0; });
+        apply.Open(true, Mac(1), 2);
+        c.act(apply);
+        ParaFile saved;
+        m_map.WriteToFile(saved, true, *m_store.Current()->general);
+        int32_t count = 0;
+        int32_t signal = 0;
+        int32_t pin = 0;
+        EXPECT_TRUE(Parameters::GetInt(saved, "NumInputs", count) && count == 1) << count;
+        EXPECT_TRUE(Parameters::GetIoInt(saved, false, "Signal", 0, signal) && signal == 100) << signal;
+        EXPECT_TRUE(Parameters::GetIoInt(saved, false, "Pin", 0, pin) && pin == 12) << pin;
+    }
 }
 
 TEST_F(HardwareApplyTest, TypeChangeWarningOnlyForOneBreakoutSide)

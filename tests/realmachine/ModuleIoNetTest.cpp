@@ -186,6 +186,41 @@ TEST_F(ModuleIoNet, CheckModulesOpenNumbersAndLabelsBothModules)
     EXPECT_EQ(extension->GetBasePin(), 40);
 }
 
+TEST_F(ModuleIoNet, ASaveBeforeTheSignalsAreReadOntoOpenedModulesKeepsTheFilesRecords)
+{
+    // Read before the modules were opened; opening replaces the module
+    // objects and clears the signals until the mapping is read again.
+    Start();
+    ParaFile file;
+    for (const auto& [key, value] : {std::pair{"inSignal_00", "100"},
+                                     {"inName_00", "lid"},
+                                     {"inSigType_00", "1"},
+                                     {"inPin_00", "12"},
+                                     {"inInvert_00", "0"},
+                                     {"NumInputs", "1"},
+                                     {"outSignal_00", "200"},
+                                     {"outName_00", "lamp"},
+                                     {"outSigType_00", "1"},
+                                     {"outPin_00", "22"},
+                                     {"outHasRange_00", "0"},
+                                     {"outSafetyLevel_00", "0"},
+                                     {"NumOutputs", "1"}})
+        file.SetValue(key, value);
+    m_map.ReadMapping(file);
+    ASSERT_EQ(m_map.CheckModulesOpen(), 2);
+    ASSERT_TRUE(m_map.SignalsNeedReading());
+
+    ParaFile saved;
+    m_map.WriteToFile(saved, false, GeneralSettings());
+    IoMapping next;
+    ASSERT_TRUE(next.AddStandInWhenEmpty()); // a controller's pins to read onto
+    next.ReadMapping(saved);
+    ASSERT_NE(next.GetInput(100), nullptr);
+    EXPECT_EQ(next.GetInput(100)->m_pin, IoPin::ModulePin(12));
+    ASSERT_NE(next.GetOutput(200), nullptr);
+    EXPECT_EQ(next.GetOutput(200)->m_pins[0], IoPin::ModulePin(22));
+}
+
 TEST_F(ModuleIoNet, AModuleWithTooOldFirmwareStaysOpenWithoutPins)
 {
     Start({"--sw", "Sw V1.30"});

@@ -705,6 +705,7 @@ void AppStartup::BindHardware()
         questions.networkProblem = [](const std::string&) { return ConnectionPrompts::Simulate; };
     m_connectionPrompts =
         std::make_unique<ModulePrompts>(m_hardware->Mapping(), m_context.Settings(), std::move(questions));
+    m_connectionPrompts->BindMappingReader(m_hardware->MappingReader());
     m_frame->BindHardware(*m_connectionPrompts, [this] { return m_hardware->MakeConnection(); });
     // The diagnostics page lists the same mapping the machine runs on, and
     // the configuration dialog edits it.
