@@ -172,7 +172,14 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
     SelectAxis(0);
 }
 
-SpindleMapDialog::~SpindleMapDialog() = default;
+SpindleMapDialog::~SpindleMapDialog()
+{
+    // The choosers go with the dialog, not at the next idle time: a hidden
+    // chooser still reading a folder that has gone by then puts up the
+    // toolkit's own error box, outside the program's dialogs.
+    delete m_importChooser;
+    delete m_exportChooser;
+}
 
 bool SpindleMapDialog::ShowChooser(wxFileDialog& chooser)
 {
