@@ -99,7 +99,9 @@ GUISettings::GUISettings(wxWindow* parent, wxWindowID id, GuiParameters& record,
 
 GUISettings::~GUISettings()
 {
-    m_editorDialog->Destroy();
+    // At once, not at the next idle time: a hidden chooser still reading a
+    // folder that has gone by then puts up the toolkit's own error box.
+    delete m_editorDialog;
 }
 
 wxWindow* GUISettings::BuildLexerPage()
