@@ -3,6 +3,8 @@
 #include "app/MachineHardware.h"
 #include "app/gui/HardwareSetup.h"
 #include "app/gui/LanguageLoader.h"
+#include "config/gui/ConfigDialog.h"
+#include "config/gui/IoSignalsPage.h"
 #include "driver/DoriVozevu.h"
 #include "driver/KestInternal.h"
 #include "foundation/FakeClock.h"
@@ -11,6 +13,7 @@
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "modbus/gui/IoAssignDialog.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/TableFiles.h"
@@ -19,6 +22,9 @@
 #include "support/gui/GuiTest.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -116,6 +122,30 @@ protected:
     bool SearchDecided()
     {
         return TickUntil([this] { return !m_frame->IsSearchingHardware(); });
+    }
+
+    // Configuration > Machine: Add on the input signals page, the pin named on
+    // the first module offered, OK in both dialogs.
+    void AddInputThroughConfiguration(const std::string& pinName)
+    {
+        const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+        Dialogs().Expect(title, [](wxDialog& dialog) {
+            auto& config = dynamic_cast<ConfigDialog&>(dialog);
+            GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
+            GuiAct::Press(dialog, wxID_OK);
+        });
+        Dialogs().Expect("Add new input signal", [pinName](wxDialog& shown) {
+            auto& io = dynamic_cast<IoAssignDialog&>(shown);
+            ASSERT_GT(io.SourceList()->GetCount(), 0u) << "a module to assign on";
+            io.ChooseSource(0);
+            const int row = io.PinList()->FindString(pinName);
+            ASSERT_GE(row, 0) << pinName << " is offered";
+            io.ChoosePin(row);
+            GuiAct::Press(io, wxID_OK);
+        });
+        Dialogs().Answer("Important", wxID_OK);
+        Choose(MainMenuBar::Item::ConfigMachine);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
     }
 
     std::string OnDisk(ParaFile& file)

@@ -350,27 +350,10 @@ TEST_F(StandInTest, PinsAssignedWithoutModulesAreOfferedStoredAndReadAgain)
         const char* pinName;
         int pin;
     } cases[] = {{1, 101, "Lpt1 pin13", 13}, {0, 102, "Lpt1 pin15", 15}, {2, 103, "Lpt2 pin2", 22}};
-    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
     for (const Case& c : cases) {
         SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode));
         SetDemoMode(Context(), c.demoMode);
-        Dialogs().Expect(title, [](wxDialog& dialog) {
-            auto& config = dynamic_cast<ConfigDialog&>(dialog);
-            GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
-            GuiAct::Press(dialog, wxID_OK);
-        });
-        Dialogs().Expect("Add new input signal", [&c](wxDialog& shown) {
-            auto& io = dynamic_cast<IoAssignDialog&>(shown);
-            ASSERT_GT(io.SourceList()->GetCount(), 0u) << "a module to assign on";
-            io.ChooseSource(0);
-            const int row = io.PinList()->FindString(c.pinName);
-            ASSERT_GE(row, 0) << "the stand-in's pins are offered";
-            io.ChoosePin(row);
-            GuiAct::Press(io, wxID_OK);
-        });
-        Dialogs().Answer("Important", wxID_OK);
-        Choose(MainMenuBar::Item::ConfigMachine);
-        EXPECT_EQ(Dialogs().Pending(), 0u);
+        AddInputThroughConfiguration(c.pinName);
 
         const std::string table = OnDisk(MappingTableFile);
         EXPECT_EQ(table.find("00:00:00:00:00:00"), std::string::npos) << table;

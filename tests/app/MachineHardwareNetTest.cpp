@@ -379,24 +379,7 @@ TEST_F(MachineHardwareNetTest, ADemoFallBackAfterModulesAnsweredKeepsTheFilesSig
 
     LanguageLoader language(m_folder.Path());
     m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
-    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
-    Dialogs().Expect(title, [](wxDialog& dialog) {
-        auto& config = dynamic_cast<ConfigDialog&>(dialog);
-        GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
-        GuiAct::Press(dialog, wxID_OK);
-    });
-    Dialogs().Expect("Add new input signal", [](wxDialog& shown) {
-        auto& io = dynamic_cast<IoAssignDialog&>(shown);
-        ASSERT_GT(io.SourceList()->GetCount(), 0u) << "a module to assign on";
-        io.ChooseSource(0);
-        const int row = io.PinList()->FindString("Lpt1 pin13");
-        ASSERT_GE(row, 0);
-        io.ChoosePin(row);
-        GuiAct::Press(io, wxID_OK);
-    });
-    Dialogs().Answer("Important", wxID_OK);
-    Choose(MainMenuBar::Item::ConfigMachine);
-    EXPECT_EQ(Dialogs().Pending(), 0u);
+    AddInputThroughConfiguration("Lpt1 pin13");
 
     // The file's assignments and the one made in the session are all stored.
     const std::string table = OnDisk(MappingTableFile);
