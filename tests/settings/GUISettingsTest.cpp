@@ -242,7 +242,9 @@ TEST_F(GuiSettingsDialog, TestEditorStartsTheEditorWithoutWaitingForIt)
     const std::string gate = (m_dir / "gate").string();
     ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
     const fs::path editor = bin / "fake editor";
-    std::ofstream(editor) << "#!/bin/sh\necho \"$0\" > '" << started << "'\nread line < '" << gate << "'\n";
+    // Written aside and renamed: the test must not see the file before its line.
+    std::ofstream(editor) << "#!/bin/sh\necho \"$0\" > '" << started << ".part'\nmv '" << started << ".part' '"
+                          << started << "'\nread line < '" << gate << "'\n";
     fs::permissions(editor, fs::perms::owner_all);
 
     m_record.externalEditorPath = editor.string();
