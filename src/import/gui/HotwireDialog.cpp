@@ -151,7 +151,12 @@ HotwireDialog::HotwireDialog(wxWindow* parent, wxWindowID id, const wxPoint&, co
     m_westOpen->Bind(wxEVT_BUTTON, &HotwireDialog::OnWestOpenFile, this);
 }
 
-HotwireDialog::~HotwireDialog() = default;
+HotwireDialog::~HotwireDialog()
+{
+    // At once, not at the next idle time: a hidden chooser still reading a
+    // folder that has gone by then puts up the toolkit's own error box.
+    delete m_fileDialog;
+}
 
 int HotwireDialog::LoadDxfProfile(const std::string&)
 {

@@ -111,6 +111,9 @@ ToolListDialog::ToolListDialog(wxWindow* parent, ToolTable& table, ToolChanger* 
 ToolListDialog::~ToolListDialog()
 {
     m_list->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+    // At once, not at the next idle time: a hidden chooser still reading a
+    // folder that has gone by then puts up the toolkit's own error box.
+    delete m_fileDialog;
 }
 
 void ToolListDialog::SetUsedToolsOnly(bool usedOnly)
@@ -214,7 +217,7 @@ void ToolListDialog::ExportCsv(ToolCsvWriter::Layout layout)
         const std::string path = m_fileDialog->GetPath().utf8_string();
         if (!RefuseGuardedFolder(this, path, "Tool list export"))
             break;
-        m_fileDialog->Destroy();
+        delete m_fileDialog;
         m_fileDialog = NewFileDialog();
     }
     ExportCsvTo(m_fileDialog->GetPath().ToStdString(wxConvUTF8), layout);
