@@ -1672,7 +1672,9 @@ TEST_F(AppStartupTest, AParameterFolderThatCannotBeWrittenIsToldInOneBoxAtStartA
         return startup.PostStartDone();
     }));
     Dodizor2Frame& frame = *startup.Frame();
-    // The operating hours are written every second: their failure is listed.
+    // The operating hours are written every second. Their first failure is
+    // named in the start's box when the first write came before it (a slow
+    // start), else it goes to the message list.
     const std::string storage = (folder / "storage.txt").string();
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
     ASSERT_NE(messages, nullptr);
@@ -1682,7 +1684,9 @@ TEST_F(AppStartupTest, AParameterFolderThatCannotBeWrittenIsToldInOneBoxAtStartA
                 return true;
         return false;
     };
-    EXPECT_TRUE(WaitFor([&] { return listed(std::string(SaveFailedTitle) + ": " + storage); }, 60));
+    if (atStart.find("\n" + storage) == std::string::npos) {
+        EXPECT_TRUE(WaitFor([&] { return listed(std::string(SaveFailedTitle) + ": " + storage); }, 60)) << atStart;
+    }
     EXPECT_EQ(boxesSeen(), 1) << "at start";
     EXPECT_NE(atStart.find("(" + folder.string() + ")"), std::string::npos) << atStart;
     EXPECT_NE(atStart.find("right to read and write these folders"), std::string::npos) << atStart;
