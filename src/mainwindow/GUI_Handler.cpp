@@ -326,35 +326,6 @@ std::string GUI_Handler::ToolTipOfStatus(int status, bool usbHandwheel)
     return TextCatalog::Translate(text);
 }
 
-const char* GUI_Handler::PictureFileName(Picture picture)
-{
-    switch (picture) {
-    case Picture::Ready:
-        return "OK_Status.png";
-    case Picture::EmergencyStop:
-        return "Reset.png";
-    case Picture::Disconnected:
-        return "disconn.png";
-    case Picture::Demo:
-        return "Demo_Sign.png";
-    case Picture::Door:
-        return "Door_Sign.png";
-    case Picture::Alarm:
-        return "Alarm_Sign.png";
-    case Picture::SafetyCircuit:
-        return "SafetyCircuit.png";
-    case Picture::Maintenance:
-        return "Maint_Sign.png";
-    case Picture::Handwheel:
-        return "Handwheel.png";
-    case Picture::Empty:
-        return "empty32.png";
-    case Picture::Attention:
-        return "attention.png";
-    }
-    return "";
-}
-
 void GUI_Handler::ShowMachineStatus(int status, bool usbHandwheel)
 {
     Picture picture = PictureOfStatus(status);

@@ -110,7 +110,6 @@ public:
     static int RightOfKey(int key);
     static GuiWidgets::Picture PictureOfStatus(int status);
     static std::string ToolTipOfStatus(int status, bool usbHandwheel);
-    static const char* PictureFileName(GuiWidgets::Picture picture);
     static std::string StartButtonLabel(int mode);
 
 private:

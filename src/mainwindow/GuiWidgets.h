@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/StatusPicture.h"
+
 #include <string>
 
 // The widgets of the main window as GUI_Handler sees them, addressed by
@@ -8,20 +10,8 @@
 class GuiWidgets {
 public:
     enum class DisplayKind { Text = 0, Lamp = 1, Slider = 2, Picture = 3, Label = 4 };
-    enum class Picture {
-        Ready,
-        EmergencyStop,
-        Disconnected,
-        Demo,
-        Door,
-        Alarm,
-        SafetyCircuit,
-        Maintenance,
-        Handwheel,
-        Empty,
-        Attention,
-    };
-    static constexpr int PictureCount = 11;
+    using Picture = StatusPicture;
+    static constexpr int PictureCount = StatusPictureCount;
 
     virtual ~GuiWidgets() = default;
 

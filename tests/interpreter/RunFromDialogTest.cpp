@@ -1,6 +1,7 @@
 #include "interpreter/gui/RunFromDialog.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "widgets/gui/StatusPictures.h"
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -67,6 +68,24 @@ TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
                       }),
                   0);
     }
+}
+
+// Both warnings carry the attention sign the main window shows with the soft
+// limits off, drawn by the program when the images folder has no file of it.
+TEST_F(RunFromDialogTest, WarningsCarryTheStatusDisplaysAttentionSign)
+{
+    const wxImage sign = StatusPictures::Draw(StatusPicture::Attention).ConvertToImage();
+    RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0, false);
+    EXPECT_EQ(Ask(dialog, 24,
+                  [&sign](wxDialog& d) {
+                      for (const char* name : {"ID_STATICBITMAP1", "ID_STATICBITMAP2"}) {
+                          auto* picture = Get<wxStaticBitmap>(d, name);
+                          ASSERT_NE(picture, nullptr);
+                          EXPECT_TRUE(SameImage(picture->GetBitmap().ConvertToImage(), sign)) << name;
+                      }
+                      d.EndModal(wxID_CANCEL);
+                  }),
+              0);
 }
 
 // A program that has not run yet was not interrupted and has no line to set

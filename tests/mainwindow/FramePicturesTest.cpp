@@ -1,30 +1,21 @@
 #include "mainwindow/JogArrows.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/JogPictures.h"
-#include "mainwindow/gui/StatusPictures.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "widgets/gui/StatusPictures.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/statbmp.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool SameImage(const wxImage& a, const wxImage& b)
-{
-    return a.GetSize() == b.GetSize() &&
-           std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth() * a.GetHeight() * 3)) == 0 &&
-           (!a.HasAlpha() ||
-            std::memcmp(a.GetAlpha(), b.GetAlpha(), static_cast<size_t>(a.GetWidth() * a.GetHeight())) == 0);
-}
 
 // Pixels drawn in a colour other than the background.
 int InkedPixels(const wxImage& image)

@@ -4,14 +4,18 @@
 #include "realmachine/gui/MaintenanceDialog.h"
 
 #include "foundation/FakeClock.h"
+#include "foundation/Folders.h"
 #include "users/UserManagement.h"
 #include "users/UserPrompt.h"
+#include "widgets/gui/StatusPictures.h"
 
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -217,4 +221,43 @@ TEST_F(SafetyDialogs, MaintenanceNeedsTheRight)
     EXPECT_FALSE(MaintenanceDialog::AskToEnable(Frame(), users));
     EXPECT_EQ(prompt.messages.size(), 1u);
     EXPECT_TRUE(Dialogs().Seen().empty()) << "no dialog without the right";
+}
+
+// The dialogs warn with the sign the main window's status display shows for
+// the same danger, drawn by the program when the images folder has no file of it.
+TEST_F(SafetyDialogs, WarningSignIsTheStatusDisplaysSign)
+{
+    struct Case {
+        const char* title;
+        StatusPicture sign;
+        wxPoint probe; // a pixel inside the sign's own colour
+        wxColour colour;
+    } cases[] = {{"Safety Test", StatusPicture::EmergencyStop, {32, 16}, {210, 0, 0}},
+                 {"Maintenance Mode", StatusPicture::Attention, {16, 15}, {200, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_FALSE(wxFileExists(wxString::FromUTF8(Utils::GetImagesFolder() + StatusPictureFileName(c.sign))))
+            << "the images folder holds the file, so the drawn sign is not shown";
+        wxImage shown;
+        Dialogs().Expect(c.title, [&shown](wxDialog& d) {
+            auto* picture = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP1", &d));
+            ASSERT_NE(picture, nullptr);
+            ASSERT_TRUE(picture->GetBitmap().IsOk());
+            shown = picture->GetBitmap().ConvertToImage();
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        if (c.sign == StatusPicture::EmergencyStop) {
+            EXPECT_FALSE(MakeTest(false)->RunStep(true));
+        } else {
+            MaintenanceDialog dialog(Frame());
+            EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        }
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_TRUE(SameImage(shown, StatusPictures::Draw(c.sign).ConvertToImage()));
+        ASSERT_TRUE(wxRect(shown.GetSize()).Contains(c.probe));
+        EXPECT_EQ(wxColour(shown.GetRed(c.probe.x, c.probe.y), shown.GetGreen(c.probe.x, c.probe.y),
+                           shown.GetBlue(c.probe.x, c.probe.y)),
+                  c.colour);
+    }
 }

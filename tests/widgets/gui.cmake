@@ -11,6 +11,7 @@ dz_gui_test(widgets_gui_test LABELS widgets
     ${CMAKE_CURRENT_LIST_DIR}/CheckTreeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RichTextDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusPicturesTest.cpp
   LIBS widgets_gui foundation_gui)
 if(TARGET widgets_gui_test)
   target_compile_definitions(widgets_gui_test PRIVATE DZ_FAKE_BIN_DIR="${CMAKE_CURRENT_LIST_DIR}/fakebin")

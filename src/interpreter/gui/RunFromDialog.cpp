@@ -1,13 +1,11 @@
 #include "interpreter/gui/RunFromDialog.h"
 
-#include "foundation/Folders.h"
 #include "widgets/gui/NumberValidator.h"
+#include "widgets/gui/StatusPictures.h"
 #include "widgets/gui/ValidatorSetup.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -30,15 +28,6 @@ wxString NumberText(double value)
     return text;
 }
 
-wxBitmap Attention()
-{
-    wxImage image;
-    const wxString path = wxString::FromUTF8(Utils::GetImagesFolder()) + "/attention.png";
-    if (wxFileExists(path) && image.LoadFile(path))
-        return wxBitmap(image);
-    return wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
-}
-
 } // namespace
 
 RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed, bool inch)
@@ -49,7 +38,7 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
     auto* warnings = new wxFlexGridSizer(2, wxSize(0, 0));
-    const wxBitmap attention = Attention();
+    const wxBitmap attention = StatusPictures::FromImagesFolder(StatusPicture::Attention);
     m_picture1 = new wxStaticBitmap(this, wxID_ANY, attention, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1");
     m_movedText = new wxStaticText(
         this, wxID_ANY,

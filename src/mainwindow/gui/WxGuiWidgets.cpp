@@ -1,8 +1,7 @@
 #include "mainwindow/gui/WxGuiWidgets.h"
 
 #include "foundation/LogMessage.h"
-#include "mainwindow/GUI_Handler.h"
-#include "mainwindow/gui/StatusPictures.h"
+#include "widgets/gui/StatusPictures.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
 
@@ -34,18 +33,12 @@ void WxGuiWidgets::LoadPictures(const std::string& folder)
 {
     std::string missing;
     for (int i = 0; i < PictureCount; ++i) {
-        const char* name = GUI_Handler::PictureFileName(static_cast<Picture>(i));
-        wxString path = wxString::FromUTF8(folder) + name;
-        wxImage image;
-        if (wxFileExists(path)) {
-            wxLogNull quiet;
-            image.LoadFile(path, wxBITMAP_TYPE_ANY);
-        }
-        if (image.IsOk()) {
-            m_pictures[i] = wxBitmap(image);
-        } else {
+        const auto picture = static_cast<Picture>(i);
+        bool fromFile = false;
+        m_pictures[i] = StatusPictures::FromFolder(folder, picture, &fromFile);
+        if (!fromFile) {
+            const char* name = StatusPictureFileName(picture);
             missing += missing.empty() ? name : std::string(", ") + name;
-            m_pictures[i] = StatusPictures::Draw(static_cast<Picture>(i));
         }
     }
     if (!missing.empty())

@@ -15,7 +15,7 @@ public:
     explicit WxGuiWidgets(wxWindow* root);
 
     // Loads the status pictures from the folder; a missing file is logged
-    // and shows as an empty picture, the window still opens.
+    // and its drawn picture shown, the window still opens.
     void LoadPictures(const std::string& folder);
     const wxBitmap& PictureBitmap(Picture picture) const { return m_pictures[static_cast<int>(picture)]; }
     // The panel that turns red with its slider on a feed hold.

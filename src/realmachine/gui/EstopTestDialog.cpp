@@ -1,6 +1,7 @@
 #include "realmachine/gui/EstopTestDialog.h"
 
 #include "foundation/LogMessage.h"
+#include "widgets/gui/StatusPictures.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -29,7 +30,8 @@ EstopTestDialog::EstopTestDialog(wxWindow* parent, wxWindowID id, EstopProbe pro
     auto* pictures = new wxBoxSizer(wxHORIZONTAL);
     m_arrow = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP2");
     pictures->Add(m_arrow, wxSizerFlags().CenterVertical().Border(wxALL, 5));
-    pictures->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX),
+    // The sign the main window shows while the emergency stop is pressed.
+    pictures->Add(new wxStaticBitmap(this, wxID_ANY, StatusPictures::FromImagesFolder(StatusPicture::EmergencyStop),
                                      wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1"),
                   wxSizerFlags().CenterVertical().Border(wxALL, 5));
     top->Add(pictures, wxSizerFlags().Center());

@@ -1,8 +1,8 @@
 #include "realmachine/gui/MaintenanceDialog.h"
 
 #include "users/UserManagement.h"
+#include "widgets/gui/StatusPictures.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
@@ -15,7 +15,8 @@ MaintenanceDialog::MaintenanceDialog(wxWindow* parent, wxWindowID id) : BaseDial
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
     auto* grid = new wxFlexGridSizer(2, 5, 5);
-    grid->Add(new wxStaticBitmap(panel, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX)),
+    grid->Add(new wxStaticBitmap(panel, wxID_ANY, StatusPictures::FromImagesFolder(StatusPicture::Attention),
+                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1"),
               wxSizerFlags().Border(wxALL, 5));
     auto* heading = new wxStaticText(panel, wxID_ANY, _("Warning, Danger!"));
     wxFont font = wxSystemSettings::GetFont(wxSYS_SYSTEM_FONT);

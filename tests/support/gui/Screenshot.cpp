@@ -52,12 +52,6 @@ wxImage GrabScreen(const wxRect& r)
     return out;
 }
 
-bool SameImage(const wxImage& a, const wxImage& b)
-{
-    return a.IsOk() && b.IsOk() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
-}
-
 } // namespace
 
 void FlushGui(wxWindow* window)
@@ -156,6 +150,15 @@ double ShareNear(const wxImage& image, const wxRect& area, const wxColour& colou
                 std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance)
                 ++near;
     return double(near) / (double(r.width) * r.height);
+}
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha())
+        return false;
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight());
+    return std::equal(a.GetData(), a.GetData() + pixels * 3, b.GetData()) &&
+           (!a.HasAlpha() || std::equal(a.GetAlpha(), a.GetAlpha() + pixels, b.GetAlpha()));
 }
 
 bool IsPainted(const wxImage& image, const wxRect& area)

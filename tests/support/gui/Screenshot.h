@@ -22,6 +22,10 @@ void SaveImage(const wxImage& image, const std::string& name = "");
 // tolerance of the colour. The rectangle is cut to the image.
 double ShareNear(const wxImage& image, const wxRect& area, const wxColour& colour, int tolerance = 24);
 
+// True when both are the same size and every pixel has the same colour and,
+// where the images have one, the same alpha.
+bool SameImage(const wxImage& a, const wxImage& b);
+
 // True when the rectangle is not of one uniform colour (something is drawn).
 bool IsPainted(const wxImage& image, const wxRect& area);
 

@@ -1,15 +1,19 @@
-#include "mainwindow/gui/StatusPictures.h"
+#include "widgets/gui/StatusPictures.h"
+
+#include "foundation/Folders.h"
 
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
-using Picture = GuiWidgets::Picture;
+using Picture = StatusPicture;
 
 wxImage Transparent(int size)
 {
@@ -130,7 +134,7 @@ void PaintStatus(wxGraphicsContext& gc, Picture picture)
 
 } // namespace
 
-wxBitmap StatusPictures::Draw(Picture picture)
+wxBitmap StatusPictures::Draw(StatusPicture picture)
 {
     const int size = picture == Picture::Attention || picture == Picture::Empty ? 32 : 64;
     wxImage image = Transparent(size);
@@ -138,4 +142,23 @@ wxBitmap StatusPictures::Draw(Picture picture)
         if (std::unique_ptr<wxGraphicsContext> gc{wxGraphicsContext::Create(image)})
             PaintStatus(*gc, picture); // drawn into the image when the context goes
     return wxBitmap(image);
+}
+
+wxBitmap StatusPictures::FromFolder(const std::string& folder, StatusPicture picture, bool* fromFile)
+{
+    const wxString path = wxString::FromUTF8(folder + StatusPictureFileName(picture));
+    wxImage image;
+    if (wxFileExists(path)) {
+        // A damaged file falls back to the drawn sign, told by fromFile.
+        wxLogNull quiet;
+        image.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    if (fromFile != nullptr)
+        *fromFile = image.IsOk();
+    return image.IsOk() ? wxBitmap(image) : Draw(picture);
+}
+
+wxBitmap StatusPictures::FromImagesFolder(StatusPicture picture)
+{
+    return FromFolder(Utils::GetImagesFolder(), picture);
 }
