@@ -647,8 +647,14 @@ double MachineState::AxisLimit(int axis, double AxisParams::*limit) const
         return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[axis].*limit; });
     const int toolAxis = m_toolAxis.load();
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[source].*limit; }) +
-           (axis < 3 ? m_toolOffset[axis] : 0.0);
+    // Also asked by the window and the hand-wheel readers while the worker
+    // changes the tool: the offset is read under the lock it is written under.
+    double offset = 0.0;
+    if (axis < 3) {
+        std::lock_guard<std::mutex> lock(m_valueLock);
+        offset = m_toolOffset[axis];
+    }
+    return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[source].*limit; }) + offset;
 }
 
 void MachineState::AxisLimits(const AxisParameters& p, int axis, double& min, double& max) const

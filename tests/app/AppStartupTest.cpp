@@ -224,6 +224,17 @@ protected:
         EXPECT_TRUE(startup.Frame()->IsShown());
         SettleHardwareSearch(startup);
     }
+    // Home all from the Jog/Setup page, to its end: the machine tells it is
+    // homed before its homing command has ended, and the window takes keys,
+    // loads and commands again only once a tick has seen that end.
+    static void HomeAll(Dodizor2Frame& frame)
+    {
+        frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+        ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+        ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
+            << frame.GetStatusBar()->GetStatusText(4);
+        ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+    }
     // A first start taking the mill, Home all, then program loaded on the
     // program page, ready to start.
     void HomeTheMillAndLoad(AppStartup& startup, const std::string& name, const std::string& program)
@@ -231,9 +242,7 @@ protected:
         ExpectTheFirstStartTakingTheMill(startup);
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
         Dodizor2Frame& frame = *startup.Frame();
-        frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
-        ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-        ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+        ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
         frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
         const fs::path path = Root() / name;
         std::ofstream(path) << program;
@@ -1253,10 +1262,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(0)))) << "read-out painted";
 
     // Home all from the Jog/Setup page: the status bar tells.
-    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
-    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
-        << frame.GetStatusBar()->GetStatusText(4);
+    ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
 
     // The right arrow jogs X+ while it is held, as a new operator expects.
     auto key = [&](wxEventType type) {
@@ -1288,7 +1294,8 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
             ++prompts;
             EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("Please insert tool T"));
         });
-    ASSERT_TRUE(FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"));
+    // The start button is released by the window's tick after the preview.
+    ASSERT_TRUE(WaitFor([&] { return FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"); }));
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
     ASSERT_NE(messages, nullptr);
     auto lastMessage = [&] {
@@ -1349,9 +1356,7 @@ TEST_F(AppStartupTest, TheShippedMillShowsItsJogSpeedToolTypesAndKeepsQuietAbout
 
     MessageListStore* store = GetMessageListStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
-        << frame.GetStatusBar()->GetStatusText(4);
+    ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
     frame.OpenMdi();
     auto& entry = FrameTestDriver::Get<wxTextCtrl>(frame.Mdi(), "ID_TEXTCTRL1");
     for (const char* line : {"M3 S6000", "M8", "M9", "M5"}) {
@@ -1822,10 +1827,7 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     const ProgramKeys keys(startup.Keys());
-    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
-    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
-    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
     frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
     frame.Raise();
     FlushGui(&frame);

@@ -237,18 +237,14 @@ TEST_F(SpindleMapDialogTest, ImportAndExportOpenOnTheLastChoice)
             c.button->ProcessWindowEvent(e);
         };
         const std::string path = folder + "/" + c.file;
-        // The toolkit's chooser goes to a folder on its own time.
-        Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& d) {
-            auto& files = dynamic_cast<wxFileDialog&>(d);
-            files.SetPath(wxString::FromUTF8(path));
-            EXPECT_TRUE(
-                FlushGuiUntil([&] { return files.GetPath().utf8_string() == path; }, &d, std::chrono::seconds(5)));
-        });
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(path));
         press();
         std::string shownFolder, shownName;
+        // The toolkit's chooser goes to the folder and the file on its own time.
         Dialogs().Answer("wxFileDialog", wxID_CANCEL, [&](wxDialog& d) {
             auto& files = dynamic_cast<wxFileDialog&>(d);
-            FlushGuiUntil([&] { return files.GetDirectory().utf8_string() == folder; }, &d, std::chrono::seconds(5));
+            FlushGuiUntil([&] { return files.GetDirectory().utf8_string() == folder && files.GetFilename() == c.file; },
+                          &d);
             shownFolder = files.GetDirectory().utf8_string();
             shownName = files.GetFilename().utf8_string();
         });

@@ -369,6 +369,26 @@ TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
     EXPECT_EQ(torn.load(), 0);
 }
 
+// The window and the hand-wheel readers ask for the axis limits while a tool
+// change on the worker sets the tool offset: each limit they read takes one
+// whole offset the worker set.
+TEST_F(MachineStateTest, LimitsReadWhileAToolChangeSetsTheToolOffsetTakeOneWholeOffset)
+{
+    m_state.EnableToolOffset(true);
+    std::atomic<int> mixed{0};
+    ReadersAtWork window(1, [&](int) {
+        const double min = m_state.GetAxisMin(0), max = m_state.GetAxisMax(1);
+        if ((min != -100 && min != -100 + 5) || (max != 101 && max != 101 + 7))
+            ++mixed;
+    });
+    for (int k = 0; k < 20000; ++k) {
+        window.Paced(k, 100);
+        m_state.SetToolOffset(k % 2 ? XyzVector(5, 7, 0) : XyzVector(), 0);
+    }
+    window.Stop();
+    EXPECT_EQ(mixed.load(), 0);
+}
+
 // The display converts through the published copy while the worker switches
 // work offsets and turns the shared node: every copy it reads is one the
 // worker published whole.

@@ -1148,7 +1148,7 @@ TEST_F(FrameControlsTest, AClickOnAButtonOfAPageCutAtItsEdgeRunsItAndLeavesThePa
         FlushGuiUntil([&] { return spindle.HasFocus(); }, m_frame, std::chrono::seconds(5));
         FlushGui(m_frame);
         sim.MouseUp();
-        FlushGuiUntil([&] { return spindle.GetValue() == on; }, m_frame, std::chrono::seconds(5));
+        FlushGuiUntil([&] { return spindle.GetValue() == on; }, m_frame);
         EXPECT_EQ(page->GetViewStart(), start) << "the page did not move";
         EXPECT_EQ(spindle.GetValue(), on);
         RunToEnd();

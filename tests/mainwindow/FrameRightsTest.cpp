@@ -676,19 +676,6 @@ TEST_F(FrameRightsTest, TheToolListAndSpindleMapExportsWriteNoMacroAndNoParamete
         {I::Tools, "Tool List", "Save as .csv", "ToolTable.txt"},
         {I::SpindleMapping, "Spindle Mapping", "Export CSV", "SpindleMapping.txt"},
     };
-    // These choosers start in no folder of their own: the toolkit takes the
-    // folder on its own time, so the path is set until it shows.
-    const auto pick = [](const std::string& path) {
-        return [path](wxDialog& d) {
-            auto& chooser = dynamic_cast<wxFileDialog&>(d);
-            const auto taken = [&] { return chooser.GetPath().utf8_string() == path; };
-            for (int attempt = 0; attempt < 12 && !taken(); ++attempt) {
-                chooser.SetPath(wxString::FromUTF8(path));
-                FlushGuiUntil(taken, &d, std::chrono::seconds(1));
-            }
-            EXPECT_EQ(chooser.GetPath().utf8_string(), path);
-        };
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         const std::string chosen = exports + "/" + c.table + ".csv";
@@ -696,11 +683,11 @@ TEST_F(FrameRightsTest, TheToolListAndSpindleMapExportsWriteNoMacroAndNoParamete
         Dialogs().Expect(c.dialog, [&](wxDialog& d) {
             wxWindow* button = wxWindow::FindWindowByLabel(c.button, &d);
             ASSERT_NE(button, nullptr);
-            Dialogs().Answer("wxFileDialog", wxID_OK, pick(parameters + "/" + c.table + ".csv"));
+            Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(parameters + "/" + c.table + ".csv"));
             ExpectMessage("Protected folder", &toldParameters);
-            Dialogs().Answer("wxFileDialog", wxID_OK, pick(macros + "/M6.csv"));
+            Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(macros + "/M6.csv"));
             ExpectMessage("Protected folder", &toldMacros);
-            Dialogs().Answer("wxFileDialog", wxID_OK, pick(chosen));
+            Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(chosen));
             GuiAct::Press(d, button->GetId());
             GuiAct::Press(d, wxID_CANCEL);
         });

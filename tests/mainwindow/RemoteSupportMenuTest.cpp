@@ -105,7 +105,8 @@ protected:
     // The server answers on the dialog's worker; the result comes back as a queued call.
     bool AwaitState(State state)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // The limit only ends a broken run.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Dialog()->Controller().GetState() != state && std::chrono::steady_clock::now() < limit) {
             wxTheApp->ProcessPendingEvents();
             std::this_thread::yield();

@@ -120,7 +120,7 @@ private:
             m_gate.notify_all();
         });
         // The bound only ends a broken run; a responsive GUI releases at once.
-        if (m_gate.wait_for(guard, std::chrono::seconds(10), [this] { return m_released; }))
+        if (m_gate.wait_for(guard, std::chrono::seconds(60), [this] { return m_released; }))
             ++releasedByGui;
     }
 

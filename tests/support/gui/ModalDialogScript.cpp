@@ -228,8 +228,9 @@ ModalDialogScript::Action PickFile(const std::string& path)
         auto& files = dynamic_cast<wxFileDialog&>(d);
         // The toolkit's chooser takes the path on its own time, and a folder
         // it was still loading from its start can drop the choice when it
-        // arrives: ask again until the path is shown.
-        const auto taken = [&files] { return !files.GetPath().empty(); };
+        // arrives: ask again until the path is shown. A save chooser shows
+        // its folder before any name, so only the whole path counts.
+        const auto taken = [&files, &path] { return files.GetPath().utf8_string() == path; };
         for (int attempt = 0; attempt < 12 && !taken(); ++attempt) {
             files.SetPath(wxString::FromUTF8(path));
             FlushGuiUntil(taken, &d, std::chrono::seconds(5));
