@@ -883,7 +883,7 @@ TEST_P(StopRouteTest, StopsAMoveThatIsNoProgramRun)
     ASSERT_FALSE(m_frame->ExecState().IsRunning());
     m_frame->OnTimer1(); // the hand-set sees the busy machine
     // The stop waits for the machine's answer: the time runs meanwhile.
-    FrameTestDriver::WhileTimePasses(m_clock, [&] { GetParam().stop(*m_frame, *wheel); });
+    FrameTestDriver::WhileTimePassesFromCommand(m_clock, Machine(), [&] { GetParam().stop(*m_frame, *wheel); });
     FrameTestDriver::RunUntilOr(
         m_clock, 60000000, [&] { return !Machine().IsBusy(); }, [&] { return Machine().IsBusy(); });
     EXPECT_FALSE(Machine().IsBusy());

@@ -111,6 +111,24 @@ inline void WhileTimePasses(FakeClock& clock, const std::function<void()>& actio
     mover.join();
 }
 
+// As WhileTimePasses, for an action that posts a command to the machine's
+// worker (a stop, a jog's release): the time stands still until the command
+// waits to be taken, so the machine cannot run on before the action reached
+// it, however slow the host.
+template <class Machine>
+void WhileTimePassesFromCommand(FakeClock& clock, Machine& machine, const std::function<void()>& action)
+{
+    std::atomic<bool> done{false};
+    std::thread mover([&] {
+        while (!done.load() && !machine.IsCommandWaiting())
+            std::this_thread::yield();
+        clock.RunUntil([&] { return done.load(); });
+    });
+    action();
+    done = true;
+    mover.join();
+}
+
 // The close box on a main window, with its main timer ticking on until the
 // window is gone (20 s of machine time at most for the shutdown macro, the
 // wait and the saves); false when it stayed.

@@ -1140,7 +1140,8 @@ TEST_F(MainFrameRunTest, FeedHoldDuringAnMdiCommandStopsIt)
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Mdi);
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 2.0; });
     const double feed = Machine().GetFeedOverride();
-    WhileTimePasses([&] { EXPECT_TRUE(table.DispatchKey(WXK_ESCAPE, 0, KeyPhase::Pressed)); });
+    FrameTestDriver::WhileTimePassesFromCommand(
+        m_clock, Machine(), [&] { EXPECT_TRUE(table.DispatchKey(WXK_ESCAPE, 0, KeyPhase::Pressed)); });
     RunToEnd();
     EXPECT_FALSE(Session().IsMdiActive());
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
@@ -1556,7 +1557,7 @@ TEST_F(MainFrameRunTest, AContinuousJogStopsWhenTheButtonIsReleased)
     ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.0);
     Mouse("ID_JOGZUP", wxEVT_LEFT_DOWN);
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[2] > 2.0; });
-    WhileTimePasses([&] { Mouse("ID_JOGZUP", wxEVT_LEFT_UP); });
+    FrameTestDriver::WhileTimePassesFromCommand(m_clock, Machine(), [&] { Mouse("ID_JOGZUP", wxEVT_LEFT_UP); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     RunToEnd();
     EXPECT_LT(Machine().GetActualPosition()[2], 3.0) << "not on to the soft limit";
@@ -1570,7 +1571,7 @@ TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[2] > 2.0; });
     wxActivateEvent lost(wxEVT_ACTIVATE, false, m_frame->GetId());
     lost.SetEventObject(m_frame);
-    WhileTimePasses([&] { m_frame->ProcessWindowEvent(lost); });
+    FrameTestDriver::WhileTimePassesFromCommand(m_clock, Machine(), [&] { m_frame->ProcessWindowEvent(lost); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     RunToEnd();
     const double stoppedZ = Machine().GetActualPosition()[2];
