@@ -57,9 +57,7 @@ protected:
     // "outputs", "word" or "display" as the emulated hand-set shows it.
     std::string Shown(const std::string& key)
     {
-        std::string line;
-        EXPECT_TRUE(m_modules.emulator.WriteLine("handset"));
-        EXPECT_TRUE(m_modules.emulator.ReadLine(line, 5000));
+        const std::string line = m_modules.Handset();
         const size_t at = line.find(key + "=");
         if (at == std::string::npos)
             return std::string();
