@@ -268,7 +268,9 @@ TEST_F(HandsetMatrixNet, AWheelTurnIsSquaredByTheCompensationMatrix)
     std::array<int32_t, 6> start{}, end{};
     ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(0, 0, start, end));
     EXPECT_NEAR(end[1] - start[1], 20, 2) << "0.002 of 10 mm at 1000 counts a millimetre, as X settled";
-    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, 0.001);
+    // Y's motor holds whole counts wherever the loops settled: Y stays at 0
+    // within the counts allowed above.
+    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, (2.0 + 1e-3) / CountsPerMm);
 }
 
 } // namespace
