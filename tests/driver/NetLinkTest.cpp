@@ -325,7 +325,15 @@ TEST_F(NetLink, AnswersLeftInTheSocketCountBeforeTheModuleIsCalledSilent)
         std::string line;
         ASSERT_TRUE(m_emulator.WriteLine(c.silent ? "silent 1" : "silent 0"));
         ASSERT_TRUE(m_emulator.ReadLine(line, 30000));
+        const std::string before = Stats();
         ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        if (c.answered) {
+            // The module has answered before the wait begins, however late
+            // the loaded machine ran it: its answer waits unread, which is
+            // what the wait is to find.
+            const auto until = Steady::now() + std::chrono::seconds(60); // ends a broken run only
+            while (Field(Stats(), "sent") == Field(before, "sent") && Steady::now() < until) {}
+        }
         EXPECT_EQ(m->WaitAllAcked(30000), c.answered);
         EXPECT_EQ(m->GetState(), STAT_CONNECTED) << "the wait ends, the link stays for the caller to give up";
         EXPECT_EQ(m->UsedFrames(), c.answered ? 0 : 1);
@@ -402,7 +410,13 @@ TEST_F(NetLinkRelay, ASearchOnALinkThatIsDownEndsAfterItsPasses)
     const int64_t budget = KestInternal::kDirectedScanPasses * defaults.scanPassMicros;
     EXPECT_LE(m_clock.SleptMicros(), budget);
     EXPECT_GT(m_clock.SleptMicros(), budget - 10000);
-    EXPECT_EQ(*scans, KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass);
+    // The relay counts on its own thread: the last frames the search sent
+    // may not have reached it yet when the search returns.
+    const int sent = KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass;
+    const auto until = Steady::now() + std::chrono::seconds(60); // ends a broken run only
+    while (*scans < sent && Steady::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(*scans, sent);
 }
 
 // A module frame changed on its way (no checksum guards the link) is not

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
@@ -112,13 +113,32 @@ void InstallCleanupHandlers()
     });
 }
 
+// The lock a sweep holds, shared by the test processes on this machine; a
+// forked child shares its parent's hold (an flock goes with the open file).
+constexpr const char* kSweepLockPath = "/run/lock/dz-test-netns-sweep.lock";
+std::atomic<int> g_sweepLock{-1}; // held by this process or a parent it was forked from
+
+int TakeSweepLock()
+{
+    const int fd = open(kSweepLockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+    return fd;
+}
+
 // Namespaces of earlier test processes that were killed outright (nothing
 // runs on SIGKILL): their names carry the owner's process id.
 void RemoveOrphanedNamespaces()
 {
+    // One sweep at a time, and none while a test lays out orphans of its own.
+    const int lock = g_sweepLock.load() >= 0 ? -1 : TakeSweepLock();
     DIR* dir = opendir("/var/run/netns");
-    if (!dir)
+    if (!dir) {
+        if (lock >= 0)
+            close(lock);
         return;
+    }
     std::vector<std::string> orphans;
     while (dirent* e = readdir(dir)) {
         unsigned long pid = 0;
@@ -133,6 +153,8 @@ void RemoveOrphanedNamespaces()
     closedir(dir);
     for (const auto& name : orphans)
         RunCommand({"ip", "netns", "del", name}, true);
+    if (lock >= 0)
+        close(lock);
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions)
@@ -147,6 +169,18 @@ pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* ac
     return pid;
 }
 } // namespace
+
+NetNamespaceSweepLock::NetNamespaceSweepLock() : m_fd(TakeSweepLock())
+{
+    g_sweepLock = m_fd;
+}
+
+NetNamespaceSweepLock::~NetNamespaceSweepLock()
+{
+    g_sweepLock = -1;
+    if (m_fd >= 0)
+        close(m_fd); // lets go of the lock
+}
 
 int RunCommand(const std::vector<std::string>& argv, bool quiet)
 {

@@ -53,6 +53,21 @@ private:
     bool m_created = false;
 };
 
+// Holds off the sweeps of other test processes, which remove the namespaces
+// of processes that died: for a test that lays out such namespaces itself. A
+// child forked meanwhile sweeps under the same hold.
+class NetNamespaceSweepLock {
+public:
+    NetNamespaceSweepLock();
+    ~NetNamespaceSweepLock();
+    NetNamespaceSweepLock(const NetNamespaceSweepLock&) = delete;
+    NetNamespaceSweepLock& operator=(const NetNamespaceSweepLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
 // Runs a command without a shell; returns its exit status (-1 when it could
 // not run). Quiet drops its error output too (clean-ups that may find nothing).
 int RunCommand(const std::vector<std::string>& argv, bool quiet = false);

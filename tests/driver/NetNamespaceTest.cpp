@@ -85,6 +85,9 @@ TEST(NetNamespaceSweep, NamespacesOfADeadProcessAreRemovedByTheNextOne)
     const std::string why = NetNamespacePair::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
+    // The other test processes sweep too: the orphan is this test's to find.
+    const NetNamespaceSweepLock hold;
+    ASSERT_TRUE(hold.Held());
     // A process id that is certainly dead: a child that ended and was reaped.
     const pid_t dead = fork();
     if (dead == 0)

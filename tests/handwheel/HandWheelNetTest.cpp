@@ -116,9 +116,7 @@ protected:
 
     Shown Module()
     {
-        std::string line;
-        EXPECT_TRUE(m_modules.emulator.WriteLine("handset"));
-        EXPECT_TRUE(m_modules.emulator.ReadLine(line, 5000));
+        const std::string line = m_modules.Handset();
         Shown s;
         auto field = [&](const std::string& key) {
             const size_t at = line.find(key + "=");

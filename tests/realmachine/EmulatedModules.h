@@ -139,6 +139,15 @@ struct EmulatedModules {
         return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
     }
 
+    // The emulated hand-set's LED word and display: its answer to "handset".
+    std::string Handset()
+    {
+        std::string line;
+        EXPECT_TRUE(emulator.WriteLine("handset"));
+        EXPECT_TRUE(emulator.ReadLine(line, 30000));
+        return line;
+    }
+
     // Waits until the module answered everything sent to it so far.
     void Sync(uint32_t handle)
     {

@@ -57,9 +57,7 @@ protected:
     // "outputs", "word" or "display" as the emulated hand-set shows it.
     std::string Shown(const std::string& key)
     {
-        std::string line;
-        EXPECT_TRUE(m_modules.emulator.WriteLine("handset"));
-        EXPECT_TRUE(m_modules.emulator.ReadLine(line, 5000));
+        const std::string line = m_modules.Handset();
         const size_t at = line.find(key + "=");
         if (at == std::string::npos)
             return std::string();
@@ -270,7 +268,9 @@ TEST_F(HandsetMatrixNet, AWheelTurnIsSquaredByTheCompensationMatrix)
     std::array<int32_t, 6> start{}, end{};
     ASSERT_NO_FATAL_FAILURE(WheelTenMillimetres(0, 0, start, end));
     EXPECT_NEAR(end[1] - start[1], 20, 2) << "0.002 of 10 mm at 1000 counts a millimetre, as X settled";
-    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, 0.001);
+    // Y's motor holds whole counts wherever the loops settled: Y stays at 0
+    // within the counts allowed above.
+    EXPECT_NEAR(Machine().GetActualPosition()[1], 0.0, (2.0 + 1e-3) / CountsPerMm);
 }
 
 } // namespace

@@ -573,7 +573,8 @@ TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
 }
 
 // Cut for longer than the module's queue lasts: the run ends while the link is
-// still down and does not go on when it comes back.
+// still down, by the limit of the module's queue, not waiting for the link.
+// The cut lasts until the run ends, however late a loaded machine runs it.
 TEST_F(RmrunFaults, ALinkSilentLongerThanTheQueueLastsEndsTheRun)
 {
     ChildProcess rmrun;
@@ -582,12 +583,13 @@ TEST_F(RmrunFaults, ALinkSilentLongerThanTheQueueLastsEndsTheRun)
     std::vector<std::string> lines;
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200));
     m_modules.relay.Set(cut);
-    const bool endedWhileCut = ReadToEnd(rmrun, lines, 5000);
+    const bool endedWhileCut = ReadToEnd(rmrun, lines, 60000);
     m_modules.relay.Set(FaultRelay::Faults{});
     EXPECT_TRUE(endedWhileCut) << "the run waited for the link";
-    ReadToEnd(rmrun, lines, 30000);
     EXPECT_EQ(rmrun.Stop(), 1);
     ExpectLinkFailure(lines);
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("longer than the module's queue lasted"), std::string::npos) << summary;
 }
 
 // A module that restarts knows none of the frames in flight: the run ends
@@ -904,7 +906,8 @@ TEST_F(RmrunFaults, ALinkCutWhileTheStopWaitsForTheModuleEndsTheRun)
 // An emergency stop while the end macro moves or dwells ends the run with
 // the stop's code and text, where the module halted: the run is not
 // completed. The module's time stands still at the chosen point of the
-// macro while the input is set, so the press lands there.
+// macro while the input is set and the host answers it, so the press lands
+// there.
 TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
 {
     std::filesystem::create_directories(m_params.Path() + "/macros");
@@ -924,6 +927,9 @@ TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
         Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
         ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; })) << "the macro's move reached Y" << c.y;
         ASSERT_NO_FATAL_FAILURE(Estop(true));
+        // The host's answer, its feed override of 0, reaches the module while
+        // its time still stands, however late the host runs.
+        ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("override") == 0; })) << "the host did not stop the move";
         ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
         double x = 0, y = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectEmergencyStopEnd(rmrun, x, y));

@@ -62,6 +62,35 @@ RelayImage Image(int32_t x, int32_t y, int32_t width, int32_t height)
     return RelayImage{x, y, width, height, P::WindowBlob(x, y, width, height, rgb.data())};
 }
 
+// A loopback port where nobody listens for as long as this lives: bound to
+// a socket that never listens, so no other socket can take it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
 class RelayConnectionTest : public CertificatesTest {
 protected:
     void SetUp() override
@@ -148,12 +177,10 @@ TEST_F(RelayConnectionTest, RefusedEndpointsLeaveNothingOpen)
 {
     RelaySimulator wrongHost;
     ASSERT_TRUE(wrongHost.Start(s_certs->Cert("wrong"), s_certs->Key("wrong")));
-    int closedPort;
-    {
-        RelaySimulator closed;
-        ASSERT_TRUE(closed.Start(s_certs->Cert("good"), s_certs->Key("good")));
-        closedPort = closed.Port();
-    }
+    // A port closed after use could be taken meanwhile by a server of a test
+    // running beside this one; this one stays bound, never listening.
+    const RefusingPort closed;
+    ASSERT_NE(closed.Port(), 0);
     struct Case {
         const char* what;
         RelayConnection::Endpoint endpoint;
@@ -167,10 +194,7 @@ TEST_F(RelayConnectionTest, RefusedEndpointsLeaveNothingOpen)
          "TLS handshake failed"},
         {"authority not trusted", {"localhost", m_relay.Port(), "", "t", ""}, &m_relay, "TLS handshake failed"},
         {"name does not resolve", {"relay.invalid", 9443, s_certs->Ca(), "t", ""}, nullptr, "getaddrinfo failed"},
-        {"nobody listens",
-         {"127.0.0.1", static_cast<uint16_t>(closedPort), s_certs->Ca(), "t", ""},
-         nullptr,
-         "connect failed"},
+        {"nobody listens", {"127.0.0.1", closed.Port(), s_certs->Ca(), "t", ""}, nullptr, "connect failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
