@@ -6,22 +6,42 @@ void FileWatchRules::Watch(const std::string& path, bool source)
     m_isSource = source;
 }
 
-bool FileWatchRules::Settled(const std::string& path, int64_t nowMicros)
+void FileWatchRules::OnEvent(Event event, const std::string& path, int64_t nowMicros)
 {
-    auto it = m_lastEvent.find(path);
-    const bool settled = it == m_lastEvent.end() || nowMicros - it->second >= SettleMicros;
-    m_lastEvent[path] = nowMicros;
-    // Old entries would only grow the map.
-    for (auto e = m_lastEvent.begin(); e != m_lastEvent.end();)
-        e = nowMicros - e->second >= SettleMicros * 4 ? m_lastEvent.erase(e) : std::next(e);
-    return settled;
+    if (m_mode == Off || event == Event::Other)
+        return;
+    auto [it, added] = m_waiting.try_emplace(path, Burst{event, nowMicros});
+    if (added)
+        return;
+    it->second.lastMicros = nowMicros;
+    // A file created and then written is a new file.
+    if (it->second.event == Event::Written)
+        it->second.event = event;
 }
 
-FileWatchRules::Action FileWatchRules::OnEvent(Event event, const std::string& path, bool busy, int64_t nowMicros)
+std::optional<FileWatchRules::Settled>
+FileWatchRules::TakeSettled(int64_t nowMicros, bool busy, const std::function<bool(const std::string&)>& exists)
 {
-    if (m_mode == Off || m_questionOpen || event == Event::Other)
-        return Action::None;
-    if (!Settled(path, nowMicros))
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (nowMicros - it->second.lastMicros < SettleMicros) {
+            ++it;
+            continue;
+        }
+        const std::string path = it->first;
+        const Event event = it->second.event;
+        it = m_waiting.erase(it);
+        if (!exists(path))
+            continue;
+        const Action action = Decide(event, path, busy);
+        if (action != Action::None)
+            return Settled{path, action};
+    }
+    return std::nullopt;
+}
+
+FileWatchRules::Action FileWatchRules::Decide(Event event, const std::string& path, bool busy)
+{
+    if (m_mode == Off || m_questionOpen)
         return Action::None;
     if (m_swallow && path == m_watched) {
         m_swallow = false;

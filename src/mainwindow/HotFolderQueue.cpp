@@ -4,7 +4,7 @@
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> HotFolderQueue::Scan()
+std::optional<std::string> HotFolderQueue::Scan(const Unsettled& unsettled)
 {
     m_current.clear();
     std::error_code ec;
@@ -14,6 +14,8 @@ std::optional<std::string> HotFolderQueue::Scan()
         if (!it->is_regular_file(typeError))
             continue;
         const std::string path = it->path().string();
+        if (unsettled && unsettled(path))
+            continue; // half written: its last event scans again
         if (!first || path < *first)
             first = path;
     }
@@ -22,7 +24,7 @@ std::optional<std::string> HotFolderQueue::Scan()
     return first;
 }
 
-std::optional<std::string> HotFolderQueue::Next(bool& removed)
+std::optional<std::string> HotFolderQueue::Next(bool& removed, const Unsettled& unsettled)
 {
     removed = true;
     if (!m_current.empty()) {
@@ -31,5 +33,5 @@ std::optional<std::string> HotFolderQueue::Next(bool& removed)
     }
     if (!removed)
         return std::nullopt; // the same file would come again
-    return Scan();
+    return Scan(unsettled);
 }

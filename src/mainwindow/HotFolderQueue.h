@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,10 +11,14 @@ class HotFolderQueue {
 public:
     explicit HotFolderQueue(std::string folder) : m_folder(std::move(folder)) {}
 
-    // The first plain file of the folder by name; none when the folder is empty or missing.
-    std::optional<std::string> Scan();
+    // Files another program may still be writing.
+    using Unsettled = std::function<bool(const std::string& path)>;
+
+    // The first plain file of the folder by name that is not unsettled; none
+    // when the folder holds no such file or is missing.
+    std::optional<std::string> Scan(const Unsettled& unsettled = {});
     // The current file is done: deleted; returns the next one. False in removed when it could not be deleted.
-    std::optional<std::string> Next(bool& removed);
+    std::optional<std::string> Next(bool& removed, const Unsettled& unsettled = {});
     const std::string& Current() const { return m_current; }
 
 private:

@@ -49,6 +49,7 @@
 #include <initializer_list>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -1184,6 +1185,12 @@ protected:
     }
     FileWatch& Watch() { return *m_frame->Watch(); }
     void Later() { m_clock.AdvanceMicros(FileWatchRules::SettleMicros); }
+    // The events noted so far settle and the window's tick acts on them.
+    void Settle()
+    {
+        Later();
+        m_frame->OnTimer1();
+    }
     // A hot folder holding the named files, its first file loaded.
     std::string HotFolder(std::initializer_list<const char*> files)
     {
@@ -1198,6 +1205,11 @@ protected:
         WaitForPreview();
         return hot;
     }
+    // The paths the window loads from now on.
+    void ListLoads()
+    {
+        m_frame->SetLoadListener([this](const std::string& path) { m_loads.push_back(path); });
+    }
     // The loaded program runs to its end and the timer tick sees it.
     void RunToEnd()
     {
@@ -1205,6 +1217,9 @@ protected:
         m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
         m_frame->OnTimer1();
     }
+    // Less than the settle time: the next event continues the burst.
+    void Shortly() { m_clock.AdvanceMicros(FileWatchRules::SettleMicros * 3 / 5); }
+    std::vector<std::string> m_loads;
 };
 
 TEST_F(FileWatchTest, AChangedProgramIsReloadedOnYesOnceForABurstOfNotifications)
@@ -1218,12 +1233,14 @@ TEST_F(FileWatchTest, AChangedProgramIsReloadedOnYesOnceForABurstOfNotifications
     Dialogs().Answer("File change notification", wxID_YES);
     Watch().OnEvent(FileWatchRules::Event::Written, m_path);
     Watch().OnEvent(FileWatchRules::Event::Written, m_path); // the same save, reported twice
+    Settle();
     WaitForPreview();
     EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 3) << "the new text is shown";
 
     Later();
     Dialogs().Answer("File change notification", wxID_NO);
     Watch().OnEvent(FileWatchRules::Event::Written, m_path);
+    Settle();
     EXPECT_FALSE(Session().Owner().IsBusy()) << "No keeps the program as it is";
 }
 
@@ -1239,11 +1256,13 @@ TEST_F(FileWatchTest, ANewFileIsOfferedWithItsPath)
         EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().utf8_string().find(arrived), std::string::npos);
     });
     Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+    Settle();
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), arrived);
     // The loaded program's own path asks nothing.
     Later();
     Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+    Settle();
 }
 
 TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
@@ -1268,6 +1287,32 @@ TEST_F(FileWatchTest, AProgramLoadedByHandLeavesTheQueuedFileWhenItCompletes)
     EXPECT_EQ(Session().Parser().GetFileName(), m_path);
 }
 
+TEST_F(FileWatchTest, TheNextHotFolderFileWaitsUntilItsWriterPaused)
+{
+    const std::string hot = HotFolder({"a.nc"});
+    ASSERT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
+    ListLoads();
+    ASSERT_TRUE(Session().Start());
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    // The next file arrives as the run ends, and is still being written.
+    const std::string next = hot + "/b.nc";
+    std::ofstream(next) << "%\nG0 X1\n";
+    Watch().OnEvent(FileWatchRules::Event::Created, next);
+    m_frame->OnTimer1();
+    EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc")) << "the run completed";
+    EXPECT_TRUE(m_loads.empty()) << "taken while written";
+    Shortly();
+    std::ofstream(next, std::ios::app) << "G0 X2\nM2\n";
+    Watch().OnEvent(FileWatchRules::Event::Written, next);
+    m_frame->OnTimer1();
+    EXPECT_TRUE(m_loads.empty()) << "taken while written";
+
+    Settle();
+    WaitForPreview();
+    EXPECT_EQ(m_loads, std::vector<std::string>{next});
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 4);
+}
+
 TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
 {
     Mode(FileWatchRules::HotFolder, m_folder.Path() + "/missing");
@@ -1281,7 +1326,7 @@ TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
 // the folder while the frame's watcher runs on an active event loop.
 class LiveFolderTest : public FileWatchTest {
 protected:
-    enum class Writer { Copy, InPlace, Rename };
+    enum class Writer { Copy, InPlace, Rename, Append };
 
     void SetUp() override
     {
@@ -1322,6 +1367,9 @@ protected:
         case Writer::Rename:
             command = "mv '" + staged + "' '" + target + "'";
             break;
+        case Writer::Append:
+            command = "cat '" + staged + "' >> '" + target + "'";
+            break;
         }
         ASSERT_EQ(std::system(("sh -c \"" + Escaped(command) + "\"").c_str()), 0) << command;
     }
@@ -1335,15 +1383,15 @@ protected:
         }
         return out;
     }
-    // Events reach the frame through the event loop; waits (bounded only to
-    // end a broken run) for the loaded program to become path with the given
-    // number of lines.
+    // Events reach the frame through the event loop and settle; waits
+    // (bounded only to end a broken run) for the loaded program to become
+    // path with the given number of lines.
     bool Loads(const std::string& path, int lines)
     {
         return FlushGuiUntil(
             [&] {
                 FlushGui(m_frame);
-                m_frame->OnTimer1();
+                Settle();
                 m_frame->LoadHotFolderFile();
                 return !Session().Owner().IsBusy() && Session().Parser().GetFileName() == path &&
                        m_frame->ProgramList().GetItemCount() == lines;
@@ -1449,6 +1497,49 @@ TEST_F(LiveFolderTest, AFaultyProgramKeepsItsFileAndLoadsNothingFurther)
     Later();
     Write(Writer::Copy, dir + "/c.nc", "%\nG0 X1\nM2\n");
     EXPECT_TRUE(Loads(dir + "/b.nc", 9));
+}
+
+// Another process writes a file in pieces, each less than the settle time
+// after the one before: the window acts once, after the last piece, on the
+// whole text.
+TEST_F(LiveFolderTest, AFileWrittenInPiecesIsTakenOnceWholeAfterTheLastPiece)
+{
+    struct Case {
+        int mode;
+        bool changeLoaded; // the loaded program is written, else a new file in the hot folder
+    };
+    const Case cases[] = {{FileWatchRules::Automatic, true}, {FileWatchRules::HotFolder, false}};
+    const char* pieces[] = {"%\nG0 X1\n", "G0 X2\nG0 X3\n", "G0 X4\n", "M2\n"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode));
+        const std::string dir = Watched(c.mode, {"part.nc"});
+        const std::string loaded = dir + "/part.nc";
+        if (c.changeLoaded) {
+            m_frame->LoadNcFile(loaded);
+            WaitForPreview();
+        } else {
+            ASSERT_TRUE(Loads(loaded, 3));
+            RunToEnd(); // the queue waits for the next file
+        }
+        ASSERT_EQ(m_frame->ProgramList().GetItemCount(), 3);
+        const std::string target = c.changeLoaded ? loaded : dir + "/next.nc";
+        Later();
+        m_loads.clear();
+        ListLoads();
+        bool first = true;
+        for (const char* piece : pieces) {
+            Write(first ? Writer::Copy : Writer::Append, target, piece);
+            first = false;
+            FlushGui(m_frame);
+            Shortly();
+            m_frame->OnTimer1();
+            m_frame->LoadHotFolderFile();
+            ASSERT_TRUE(m_loads.empty()) << "taken while written, after " << piece;
+        }
+        EXPECT_TRUE(Loads(target, 6)) << "loaded " << Session().Parser().GetFileName();
+        EXPECT_EQ(m_loads, std::vector<std::string>{target});
+        m_frame->SetLoadListener({});
+    }
 }
 
 // A foam cutter cuts profiles: the import opens the hot-wire dialog.

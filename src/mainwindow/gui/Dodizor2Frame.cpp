@@ -989,7 +989,7 @@ void Dodizor2Frame::OnTimer1()
     }
     if (m_mdi)
         m_mdi->EnableStopButton(m_session->IsMdiActive());
-    m_fileWatch->LoadPendingFile();
+    m_fileWatch->Tick();
     m_directMoves->Poll();
     if (m_machineFunctions->Poll()) {
         // The trail starts where homing left the machine; limits switched

@@ -98,7 +98,7 @@ void FileWatch::OnWatcherEvent(wxFileSystemWatcherEvent& event)
 
 bool FileWatch::Ask(const wxString& caption, const wxString& text)
 {
-    // Events that arrive while the question is open are dropped.
+    // A path that settles while the question is open is dropped.
     m_rules.SetQuestionOpen(true);
     const bool yes = wxMessageBox(text, caption, wxYES_NO | wxCENTRE, &m_host.Window()) == wxYES;
     m_rules.SetQuestionOpen(false);
@@ -108,9 +108,28 @@ bool FileWatch::Ask(const wxString& caption, const wxString& text)
 void FileWatch::OnEvent(FileWatchRules::Event event, const std::string& path)
 {
     m_rules.SetMode(TheGeneralSettings()->WatchFileMode);
+    m_rules.OnEvent(event, path, m_host.TimeSource().NowMicros());
+}
+
+void FileWatch::Tick()
+{
+    m_rules.SetMode(TheGeneralSettings()->WatchFileMode);
+    const auto exists = [](const std::string& path) {
+        std::error_code ec;
+        return fs::exists(path, ec);
+    };
+    // Busy is asked anew for each path: the action before may have started a load.
+    while (const auto settled = m_rules.TakeSettled(m_host.TimeSource().NowMicros(), m_host.IsMachineBusy(), exists))
+        Act(*settled);
+    LoadPendingFile();
+}
+
+void FileWatch::Act(const FileWatchRules::Settled& settled)
+{
     using A = FileWatchRules::Action;
     const std::string watched = m_rules.WatchedFile();
-    switch (m_rules.OnEvent(event, path, m_host.IsMachineBusy(), m_host.TimeSource().NowMicros())) {
+    const std::string& path = settled.path;
+    switch (settled.action) {
     case A::None:
         return;
     case A::Busy:
@@ -144,16 +163,22 @@ void FileWatch::OnEvent(FileWatchRules::Event event, const std::string& path)
     }
 }
 
+HotFolderQueue::Unsettled FileWatch::Unsettled() const
+{
+    return [this](const std::string& path) { return m_rules.Unsettled(path); };
+}
+
 void FileWatch::ScanHotFolder()
 {
     if (m_queue)
-        m_pending = m_queue->Scan();
+        m_pending = m_queue->Scan(Unsettled());
 }
 
 void FileWatch::LoadPendingFile()
 {
     // A load that runs would refuse it: the file waits for the next tick.
-    if (!m_pending || m_host.IsProgramBusy())
+    // One written again meanwhile waits until it settled.
+    if (!m_pending || m_host.IsProgramBusy() || m_rules.Unsettled(*m_pending))
         return;
     const std::string path = *m_pending;
     m_pending.reset();
@@ -171,7 +196,7 @@ void FileWatch::ProgramCompleted(const std::string& program)
     if (fs::path(program).lexically_normal() != fs::path(m_queue->Current()).lexically_normal())
         return;
     bool removed = false;
-    m_pending = m_queue->Next(removed);
+    m_pending = m_queue->Next(removed, Unsettled());
     if (!removed)
         LogMessage(0x13, "hot folder: %s could not be deleted", m_queue->Current().c_str());
     LoadPendingFile();

@@ -35,9 +35,13 @@ public:
     // The program's own next write of the watched file is no outside change.
     void SuppressNextEvent() { m_rules.SuppressNextEvent(); }
 
-    // One event of the watched folder, as the watcher reports it.
+    // One event of the watched folder, as the watcher reports it: noted
+    // until its path settled.
     void OnEvent(FileWatchRules::Event event, const std::string& path);
-    // Idle and timer duty: loads the hot-folder file that waits.
+    // Timer duty: acts on the paths that settled, then loads the hot-folder
+    // file that waits.
+    void Tick();
+    // Loads the hot-folder file that waits.
     void LoadPendingFile();
     // A program run ended without error: when it was the hot folder's current
     // file, that file goes and the next one follows.
@@ -51,7 +55,9 @@ public:
 private:
     void OnWatcherEvent(wxFileSystemWatcherEvent& event);
     bool Ask(const wxString& caption, const wxString& text);
+    void Act(const FileWatchRules::Settled& settled);
     void ScanHotFolder();
+    HotFolderQueue::Unsettled Unsettled() const;
 
     MenuHost& m_host;
     Reimport m_reimport;
