@@ -25,6 +25,7 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
@@ -163,6 +164,17 @@ protected:
                TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); });
     }
 
+    // The stop released and the start-up macro that follows it ended: a
+    // program or a command given while it runs meets "Machine running".
+    bool ReadyAfterTheStartUpMacro()
+    {
+        return TickUntil([&] {
+            const EstopMonitor& estop = m_frame->Estop().Monitor();
+            return Output(EstopMonitor::OutputYellow) && estop.MachineStatus() == EstopMonitor::StatusReady &&
+                   estop.DeferredEstop() == 0 && !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive();
+        });
+    }
+
     void Emulator(const std::string& command) { ASSERT_NO_FATAL_FAILURE(m_modules.Command(command)); }
 
     // Every position the controller module reached so far, tick by tick,
@@ -196,7 +208,7 @@ protected:
     void ConnectHomedAt(const char* line, size_t& reached)
     {
         ASSERT_TRUE(ConnectAtStart());
-        ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+        ASSERT_TRUE(ReadyAfterTheStartUpMacro());
         Machine().State().SetModeBit(9, true);
         ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, line));
         ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
@@ -359,7 +371,7 @@ TEST_F(MainFrameNet, ALostLinkShowsConnectionProblemAndCancelGivesTheModuleUp)
 TEST_F(MainFrameNet, CancelOnTheWarningOfABusyMachineWaitsForItThenTheSimulationTakesOver)
 {
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     Machine().State().SetModeBit(9, true);
     int warningsWhileHeld = -1;
     Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) {
@@ -644,7 +656,7 @@ TEST_F(MainFrameNet, AnEmergencyStopRefusesALineWithoutTheHomingQuestion)
 TEST_F(MainFrameNet, AnEmergencyStopGreysStartToolChangeSpindleAndHoming)
 {
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     TempFolder folder;
     ASSERT_TRUE(folder.Create("estop_controls"));
     const std::string program = folder.Path() + "/line.nc";
@@ -678,7 +690,7 @@ TEST_F(MainFrameNet, AnEmergencyStopGreysStartToolChangeSpindleAndHoming)
 TEST_F(MainFrameNet, AModuleRestartEndsTheRunAndTheMachineIsNotHomedAfterIt)
 {
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     Machine().State().SetModeBit(9, true);
     Machine().Back().QueueSetOutput(RealMachine::HomedOutput, true);
     ASSERT_TRUE(TickUntil([&] { return Output(RealMachine::HomedOutput); }));
@@ -760,7 +772,7 @@ TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
     tool.maxLife = 100;
     TheToolTable().AddTool(tool);
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     Machine().State().SetModeBit(9, true);
 
     const std::string program = folder.Path() + "/spindle.nc";
@@ -1001,7 +1013,7 @@ TEST_F(MainFrameNetPlasma, TorchHeightControlLearnsTheCutVelocityOncePerActivati
         g.ThcDivider = 50; // voltages up to 500 V
     });
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     Machine().State().SetModeBit(9, true);
     Machine().State().SetModeBit(MsbArcOk, true); // the arc burns
     TempFolder folder;
@@ -1103,7 +1115,7 @@ TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
             door = i;
     ASSERT_TRUE(table.AssignKey(door, HotkeyBinding::Keyboard(WXK_F12, 0)));
     ASSERT_TRUE(ConnectAtStart());
-    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
     Machine().State().SetModeBit(9, true);
     const RealMachine* real = Machine().Real();
     ASSERT_NE(real, nullptr);
