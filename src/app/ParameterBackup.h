@@ -42,6 +42,10 @@ public:
         m_standard.SetReloads(std::move(hotkeys), std::move(ioMapping), std::move(logic));
     }
 
+    // The live hot-key table reads an imported section itself; without it
+    // (or when it declines) the section is copied into the table file.
+    void BindHotkeyImport(TableCopySection::Take take) { m_standard.SetHotkeyImport(std::move(take)); }
+
     // Offers the predefined sets and imports the chosen one; false when
     // nothing was chosen or it could not be read.
     // shippedSets: the program's own folder of predefined sets ("" for none).

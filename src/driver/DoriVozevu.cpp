@@ -94,6 +94,7 @@ DoriVozevu::DoriVozevu() : m_layer(nullptr)
         client->MapSharedMemory();
         client->SetMask(0x200);
         client->SetLevel(15);
+        TakeChosenLogOptions(*client);
         SetLogClient(client.get());
         LinkCounters::Attach(reinterpret_cast<uint32_t*>(client->GetStatusBlock()));
         SetLinkLogSink([](int code, const char* text) { LogPrintf(code, "%s", text); }, 15);

@@ -1,9 +1,12 @@
 #include "foundation/Log_Client.h"
 
+#include "foundation/LogFilter.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -166,6 +169,45 @@ Log_Client* GetLogClient()
 void SetLogClient(Log_Client* client)
 {
     g_logClient.store(client, std::memory_order_release);
+}
+
+namespace {
+struct ChosenLogOptions {
+    std::mutex mutex;
+    bool chosen = false;
+    int mask = 0;
+    int level = 0;
+};
+ChosenLogOptions& Chosen()
+{
+    static ChosenLogOptions options;
+    return options;
+}
+} // namespace
+
+void ApplyLogOptions(int mask, int level)
+{
+    LogFilter::SetMask(mask);
+    LogFilter::SetLevel(level);
+    ChosenLogOptions& chosen = Chosen();
+    {
+        const std::lock_guard<std::mutex> lock(chosen.mutex);
+        chosen.chosen = true;
+        chosen.mask = mask;
+        chosen.level = level;
+    }
+    if (Log_Client* ring = GetLogClient())
+        TakeChosenLogOptions(*ring);
+}
+
+void TakeChosenLogOptions(Log_Client& client)
+{
+    ChosenLogOptions& chosen = Chosen();
+    const std::lock_guard<std::mutex> lock(chosen.mutex);
+    if (!chosen.chosen)
+        return;
+    client.SetMask(chosen.mask);
+    client.SetLevel(chosen.level);
 }
 
 void LogPrintf(int code, const char* format, ...)

@@ -86,6 +86,12 @@ private:
 Log_Client* GetLogClient();
 void SetLogClient(Log_Client* client);
 
+// The log options the operator chose: into the log filter, into the ring
+// client when it exists, and kept for a client made later.
+void ApplyLogOptions(int mask, int level);
+// A new ring client takes the options chosen before it was made, if any.
+void TakeChosenLogOptions(Log_Client& client);
+
 // Time stamp plus formatted text into the ring of the process-wide client, when it
 // exists and accepts the code. Lines longer than 255 characters are cut.
 void LogPrintf(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));

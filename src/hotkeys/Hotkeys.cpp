@@ -1,6 +1,7 @@
 #include "hotkeys/Hotkeys.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "hotkeys/HandWheelFactory.h"
 #include "hotkeys/HandWheelKeys.h"
 #include "hotkeys/HandsetInputs.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kCurrentVersion = 3;
+constexpr const char* WrongFormatText =
+    TextMark("The given import file for Hotkeys has a wrong or too old format.\nNo conversiation is possible.");
 constexpr int kKeyEscape = 27;
 constexpr int kKeyF1 = 340;
 constexpr int kKeyF24 = 363;
@@ -260,8 +263,7 @@ bool Hotkeys::Load(ParaFile& file, bool functionButtonsOnly, const Files& files)
     // Check the version before touching the table: a rejected file keeps the
     // current bindings and nothing is written.
     if (version == 0) {
-        m_prompt.Notify(TextCatalog::Translate(
-            "The given import file for Hotkeys has a wrong or too old format.\nNo conversiation is possible."));
+        m_prompt.Notify(TextCatalog::Translate(WrongFormatText));
         return false;
     }
     if (version < 1 || version > kCurrentVersion || source == nullptr)
@@ -279,6 +281,20 @@ bool Hotkeys::Load(ParaFile& file, bool functionButtonsOnly, const Files& files)
     if (!functionButtonsOnly && (versionMissing || keep) && files.hotkeys != nullptr)
         Save(true, *files.hotkeys);
     return true;
+}
+
+bool Hotkeys::ImportSection(ParaFile& section, const Files& files)
+{
+    int32_t version = 0;
+    if (Parameters::GetInt(section, "HK_File_Version", version) && (version < 1 || version > kCurrentVersion)) {
+        // Too new is as unreadable as too old: the operator learns why nothing came.
+        m_prompt.Notify(TextCatalog::Translate(WrongFormatText));
+        return true;
+    }
+    // Written here once, whatever the layout; the section is no table file.
+    if (!Load(section, false, Files{}))
+        return true;
+    return files.hotkeys == nullptr || Save(true, *files.hotkeys);
 }
 
 void Hotkeys::LoadCurrent(ParaFile& file, bool functionButtonsOnly)

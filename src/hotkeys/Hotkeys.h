@@ -68,6 +68,11 @@ public:
     // --- file ---
     // Writes the current layout into `file` and then to disk.
     bool Save(bool clearFirst, ParaFile& file);
+    // A settings archive's section, read as an import file (an old layout is
+    // version 2 whatever keys it lacks) and stored in files.hotkeys. A
+    // version it cannot read is told and changes nothing, in memory or on
+    // disk. False only when the file could not be written.
+    bool ImportSection(ParaFile& section, const Files& files);
     // Reads the current or an old layout; false when the file was rejected
     // (the bindings are then untouched and nothing is written).
     bool Load(ParaFile& file, bool functionButtonsOnly, const Files& files);

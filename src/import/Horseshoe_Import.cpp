@@ -295,14 +295,19 @@ bool Horseshoe_Import::Import(void* /*parent*/)
                            {"line " + std::to_string(i + 1) + ", " + geometry.LastSkip()}));
     }
 
+    // The copy has lost its spindle stops and its end: only the hole job
+    // written behind it brings them back, so no hole, no program.
+    if (!m_processor.HasGeometry())
+        return Fail(Tr("The hole job cannot be imported: %s.",
+                       {holes == 0 ? Tr("its list names no hole")
+                                   : Tr("none of its %s holes could be built (their types have no size set)",
+                                        {std::to_string(holes)})}));
+
     std::string reason;
     if (!NcFileOutput::Write(m_ncFileName, copy, false, reason))
         return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));
     m_view.SetModelOffset(XyzVector(m_offsetX, m_offsetY, 0));
 
-    // Without a hole the milling program stands alone.
-    if (!m_processor.HasGeometry())
-        return true;
     // The hole list is the drawing the program may not outgrow by far.
     std::string fileName = m_inputPath;
     const WriteOutcome outcome = WriteProgram(m_processor, m_basePath, true, fileName, reason);

@@ -76,6 +76,15 @@ void FrameOverrides::SetThcOverride(double percent)
     Apply(RightOverrideSpindle, m_thcOverride, percent, false, GUI_Handler::KeyThcOverride, &BackEnd::SetThcOverride);
 }
 
+void FrameOverrides::SetThcAs100()
+{
+    if (!m_rights || !m_rights(RightOverrideSpindle))
+        return;
+    if (BackEnd* backEnd = Active())
+        backEnd->ResetSpindleOverride();
+    SetThcOverride(100.0);
+}
+
 void FrameOverrides::IncreaseThcOverride()
 {
     if (m_thcOverride < MaxThc)

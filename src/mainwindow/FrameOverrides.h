@@ -22,6 +22,9 @@ public:
     void SetFeedOverride(double percent);
     void SetSpindleOverride(double percent);
     void SetThcOverride(double percent);
+    // "Set as 100%": the torch voltage at the present override becomes the
+    // voltage at 100 %, then the override goes back to 100.
+    void SetThcAs100();
     // A machine attached later takes the overrides as they stand.
     void SendAll();
     double GetFeedOverride() const { return m_feedOverride; }

@@ -41,11 +41,6 @@ constexpr int AutoHomingDoneInput = 81;
 // "Homing completed", for the machine's outside.
 constexpr int HomedOutput = 27;
 
-std::string NotReadyText(int status)
-{
-    return FormatString("The machine is not ready (status %d).", status);
-}
-
 int LineCountOf(const TextControl* text)
 {
     int first = 0, last = 0;
@@ -402,6 +397,15 @@ bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
         return true;
     m_view.Print(NotReadyText(status));
     return false;
+}
+
+std::string ProgramSession::NotReadyText(int status) const
+{
+    // The machine names its reason; a status it has no error for keeps its number.
+    const int code = status == ReadyCheck::Demo ? 0 : m_machine->GetSafetyError();
+    if (code != 0)
+        return ErrorTable().Text(Error_t(code));
+    return FormatString(TextCatalog::Translate("The machine is not ready (status %d).").c_str(), status);
 }
 
 bool ProgramSession::CheckHoming()

@@ -164,6 +164,7 @@ public:
     bool CheckReady(bool allowMaintenance, bool allowDoorOpen);
     // Homed, homing optional, or the operator's answer to the homing question.
     bool CheckHoming();
+    std::string NotReadyText(int status) const;
 
 private:
     bool Permits(int right) const { return !m_prompts.permits || m_prompts.permits(right); }

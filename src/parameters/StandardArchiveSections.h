@@ -22,6 +22,8 @@ public:
     void RegisterWith(ParameterArchive& archive);
     // The live owners' reloads, so an import takes effect at once.
     void SetReloads(std::function<void()> hotkeys, std::function<void()> ioMapping, std::function<void()> logic);
+    // The live hot-key table reads an imported section itself.
+    void SetHotkeyImport(TableCopySection::Take take) { m_hotkeys.SetTake(std::move(take)); }
 
 private:
     MachineParametersSection m_machine;

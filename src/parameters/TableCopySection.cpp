@@ -21,6 +21,9 @@ void TableCopySection::Export(ParaFile& archive, bool withModules)
 
 bool TableCopySection::Import(ParaFile& body, bool withModules)
 {
+    if (m_take)
+        if (const std::optional<bool> taken = m_take(body))
+            return *taken;
     bool written = false;
     {
         std::lock_guard<std::mutex> lock(m_table.Guard());

@@ -3,6 +3,7 @@
 #include "parameters/ArchiveSection.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 // A group whose owner keeps its whole table file as lines: exported and
@@ -20,6 +21,10 @@ public:
     bool Import(ParaFile& body, bool withModules) override;
     // Runs after every import, with the table's new lines in memory.
     void SetReload(std::function<void()> reload) { m_reload = std::move(reload); }
+    // An owner that reads the section itself and writes its own table: its
+    // answer is the import's result; none leaves the section to the copy.
+    using Take = std::function<std::optional<bool>(ParaFile& body)>;
+    void SetTake(Take take) { m_take = std::move(take); }
 
 private:
     bool Kept(std::string_view line, bool withModules) const;
@@ -27,4 +32,5 @@ private:
     ParaFile& m_table;
     std::function<bool(std::string_view key)> m_isModuleKey;
     std::function<void()> m_reload;
+    Take m_take;
 };

@@ -158,6 +158,8 @@ public:
     void EnableModbus(bool on) override;
     void SetFeedOverride(double percent) override;
     void SetSpindleOverride(double percent) override;
+    // The torch height rides on the spindle override's command.
+    void SetThcOverride(double percent) override { SetSpindleOverride(percent); }
     void ResetSpindleOverride() override;
     double GetFeedOverride() const override { return m_feedOvr.load(); }
     double GetSpindleOverride() const override { return m_spindleOvr.load(); }

@@ -35,7 +35,11 @@ bool RelayConnection::ConnectAndHello(std::string& error)
         m_originX = m_originY = m_originWidth = m_originHeight = 0;
     }
     m_lastImageMicros = 0;
-    m_fileBusy = false;
+    {
+        std::lock_guard<std::mutex> files(m_fileLock);
+        m_fileBusy = false;
+        m_waitingFiles.clear();
+    }
     if (!m_stream.Connect(m_endpoint.host, m_endpoint.port, m_endpoint.caFile, SendTimeoutMs, error)) {
         Disconnect();
         return false;
@@ -314,8 +318,8 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
             m_files->FileRequested();
         break;
     case RelayProtocol::MsgFileToClient:
-        // Files come in only while the operator lets the supporter take control.
-        if (m_files && m_controlAllowed)
+        // The operator decides on each file in the save dialog.
+        if (m_files)
             TakeFile(payload);
         break;
     case RelayProtocol::MsgInputEvent:
@@ -328,22 +332,40 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
 
 void RelayConnection::TakeFile(const std::vector<uint8_t>& payload)
 {
-    // Not even unpacked while the operator still deals with the last one.
-    if (m_fileBusy) {
-        LogMessage(LogUserActions | LogError,
-                   "RS: file from the supporter refused: the last one is not dealt with yet");
+    const auto full = [this] {
+        std::lock_guard<std::mutex> lock(m_fileLock);
+        return m_fileBusy && m_waitingFiles.size() >= MaxWaitingFiles;
+    };
+    // Not even unpacked when no room is left for it.
+    if (full()) {
+        LogMessage(LogUserActions | LogError, "RS: file from the supporter refused: %zu files wait for the operator",
+                   MaxWaitingFiles);
         return;
     }
     auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
     if (!file)
         return;
-    m_fileBusy = true;
+    {
+        std::lock_guard<std::mutex> lock(m_fileLock);
+        if (m_fileBusy) {
+            m_waitingFiles.push_back(std::move(*file));
+            return;
+        }
+        m_fileBusy = true;
+    }
     m_files->FileReceived(std::move(*file));
 }
 
-void RelayConnection::FileHandled()
+std::optional<RelayProtocol::File> RelayConnection::FileHandled()
 {
-    m_fileBusy = false;
+    std::lock_guard<std::mutex> lock(m_fileLock);
+    if (m_waitingFiles.empty()) {
+        m_fileBusy = false;
+        return std::nullopt;
+    }
+    RelayProtocol::File next = std::move(m_waitingFiles.front());
+    m_waitingFiles.pop_front();
+    return next;
 }
 
 void RelayConnection::MarkReady()

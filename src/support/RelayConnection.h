@@ -2,11 +2,13 @@
 
 #include "support/HeldRemoteInput.h"
 #include "support/RelayLink.h"
+#include "support/RelayProtocol.h"
 #include "support/TlsStream.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -59,9 +61,12 @@ public:
     // error is PackFailed when the data could not be packed.
     bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
     static constexpr const char* PackFailed = "file not packed";
-    // The file handed to the file handler has been saved or turned down: the
-    // next file from the viewer may come. Any thread.
-    void FileHandled();
+    // The file handed to the file handler has been saved or turned down:
+    // the next file that waited, which the caller hands to the handler, or
+    // none, and the next to come goes to the handler at once. Any thread.
+    std::optional<RelayProtocol::File> FileHandled();
+    // Files kept for the operator while one is with the handler; more are dropped.
+    static constexpr size_t MaxWaitingFiles = 2;
     // The operator's consent to remote control; off until given.
     void AllowControl(bool allowed);
     bool ControlAllowed() const;
@@ -107,8 +112,10 @@ private:
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_controlAllowed{false};
-    // A file is with the handler: one at a time, so the viewer cannot pile up files.
-    std::atomic<bool> m_fileBusy{false};
+    // A file is with the handler: one at a time, the next few wait for it.
+    std::mutex m_fileLock;
+    bool m_fileBusy = false;
+    std::deque<RelayProtocol::File> m_waitingFiles;
     std::atomic<int64_t> m_lastImageMicros{0}; // 0: no image on this connection yet
 
     std::mutex m_inputLock; // one injection (or release) at a time, from any thread

@@ -10,8 +10,9 @@ class RelayConnection;
 class RelayFileHandler {
 public:
     virtual ~RelayFileHandler() = default;
-    // A checked file: cleaned name, 1 to 50 MiB of data. No further file is
-    // taken until the connection's FileHandled says this one is dealt with.
+    // A checked file: cleaned name, 1 to 50 MiB of data. The next file is
+    // handed on only once the connection's FileHandled hears this one is
+    // dealt with.
     virtual void FileReceived(RelayProtocol::File file) = 0;
     // The viewer asks for a file from the operator.
     virtual void FileRequested() = 0;

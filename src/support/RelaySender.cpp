@@ -2,11 +2,13 @@
 
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "support/RelayLink.h"
 #include "support/RelayProtocol.h"
 
 #include <atomic>
 #include <string>
+#include <system_error>
 
 namespace {
 constexpr int LogCode = LogUserActions | LogDebug;
@@ -27,12 +29,19 @@ RelaySender::~RelaySender()
     Stop();
 }
 
-bool RelaySender::Start()
+bool RelaySender::Start(std::string& error)
 {
+    error.clear();
     if (m_worker.joinable())
         return false;
     m_stop = false;
-    m_worker = std::thread(&RelaySender::Run, this);
+    try {
+        m_worker = std::thread(&RelaySender::Run, this);
+    } catch (const std::system_error& e) {
+        LogMessage(LogUserActions | LogMessageLevel, "RS: sender thread not started: %s", e.what());
+        error = TextMark("SendThread Create() failed");
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class Clock;
@@ -26,8 +27,14 @@ public:
     RelaySender(const RelaySender&) = delete;
     RelaySender& operator=(const RelaySender&) = delete;
 
-    // Starts the worker; false when it is already running.
-    bool Start();
+    // Starts the worker; false when it is already running, or, with the text
+    // in error, when no thread could be made for it.
+    bool Start(std::string& error);
+    bool Start()
+    {
+        std::string error;
+        return Start(error);
+    }
     // Replaces a frame the worker has not taken yet; an empty frame is ignored.
     void Submit(CaptureFrame frame);
     // Ends a blocked send at once and joins the worker; may be called again.

@@ -10,7 +10,7 @@ RelayStream::RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::
 {
     if (m_files)
         m_files->SetConnection(&m_connection);
-    m_sender.Start();
+    m_sender.Start(m_startError);
 }
 
 RelayStream::~RelayStream()

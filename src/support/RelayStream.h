@@ -6,6 +6,7 @@
 #include "support/RemoteStream.h"
 
 #include <memory>
+#include <string>
 
 // A session's stream through the relay: the TLS connection and the sender
 // thread that feeds it, started on construction.
@@ -19,6 +20,7 @@ public:
     void Submit(CaptureFrame frame) override;
     void AllowControl(bool allowed) override;
     void Stop() override;
+    std::string StartError() const override { return m_startError; }
     RelayConnection& Connection() { return m_connection; }
 
 private:
@@ -26,4 +28,5 @@ private:
     std::unique_ptr<RelayInputInjector> m_injector;
     RelayConnection m_connection;
     RelaySender m_sender;
+    std::string m_startError;
 };

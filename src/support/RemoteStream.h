@@ -2,6 +2,8 @@
 
 #include "support/CaptureFrame.h"
 
+#include <string>
+
 // The picture stream of a running session to the supporter's viewer.
 class RemoteStream {
 public:
@@ -11,4 +13,6 @@ public:
     virtual void AllowControl(bool allowed) = 0;
     // Ends the stream; returns when nothing of it runs any more.
     virtual void Stop() = 0;
+    // Why the stream could not start (in English, for the catalogue); empty when it runs.
+    virtual std::string StartError() const { return {}; }
 };

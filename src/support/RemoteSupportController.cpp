@@ -1,5 +1,7 @@
 #include "support/RemoteSupportController.h"
 
+#include <system_error>
+
 RemoteSupportController::RemoteSupportController(RemoteSupportSession& session, StreamFactory factory, Post post,
                                                  std::function<void()> changed)
     : m_session(session), m_factory(std::move(factory)), m_post(std::move(post)), m_changed(std::move(changed)),
@@ -77,7 +79,21 @@ void RemoteSupportController::Start()
             m_pin = info.pin;
             m_expiresAt = info.expires_at_utc;
             m_messages.clear();
-            m_stream = m_factory ? m_factory(info) : nullptr;
+            std::string failure;
+            try {
+                m_stream = m_factory ? m_factory(info) : nullptr;
+                if (m_stream)
+                    failure = m_stream->StartError();
+            } catch (const std::system_error& e) {
+                failure = e.what();
+            }
+            if (!failure.empty()) {
+                // No stream without its sender: the session the server opened goes again.
+                m_stream.reset();
+                m_messages += m_translate ? m_translate(failure) : failure;
+                EndSession(true);
+                return;
+            }
             if (m_stream)
                 m_stream->AllowControl(m_controlAllowed);
             m_changed();
@@ -133,14 +149,20 @@ void RemoteSupportController::End()
 {
     if (m_state == State::Idle || m_state == State::Ending)
         return;
+    EndSession(false);
+}
+
+void RemoteSupportController::EndSession(bool keepMessages)
+{
     StopStream();
     m_state = State::Ending;
     m_changed();
-    Queue([this] {
+    Queue([this, keepMessages] {
         m_session.Stop();
-        Answer([this] {
+        Answer([this, keepMessages] {
             GoIdle();
-            m_messages.clear();
+            if (!keepMessages)
+                m_messages.clear();
             m_changed();
         });
     });

@@ -32,6 +32,8 @@ public:
     RemoteSupportController& operator=(const RemoteSupportController&) = delete;
 
     void Start();
+    // Turns an English text of the stream into the operator's language.
+    void SetTranslator(std::function<std::string(const std::string&)> translate) { m_translate = std::move(translate); }
     void Poll();
     void Extend();
     void End();
@@ -52,12 +54,15 @@ private:
     // Hands a result to the GUI thread unless this controller has gone.
     void Answer(std::function<void()> call);
     void StopStream();
+    // Ends the session; keepMessages: what went wrong stays shown.
+    void EndSession(bool keepMessages);
     void GoIdle();
 
     RemoteSupportSession& m_session;
     const StreamFactory m_factory;
     const Post m_post;
     const std::function<void()> m_changed;
+    std::function<std::string(const std::string&)> m_translate;
     const std::shared_ptr<RemoteSupportController*> m_self; // the posted calls' weak way back
 
     State m_state = State::Idle;

@@ -13,8 +13,10 @@
 #include "driver/KestInternal.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Log_Client.h"
 #include "foundation/MessageListStore.h"
 #include "handwheel/HandWheel.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
@@ -958,6 +960,11 @@ TEST_F(AppStartupTest, TheStoredLogOptionsFilterTheLogFromTheStart)
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     EXPECT_EQ(LogFilter::GetMask(), 4112);
     EXPECT_EQ(LogFilter::GetLevel(), 5);
+    // The driver's ring, whose client the hardware makes after the stored data were read.
+    const Log_Client* ring = GetLogClient();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetMask(), 4112);
+    EXPECT_EQ(ring->GetLevel(), 5);
     LogMessage(0x1005, "an offsets line at level 5");
     LogMessage(0x1006, "an offsets line at level 6");
     Close(startup);
@@ -1816,6 +1823,71 @@ int ActionNamed(Hotkeys& table, const std::string& name)
 }
 
 } // namespace
+
+// The hot keys of a settings archive through File > Import Settings: an old
+// layout (no version, no "ExtraFile") is read as the archive gives it and
+// stored in the current layout; a version the program cannot read is told
+// and leaves the table and "Hotkeys.txt" as they were.
+TEST_F(AppStartupTest, TheHotKeysOfASettingsArchiveAreTakenAsTheArchiveGivesThem)
+{
+    StoreMainWindow(false);
+    // The administrator, who may change the hot keys, logs in at the start.
+    std::ofstream(Root() / "config/dodizor2/Users.txt") << "LastUser=2\n";
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    m_beforeMachineStart = [] {
+        Dialogs().Expect("Login", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+        Dialogs().Expect("Reset Password", [](wxDialog& d) {
+            auto& password = dynamic_cast<ChgPwdDialog&>(d);
+            password.NewField()->ChangeValue("machine");
+            password.RepeatField()->ChangeValue("machine");
+            GuiAct::Press(password, wxID_OK);
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    Hotkeys& table = frame.HotkeyTable();
+    const int increment = ActionNamed(table, "Increment FeedOverride");
+    ASSERT_GE(increment, 0);
+    ASSERT_LE(increment, 118) << "an action the old layout has";
+    const std::string archive = (Root() / "keys.ini").string();
+    const std::string stored = (Root() / "config/dodizor2/Hotkeys.txt").string();
+    // told: the text of a message box the import shows; none expected when null.
+    const auto import = [&](const std::string& section, std::string* told = nullptr) {
+        std::ofstream(archive) << "[Hotkeys]\n" << section;
+        Dialogs().Answer("Import Parameters", wxID_OK, [&archive](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(archive);
+            d.SetSectionBoxes(ParameterSections::Hotkeys);
+        });
+        if (told)
+            Dialogs().Answer("Hotkeys", wxID_OK, [told](wxDialog& box) {
+                *told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+            });
+        Choose(frame, MainMenuBar::Item::ImportSettings);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+    };
+    char index[8];
+    std::snprintf(index, sizeof index, "_%02d", increment);
+    const std::string i = index;
+    import("HK_SignalType" + i + "=2\nHotkey_Code" + i + "=345\nHotkey_Mask" + i + "=0\nHotkey_Char" + i + "=F6\n");
+    HotkeyBinding bound;
+    ASSERT_TRUE(table.GetBinding(increment, 0, bound)) << "the archive's key is not in the table";
+    EXPECT_EQ(bound.m_code, 345);
+    std::vector<std::string> lines = ReadLines(stored);
+    EXPECT_NE(FindFrom(lines, "HK_File_Version=3"), -1);
+    EXPECT_NE(FindFrom(lines, "HK_Actnum_00=" + std::to_string(increment)), -1);
+
+    for (const char* version : {"0", "4"}) {
+        SCOPED_TRACE(version);
+        std::string told;
+        import(std::string("HK_File_Version=") + version + "\nHK_Actnum_00=0\nHK_Type_00=4\nHK_Key_00=1\n", &told);
+        EXPECT_NE(told.find("wrong or too old format"), std::string::npos) << told;
+        EXPECT_EQ(ReadLines(stored), lines) << "the stored keys were replaced";
+        EXPECT_EQ(table.GetBindingCount(increment), 1);
+    }
+    Close(startup);
+}
 
 // An override slider the operator clicked keeps no keyboard focus: the arrow
 // keys after the click jog, as the shipped keys say, and leave the override

@@ -12,6 +12,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableTableFile.h"
 #include "support/gui/GuiTest.h"
 
 #include <wx/dialog.h>
@@ -157,6 +158,25 @@ TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker
     const std::string stored = ReadAll(m_settingsPath);
     EXPECT_NE(stored.find("BMP_workpieceX=20"), std::string::npos) << stored;
     EXPECT_NE(stored.find("Other=1"), std::string::npos);
+}
+
+// Settings that could not be stored are told; the conversion goes on with them.
+TEST_F(ImageParserTest, SettingsThatCannotBeStoredAreToldAndTheConversionGoesOn)
+{
+    MachineForConversion();
+    const std::string picture = Save("logo.png", wxBITMAP_TYPE_PNG);
+    const UnwritableTableFile unwritable(m_settings, "GuiSettings.txt");
+    ASSERT_TRUE(unwritable.IsOpen());
+    ImageParser parser(picture, m_settings, m_clock);
+    ASSERT_EQ(parser.CheckFile(), 100);
+    Dialogs().Expect(DialogTitle, [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    std::string told;
+    Dialogs().Answer("Import file", wxID_OK,
+                     [&told](wxDialog& d) { told = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+    ASSERT_TRUE(parser.Import(Frame())) << parser.LastError();
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "nothing told";
+    EXPECT_NE(told.find("could not be saved to " + unwritable.Path()), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/logo.nc"));
 }
 
 // A transparent pixel is background whatever colour it hides: a picture

@@ -29,6 +29,7 @@
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/UnwritableFolder.h"
+#include "support/UnwritableTableFile.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
@@ -715,6 +716,19 @@ TEST_F(FileMenuTest, APlotsLabelIsLeftOutAndNotDrawn)
         EXPECT_EQ(program.find(word), std::string::npos) << word << "\n" << program;
 }
 
+// A shoe model of two facets spanning (-5, -10, 0) to (45, 30, 10).
+void WriteShoeModel(const std::string& path)
+{
+    std::ofstream(path) << "solid shoe\n"
+                           " facet normal 0 0 1\n  outer loop\n"
+                           "   vertex -5 -10 0\n   vertex 45 -10 10\n   vertex 45 30 10\n"
+                           "  endloop\n endfacet\n"
+                           " facet normal 0 0 1\n  outer loop\n"
+                           "   vertex -5 -10 0\n   vertex 45 30 10\n   vertex -5 30 0\n"
+                           "  endloop\n endfacet\n"
+                           "endsolid shoe\n";
+}
+
 // A hole list with its milling program and model beside it: no other filter
 // takes it, the hole-job import writes the program, the program loads and the
 // model lies in the tool-path view with its lower left corner at the origin.
@@ -746,15 +760,7 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
                                     "*** SpikeHole *** Type: 0, X: 10, Y: 10, Height: 8\n"
                                     "*** StudHole *** Type: 1, X: 30, Y: 15, Height: 9\n";
     std::ofstream(base + ".din") << "%\nG90 G64 P0.05\nG00 X0 Y0\nG01 Z-1 F1000\nG01 X20\nM30\n";
-    // Two facets spanning (-5, -10, 0) to (45, 30, 10).
-    std::ofstream(base + ".stl") << "solid shoe\n"
-                                    " facet normal 0 0 1\n  outer loop\n"
-                                    "   vertex -5 -10 0\n   vertex 45 -10 10\n   vertex 45 30 10\n"
-                                    "  endloop\n endfacet\n"
-                                    " facet normal 0 0 1\n  outer loop\n"
-                                    "   vertex -5 -10 0\n   vertex 45 30 10\n   vertex -5 30 0\n"
-                                    "  endloop\n endfacet\n"
-                                    "endsolid shoe\n";
+    WriteShoeModel(base + ".stl");
     // The window takes its hole-job display and puts back its stored size.
     std::map<std::string, std::string> usersFile;
     m_frame->BindSpecialGuiMode({[&](const std::string& key) { return usersFile[key]; },
@@ -800,6 +806,35 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     EXPECT_TRUE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled()) << "the job previews cleanly";
     view.RenderToImage(); // the first request only primes the view
     SaveImage(view.RenderToImage(), "mainwindow_hole_job_import");
+}
+
+// A hole job of which no hole can be built is refused with the reason and
+// writes nothing: its milling program, which has lost its spindle stop and
+// its end in the copy, would leave the spindle turning.
+TEST_F(FileMenuTest, AHoleJobWithoutABuildableHoleIsRefusedWithTheReason)
+{
+    const std::string base = m_folder.Path() + "/bare";
+    std::ofstream(base + ".din") << "%\nG90 G64 P0.05\nM03 S12000\nG00 X0 Y0\nG01 Z-1 F1000\nG01 X20\nM05\nM30\n";
+    WriteShoeModel(base + ".stl");
+    struct Case {
+        const char* holes;
+        const char* reason;
+    } cases[] = {
+        {"*** Nailhole *** X: 12 , Y: 3, Height: 8\n", "its list names no hole"},
+        {"*** StudHole *** Type: 7, X: 10, Y: 10, Height: 8\n", "none of its 1 holes could be built"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holes);
+        std::ofstream(base + ".txt") << "shoe 2\n" << c.holes;
+        std::string shown;
+        Dialogs().Answer("Import file", wxID_OK,
+                         [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        m_frame->FileMenu().ImportDrawing(base + ".txt");
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(base + ".nc"));
+        EXPECT_EQ(Session().Parser().GetFileName(), "");
+    }
 }
 
 // A drawing of head, count pieces and tail.
@@ -1173,6 +1208,26 @@ TEST_F(FileMenuTest, CamerasWithTheModuleOffOfferToSwitchItOnForTheNextStart)
     EXPECT_NE(ReadText(GuiSettingsFile.GetName()).find("CAMSUPPORT=1"), std::string::npos);
 }
 
+// A switch that could not be stored would not hold at the restart: the
+// operator is told so, and no restart is asked for.
+TEST_F(FileMenuTest, ACameraSwitchThatCannotBeStoredIsToldAndNotTaken)
+{
+    {
+        const UnwritableTableFile unwritable(GuiSettingsFile, "GuiSettings.txt");
+        ASSERT_TRUE(unwritable.IsOpen());
+        Dialogs().Answer("Camera module", wxID_YES);
+        std::string told;
+        Dialogs().Answer("Camera module", wxID_OK,
+                         [&told](wxDialog& d) { told = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        Choose(MainMenuBar::Item::Camera);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find("could not be saved to " + unwritable.Path()), std::string::npos) << told;
+        EXPECT_EQ(told.find("restart"), std::string::npos) << told;
+        EXPECT_FALSE(TheGuiParameters().camSupport);
+    }
+    ASSERT_TRUE(GuiSettingsFile.Open(m_folder.Path() + "/gui.txt"));
+}
+
 // The folder watch by "WatchFileMode", with the events as the watcher reports them.
 class FileWatchTest : public FileMenuTest {
 protected:
@@ -1263,6 +1318,23 @@ TEST_F(FileWatchTest, ANewFileIsOfferedWithItsPath)
     Later();
     Watch().OnEvent(FileWatchRules::Event::Created, arrived);
     Settle();
+}
+
+// A file waiting in the hot folder at start is loaded by the idle step that
+// follows the start-up checks, not by a timer tick before them.
+TEST_F(FileWatchTest, AFileWaitingAtStartWaitsForTheIdleStepAfterTheStartChecks)
+{
+    const std::string hot = m_folder.Path() + "/hot";
+    std::filesystem::create_directory(hot);
+    std::ofstream(hot + "/a.nc") << "%\nG0 X1\nM2\n";
+    Mode(FileWatchRules::HotFolder, hot);
+    Watch().RetargetToSetting();
+    Settle();
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), "") << "loaded before the start-up checks";
+    m_frame->LoadHotFolderFile();
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
 }
 
 TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)

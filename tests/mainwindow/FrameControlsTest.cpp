@@ -250,7 +250,7 @@ TEST_F(FrameControlsTest, FunctionButtonsShowTheirHotkeyActionAndRunIt)
 }
 
 // The window with the program's archive sections, the hot-key table
-// reloaded on import as the program does.
+// reading an imported section as the program does.
 class FrameControlsArchiveTest : public FrameControlsTest {
 protected:
     void SetUp() override
@@ -258,12 +258,7 @@ protected:
         FrameControlsTest::SetUp();
         if (IsSkipped())
             return;
-        m_sections.SetReloads(
-            [this] {
-                Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
-                m_frame->HotkeyTable().Load(HotkeysFile, false, files);
-            },
-            {}, {});
+        m_sections.SetHotkeyImport([this](ParaFile& section) { return m_frame->ImportHotkeySection(section); });
         m_sections.RegisterWith(m_archive);
         m_frame->UseParameterArchive(m_archive);
     }

@@ -43,15 +43,18 @@
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/StreamingMachine.h"
+#include "realmachine/ThcScale.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/tglbtn.h>
@@ -638,13 +641,12 @@ TEST_F(MainFrameNet, AnEmergencyStopRefusesALineWithoutTheHomingQuestion)
     Emulator("press 1");
     ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1 && Output(EstopMonitor::OutputRed); }));
 
+    // The reason in the machine's own words, not a status number.
+    const std::string reason = "emergency stop switch triggered";
+    const int before = MessagesSaying(reason);
     ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X1"));
-    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
-    ASSERT_NE(messages, nullptr);
-    ASSERT_TRUE(TickUntil([&] {
-        const int n = messages->GetItemCount();
-        return n > 0 && messages->GetItemText(n - 1) == "The machine is not ready (status 1).";
-    }));
+    ASSERT_TRUE(TickUntil([&] { return MessagesSaying(reason) > before; }));
+    EXPECT_EQ(MessagesWith("(status 1)"), 0);
     EXPECT_FALSE(m_frame->IsMachineBusy());
     Emulator("press 0");
     ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
@@ -983,7 +985,7 @@ TEST_F(MainFrameNet, HomeAllRunsInAnEmergencyStopThatSharesTheServoReadyPin)
     auto* home = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON14", m_frame));
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(TickUntil([&] { return home->IsEnabled(); })) << "Home all greyed";
-    const std::string refusal = "The machine is not ready (status 1).";
+    const std::string refusal = "emergency stop switch triggered";
     const int refusedBefore = MessagesSaying(refusal);
     const std::string done = "Homing completed";
     const int doneBefore = MessagesSaying(done);
@@ -1044,6 +1046,70 @@ TEST_F(MainFrameNetPlasma, TorchHeightControlLearnsTheCutVelocityOncePerActivati
         EXPECT_EQ(value, before) << "the velocity of the cut, as the controller reads it";
     }
     EXPECT_LT(told[1].first, told[0].first) << "each activation's own cut: F450 after F600";
+}
+
+// The torch-height slider reaches the controller as its spindle override,
+// and "Set as 100%" makes the voltage at the present override the new target
+// at 100 %.
+TEST_F(MainFrameNetPlasma, TheTorchHeightOverrideReachesTheControllerAndSetAs100RescalesTheVoltage)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.MachineType = 5;
+        g.ThcDivider = 50;
+    });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+    Machine().State().SetModeBit(9, true);
+    // The target voltage of the cut: 120 V, kept when the control goes off
+    // at the line's end (in automatic mode the measured voltage would replace it).
+    auto* autoVolt = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", m_frame));
+    ASSERT_NE(autoVolt, nullptr);
+    autoVolt->SetValue(false);
+    wxCommandEvent unticked(wxEVT_CHECKBOX, autoVolt->GetId());
+    unticked.SetEventObject(autoVolt);
+    unticked.SetInt(0);
+    autoVolt->ProcessWindowEvent(unticked);
+    for (const char* line : {"#981=120", "M46"}) {
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, line));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+    }
+    constexpr int SpindleOverrideRecord = 16, ParameterRecord = 22;
+    auto last = [&](int type, int parameter) -> std::optional<int32_t> {
+        std::optional<int32_t> value;
+        for (const auto& [t, data] : ReceivedRecords()) {
+            if (t == SpindleOverrideRecord && type == t && data.size() >= 2)
+                value = data[0] | (data[1] << 8);
+            if (t == ParameterRecord && type == t && data.size() >= 6 && (data[0] | (data[1] << 8)) == parameter)
+                value = static_cast<int32_t>(data[2] | (data[3] << 8) | (data[4] << 16) |
+                                             (static_cast<uint32_t>(data[5]) << 24));
+        }
+        return value;
+    };
+
+    auto* slider = dynamic_cast<wxSlider*>(wxWindow::FindWindowByName("ID_SLIDER3", m_frame));
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(120);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetEventObject(slider);
+    moved.SetInt(120);
+    slider->ProcessWindowEvent(moved);
+    EXPECT_TRUE(TickUntil([&] { return last(SpindleOverrideRecord, 0) == 1024 * 120 / 100; }))
+        << "the controller's override stays at " << last(SpindleOverrideRecord, 0).value_or(-1);
+
+    auto* setAs100 = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON15", m_frame));
+    ASSERT_NE(setAs100, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, setAs100->GetId());
+    click.SetEventObject(setAs100);
+    setAs100->ProcessWindowEvent(click);
+    // 120 V at 120 % is the new target: 144 V.
+    EXPECT_TRUE(TickUntil([&] {
+        return last(ParameterRecord, RealMachine::ThcVoltageParameter) == ThcScale::VoltageParameter(144.0, 50.0) &&
+               last(SpindleOverrideRecord, 0) == 1024;
+    })) << "parameter "
+        << last(ParameterRecord, RealMachine::ThcVoltageParameter).value_or(-1) << ", override "
+        << last(SpindleOverrideRecord, 0).value_or(-1);
+    EXPECT_EQ(slider->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(Machine().State().GetLetterIndexVar('#', 981), 144.0);
 }
 
 // A run from line 5 of a program that sets neither X nor Y before it, with a

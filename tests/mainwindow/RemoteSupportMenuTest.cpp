@@ -185,6 +185,32 @@ TEST_F(RemoteSupportMenuTest, TheWindowsNoticeShowsWhileStreamingAndEndsTheSessi
     EXPECT_EQ(requests[1]["token"], "T1");
 }
 
+// Each poll tells the server the session's information as it stands then,
+// not as it stood when the window was made.
+TEST_F(RemoteSupportMenuTest, EachPollSendsTheInformationAsItStandsThen)
+{
+    UseServer("/rs");
+    OpenFrame();
+    std::string version = "V1 before";
+    m_frame->HelpMenu().SetRemoteSupportInfo([&version] { return json{{"dodizor_version", version}}; });
+    StartFromTheMenu();
+    version = "V2 during";
+    const auto told = [this] {
+        for (const json& r : Requests())
+            if (r["path"].get<std::string>().find("/poll.php") != std::string::npos &&
+                json::parse(r["body"].get<std::string>())["status"] == json{{"dodizor_version", "V2 during"}})
+                return true;
+        return false;
+    };
+    // The poll timer runs in real time; the limit only ends a broken run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!told() && std::chrono::steady_clock::now() < limit)
+        wxTheApp->Yield(true);
+    EXPECT_TRUE(told()) << "the polls repeat what was known when the window was made";
+    Click(dynamic_cast<wxButton*>(wxWindow::FindWindowByName("end", Dialog())));
+    ASSERT_TRUE(AwaitState(State::Idle));
+}
+
 TEST_F(RemoteSupportMenuTest, AChangedServerIsUsedOnceNoSessionRuns)
 {
     UseServer("/rs");

@@ -1,6 +1,7 @@
 #include "app/gui/AboutDialog.h"
 
 #include "app/ProgramInfo.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -29,7 +30,7 @@ AboutDialog::AboutDialog(wxWindow* parent)
 
     grid->Add(new wxStaticText(this, wxID_ANY, _("Software version:")), wxGBPosition(2, 0), wxDefaultSpan,
               wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_version = new wxTextCtrl(this, wxID_ANY, ProgramInfo::Version);
+    m_version = new myTextCtrl(this, wxID_ANY, ProgramInfo::Version);
     m_version->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE).Bold().FaceName("DejaVu Sans Mono")));
     m_version->Disable();
     grid->Add(m_version, wxGBPosition(2, 1), wxDefaultSpan, wxALL | wxEXPAND, 2);

@@ -394,6 +394,7 @@ bool AppStartup::OpenLog()
 void AppStartup::Shutdown()
 {
     m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr); // they go with this object
+    m_context.Backup().BindHotkeyImport(nullptr);
     if (m_systemAdvisor)
         m_systemAdvisor->Stop();
     if (m_advisor.joinable())
@@ -532,12 +533,8 @@ void AppStartup::LoadStoredData()
     state.LoadStateFromVarFile();
     // The log filters as the log options stored them.
     gui.Load(GuiSettingsFile);
-    LogFilter::SetMask(gui.logMask);
-    LogFilter::SetLevel(gui.logLevel);
-    if (Log_Client* ring = GetLogClient()) {
-        ring->SetMask(gui.logMask);
-        ring->SetLevel(gui.logLevel);
-    }
+    // The ring's client is made with the hardware, later: it takes them then.
+    ApplyLogOptions(gui.logMask, gui.logLevel);
     m_context.ModbusModel().Load(ModbusTableFile);
 }
 
@@ -600,6 +597,7 @@ void AppStartup::OpenMainWindow()
             m_context.Backup().IncludeGuiSettings(false);
             m_context.Backup().BindModbusExchange(nullptr);
             m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr);
+            m_context.Backup().BindHotkeyImport(nullptr);
         }
         event.Skip();
     });
@@ -667,12 +665,15 @@ void AppStartup::LoadHotkeyTable()
 void AppStartup::BindLiveTables()
 {
     // An imported table takes effect at once; imports are refused while the machine runs.
+    // The hot keys read the section as an import file: its old layout is
+    // not taken for the oldest one, and a version they refuse writes nothing.
+    m_context.Backup().BindHotkeyImport([this](ParaFile& section) -> std::optional<bool> {
+        if (!m_frame)
+            return std::nullopt;
+        return m_frame->ImportHotkeySection(section);
+    });
     m_context.Backup().BindLiveTables(
-        [this] {
-            Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
-            if (m_frame)
-                m_frame->HotkeyTable().Load(HotkeysFile, false, files);
-        },
+        nullptr,
         [this] {
             m_hardware->Mapping().ReadMapping(MappingTableFile);
             m_hardware->Mapping().Publish();

@@ -3,6 +3,7 @@
 #include "camera/gui/CameraButtonArt.h"
 #include "camera/gui/CameraImagePanel.h"
 #include "camera/gui/PropertyRow.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -101,7 +102,7 @@ void CamView::BuildHeader(wxSizer* column)
     m_camera = new wxChoice(this, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 15)), 0, nullptr, 0,
                             wxDefaultValidator, "ID_CHOICE1");
     row->Add(m_camera, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-    m_name = new wxTextCtrl(this, wxID_ANY, _("MyCamera"), wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 15)),
+    m_name = new myTextCtrl(this, wxID_ANY, _("MyCamera"), wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 15)),
                             wxTE_PROCESS_ENTER, wxDefaultValidator, "ID_TEXTCTRL4");
     m_name->Disable();
     row->Add(m_name, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
@@ -157,7 +158,7 @@ wxPanel* CamView::BuildGeneralPage(wxNotebook* book)
                 m_angle->SetFocus();
         });
     }
-    m_angle = new wxTextCtrl(rotation->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    m_angle = new myTextCtrl(rotation->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                              wxTE_RIGHT | wxTE_PROCESS_ENTER, wxDefaultValidator, "ID_TEXTCTRL3");
     m_angle->Disable();
     rotation->Add(m_angle, 0, wxEXPAND | wxALL, 2);
@@ -203,12 +204,12 @@ wxPanel* CamView::BuildCrossPage(wxNotebook* book)
     m_crossVisible->SetValue(true);
     grid->Add(m_crossVisible, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(Label(page, _("Cross position: X"), "ID_STATICTEXT3"), 0, wxALIGN_CENTER_VERTICAL);
-    m_crossX = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    m_crossX = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY | wxTE_RIGHT | wxSUNKEN_BORDER, wxDefaultValidator, "ID_TEXTCTRL1");
     grid->Add(m_crossX);
     grid->AddSpacer(0);
     grid->Add(Label(page, _("Y"), "ID_STATICTEXT7"), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
-    m_crossY = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    m_crossY = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY | wxTE_RIGHT | wxSUNKEN_BORDER, wxDefaultValidator, "ID_TEXTCTRL2");
     grid->Add(m_crossY);
     grid->AddSpacer(0);

@@ -15,6 +15,7 @@
 #include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/AxisCross.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -207,7 +208,7 @@ wxPanel* ConfigDialog::AddPage(const wxString& title)
 wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value,
                                     const char* key)
 {
-    auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    auto* field = new myTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     AddLabelled(page, grid, label, field);
     m_numbers.push_back({field, value, key});
     m_trackedTexts.push_back(field);
@@ -400,7 +401,7 @@ void ConfigDialog::BuildGeneral()
         m_kind->Append(wxGetTranslation(wxString::FromUTF8(MachineKinds::GetKindName(k))));
     m_kind->SetSelection(m_model.Kind());
     AddLabelled(page, grid, _("Machine type"), m_kind);
-    m_description = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MachineDescr));
+    m_description = new myTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MachineDescr));
     // Wide enough for the whole description and a few more words; a very
     // long one scrolls in a wide field.
     const int described = m_description->GetTextExtent(m_description->GetValue()).x + page->FromDIP(40);
@@ -416,7 +417,7 @@ void ConfigDialog::BuildGeneral()
     m_watchMode->SetSelection(std::clamp(g.WatchFileMode, 0, 4));
     AddLabelled(page, grid, _("Automatic reload"), m_watchMode);
     auto* watchRow = new wxBoxSizer(wxHORIZONTAL);
-    m_watchFolder = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.WatchFileDir), wxDefaultPosition, wxDefaultSize,
+    m_watchFolder = new myTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.WatchFileDir), wxDefaultPosition, wxDefaultSize,
                                    wxTE_READONLY);
     m_watchBrowse = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     watchRow->Add(m_watchFolder, wxSizerFlags(1));
@@ -757,7 +758,7 @@ void ConfigDialog::BuildAxes()
     auto* left = new wxFlexGridSizer(3, 4, 8);
     auto* right = new wxFlexGridSizer(3, 4, 8);
     auto addField = [&](wxFlexGridSizer* grid, int k) {
-        m_axisFields[k] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        m_axisFields[k] = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
         if (k == InchingField) {
             m_axisBoxes[InchingBox] = new wxCheckBox(page, wxID_ANY, _("inching Velocity"));
             grid->Add(m_axisBoxes[InchingBox], wxSizerFlags().CenterVertical());
@@ -1526,7 +1527,7 @@ void ConfigDialog::BuildSafety()
     AddFlag(page, stop, _("Servos enabled permanently"), &g.EnablePermanent, "EnablePermanent");
     AddFlag(page, stop, _("lift Z after coordinate reset"), &g.SaveZReset, "SaveZReset");
     auto* grid = new wxFlexGridSizer(2, 4, 8);
-    m_safeZ = new wxTextCtrl(page, wxID_ANY, Number(a.SafeZLevel), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    m_safeZ = new myTextCtrl(page, wxID_ANY, Number(a.SafeZLevel), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     AddLabelled(page, grid, _("Safe Z level"), m_safeZ);
     m_trackedTexts.push_back(m_safeZ);
     CheckRange(m_safeZ, "SafeZLevel", _("Safe Z level"));
@@ -1624,7 +1625,7 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     // Enter stays on this page: it hands the focus back to the list, never to the dialog's Save.
     m_variableField =
-        new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER);
+        new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER);
     m_variableField->Disable();
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
@@ -1643,7 +1644,7 @@ void ConfigDialog::BuildVariables()
                                    _("upper Limit Y"), _("lower Limit Z"), _("upperLimit Z")};
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
-        m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        m_keepoutFields[face] = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
         m_keepoutLabels[face] = faceLabels[face];
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);
@@ -1759,7 +1760,7 @@ void ConfigDialog::BuildMaintenance()
     // in a field sets the box by the value typed.
     auto addRow = [&](const wxString& label, double* value, const char* key) {
         auto* box = new wxCheckBox(page, wxID_ANY, label);
-        auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize,
+        auto* field = new myTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize,
                                      wxTE_RIGHT | wxTE_PROCESS_ENTER);
         box->SetValue(*value > 0);
         grid->Add(box, wxSizerFlags().CenterVertical());
@@ -1786,7 +1787,7 @@ void ConfigDialog::BuildMaintenance()
     m_pdfBox = new wxCheckBox(page, wxID_ANY, _("Display PDF file"));
     m_pdfBox->SetValue(!g.MaintPdfName.empty());
     m_pdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
-    m_pdfName = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MaintPdfName), wxDefaultPosition, wxDefaultSize,
+    m_pdfName = new myTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MaintPdfName), wxDefaultPosition, wxDefaultSize,
                                wxTE_PROCESS_ENTER);
     m_pdfName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnModified(); });
     m_pdfName->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "parameters/AxisMapping.h"
+#include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
 
 #include <wx/button.h>
@@ -90,7 +91,7 @@ wxTextCtrl* CoordDisplay::ValueControl(int id)
     int width = 0;
     int height = 0;
     m_parent->GetTextExtent("-00000.000", &width, &height, nullptr, nullptr, &m_nameFont);
-    auto* field = new wxTextCtrl(m_parent, id, "0.000", wxDefaultPosition, wxSize(width + 16, height + 8),
+    auto* field = new myTextCtrl(m_parent, id, "0.000", wxDefaultPosition, wxSize(width + 16, height + 8),
                                  wxTE_READONLY | wxTE_RIGHT);
     field->SetForegroundColour(FieldText);
     field->SetBackgroundColour(FieldGround);

@@ -8,6 +8,7 @@
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -32,7 +33,7 @@ MatrixDialog::MatrixDialog(wxWindow* parent) : BaseDialog(parent, wxID_ANY, _("A
         grid->Add(new wxStaticText(this, wxID_ANY, rows[r]), wxSizerFlags().Center().Border(wxALL, 5));
         for (int c = 0; c < 3; ++c) {
             const int k = r * 3 + c;
-            auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+            auto* field = new myTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
             // Named by its row and column, as "X -> Y".
             const wxString label = wxString(rows[r]) + " " + wxString(AxisNames3[c]);
             if (r == c)

@@ -5,6 +5,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/MacAddress.h"
 #include "widgets/gui/ProgressDialog.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -42,7 +43,7 @@ KivUpdate::KivUpdate(wxWindow* parent, wxWindowID id, Clock& clock, std::string 
     grid->Add(m_info, wxSizerFlags().Expand().Border(wxALL, 5));
     grid->Add(new wxStaticText(this, wxID_ANY, _("File")), wxSizerFlags().CenterVertical().Border(wxALL, 5));
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-    m_file = new wxTextCtrl(this, wxID_ANY);
+    m_file = new myTextCtrl(this, wxID_ANY);
     m_file->SetMinSize(ConvertDialogToPixels(wxSize(200, -1)));
     fileRow->Add(m_file, wxSizerFlags(1).CenterVertical());
     m_browse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);

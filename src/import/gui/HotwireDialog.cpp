@@ -26,7 +26,7 @@ wxTextCtrl* AddField(wxWindow* parent, wxFlexGridSizer* grid, const wxString& la
     auto* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                                   wxString::Format("ID_STATICTEXT%d", number + 2));
     const wxString name = wxString::Format("ID_TEXTCTRL%d", number);
-    wxTextCtrl* field = plain ? new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+    wxTextCtrl* field = plain ? new myTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                                wxDefaultValidator, name)
                               : new myTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                                wxDefaultValidator, name);

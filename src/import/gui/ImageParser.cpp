@@ -80,8 +80,15 @@ bool ImageParser::Import(void* parent)
             m_loaded = false;
             return false;
         }
-        if (!dialog.SaveSettings(m_guiSettings))
+        // The import goes on with them; the next one starts from the old.
+        if (!dialog.SaveSettings(m_guiSettings)) {
             LogMessage(LogAlways, "%s", "Bitmap import: the settings could not be saved");
+            wxMessageDialog(window,
+                            wxString::Format(_("The settings could not be saved to %s."),
+                                             wxString::FromUTF8(m_guiSettings.GetName())),
+                            _("Import file"), wxOK | wxICON_WARNING | wxCENTRE)
+                .ShowModal();
+        }
         settings = dialog.Settings();
         m_image = dialog.CurrentImage();
     }

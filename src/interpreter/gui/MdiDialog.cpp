@@ -1,6 +1,7 @@
 #include "interpreter/gui/MdiDialog.h"
 
 #include "foundation/LogMessage.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -13,7 +14,7 @@ MdiDialog::MdiDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxSTAY_ON_TOP)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_entry = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+    m_entry = new myTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                              wxDefaultValidator, "ID_TEXTCTRL1");
     m_entry->SetMinSize(ConvertDialogToPixels(wxSize(150, -1)));
     m_entry->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));

@@ -3,6 +3,7 @@
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/StatusPictures.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -73,7 +74,7 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     fields->Add(
         new wxStaticText(this, wxID_ANY, _("Safe Z level"), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT7"),
         wxSizerFlags().CentreVertical());
-    m_safeZField = new wxTextCtrl(this, wxID_ANY, m_safeZShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+    m_safeZField = new myTextCtrl(this, wxID_ANY, m_safeZShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                   wxDefaultValidator, "ID_TEXTCTRL1");
     fields->Add(m_safeZField);
     // The level is a Z of the program: above its work zero, whatever the offset.
@@ -89,7 +90,7 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     fields->AddSpacer(0);
     fields->AddSpacer(0);
     fields->Add(new wxStaticText(this, wxID_ANY, _("Feed rate")), wxSizerFlags().CentreVertical());
-    m_feedField = new wxTextCtrl(this, wxID_ANY, m_feedShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+    m_feedField = new myTextCtrl(this, wxID_ANY, m_feedShown, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                  wxDefaultValidator, "ID_TEXTCTRL2");
     fields->Add(m_feedField);
     fields->Add(new wxStaticText(this, wxID_ANY, inch ? "inch/min" : "mm/min", wxDefaultPosition, wxDefaultSize, 0,

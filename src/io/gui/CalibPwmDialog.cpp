@@ -8,6 +8,7 @@
 #include "parameters/SettingsStore.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -44,7 +45,7 @@ CalibPwmDialog::CalibPwmDialog(wxWindow* parent, BackEnd& backEnd, SettingsStore
         return new wxBitmapButton(owner, wxID_ANY, wxArtProvider::GetBitmap(art, wxART_BUTTON));
     };
     auto readOnly = [](wxWindow* owner) {
-        return new wxTextCtrl(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        return new myTextCtrl(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxTE_RIGHT | wxTE_READONLY);
     };
 
@@ -86,7 +87,7 @@ CalibPwmDialog::CalibPwmDialog(wxWindow* parent, BackEnd& backEnd, SettingsStore
     wxWindow* lb = limitsBox->GetStaticBox();
     auto* limits = new wxFlexGridSizer(6, 5, 5);
     auto field = [&](Field f, double minimum, double maximum) {
-        m_fields[f] = new wxTextCtrl(lb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        m_fields[f] = new myTextCtrl(lb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                      wxTE_RIGHT | wxTE_PROCESS_ENTER);
         SetFloatValidator(m_fields[f], minimum, maximum, nullptr);
         return m_fields[f];

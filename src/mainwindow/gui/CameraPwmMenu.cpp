@@ -54,7 +54,14 @@ void CameraPwmMenu::OnCameras()
                      wxYES_NO | wxCENTRE, &m_host.Window()) != wxYES)
         return;
     gui.camSupport = true;
-    gui.Save(GuiSettingsFile);
+    // Only a stored switch takes effect at the restart.
+    if (!gui.Save(GuiSettingsFile)) {
+        gui.camSupport = false;
+        wxMessageBox(wxString::Format(_("The settings could not be saved to %s."),
+                                      wxString::FromUTF8(GuiSettingsFile.GetName())),
+                     _("Camera module"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
+        return;
+    }
     wxMessageBox(_("Please restart the software to\nactivate the camera module."), _("Camera module"), wxOK | wxCENTRE,
                  &m_host.Window());
 }

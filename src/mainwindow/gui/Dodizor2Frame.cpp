@@ -196,7 +196,7 @@ wxLed* AlarmLamp(wxWindow* parent)
 
 wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& value, long style = 0)
 {
-    return Named(new wxTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, wxTE_READONLY | style),
+    return Named(new myTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, wxTE_READONLY | style),
                  name);
 }
 
@@ -1850,8 +1850,12 @@ void Dodizor2Frame::BindOverrides()
                  s.SetValue(static_cast<int>(std::lround((m_overrides.get()->*o.get)())));
              }));
         Wire(this, o.reset, wxEVT_BUTTON,
-             std::function<void(wxButton&, wxCommandEvent&)>(
-                 [this, o](wxButton&, wxCommandEvent&) { (m_overrides.get()->*o.set)(100); }));
+             std::function<void(wxButton&, wxCommandEvent&)>([this, o](wxButton&, wxCommandEvent&) {
+                 if (o.set == &FrameOverrides::SetThcOverride)
+                     m_overrides->SetThcAs100();
+                 else
+                     (m_overrides.get()->*o.set)(100);
+             }));
     }
     for (int key : {GUI_Handler::KeyFeedReset, GUI_Handler::KeySpindleReset, GUI_Handler::KeyThcReset})
         m_handler->EnableControls(key, true);
@@ -2481,6 +2485,13 @@ void Dodizor2Frame::CreateMachineFunctions()
 Hotkeys& Dodizor2Frame::HotkeyTable()
 {
     return m_hotkeys->Table();
+}
+
+bool Dodizor2Frame::ImportHotkeySection(ParaFile& section)
+{
+    const bool saved = HotkeyTable().ImportSection(section, Hotkeys::Files{&HotkeysFile, &GuiSettingsFile});
+    UpdateFunctionButtons();
+    return saved;
 }
 
 // A jog after a stop: the next start asks how to go back to the program.

@@ -240,6 +240,9 @@ public:
     void CloseOnSignal();
     // The hot-key table, its actions on this window (after AttachSimulation).
     Hotkeys& HotkeyTable();
+    // A settings archive's hot-key section into the table and "Hotkeys.txt";
+    // false when the file could not be written.
+    bool ImportHotkeySection(ParaFile& section);
     // Toggles, tool change, homing and user macros (after AttachSimulation).
     FrameMachineFunctions& MachineFunctionControls() { return *m_machineFunctions; }
     // A click on the start toggle: start, resume or stop the program.

@@ -121,7 +121,9 @@ void FileWatch::Tick()
     // Busy is asked anew for each path: the action before may have started a load.
     while (const auto settled = m_rules.TakeSettled(m_host.TimeSource().NowMicros(), m_host.IsMachineBusy(), exists))
         Act(*settled);
-    LoadPendingFile();
+    // A file found at start waits for the checks of the start.
+    if (m_idleStepReached)
+        LoadPending();
 }
 
 void FileWatch::Act(const FileWatchRules::Settled& settled)
@@ -175,6 +177,12 @@ void FileWatch::ScanHotFolder()
 }
 
 void FileWatch::LoadPendingFile()
+{
+    m_idleStepReached = true;
+    LoadPending();
+}
+
+void FileWatch::LoadPending()
 {
     // A load that runs would refuse it: the file waits for the next tick.
     // One written again meanwhile waits until it settled.

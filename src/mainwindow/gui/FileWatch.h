@@ -38,10 +38,10 @@ public:
     // One event of the watched folder, as the watcher reports it: noted
     // until its path settled.
     void OnEvent(FileWatchRules::Event event, const std::string& path);
-    // Timer duty: acts on the paths that settled, then loads the hot-folder
-    // file that waits.
+    // Timer duty: acts on the paths that settled, then, once the idle step
+    // has run, loads the hot-folder file that waits.
     void Tick();
-    // Loads the hot-folder file that waits.
+    // The idle step after the start-up checks: loads the hot-folder file that waits.
     void LoadPendingFile();
     // A program run ended without error: when it was the hot folder's current
     // file, that file goes and the next one follows.
@@ -53,6 +53,7 @@ public:
     static std::string ConfiguredFolder();
 
 private:
+    void LoadPending();
     void OnWatcherEvent(wxFileSystemWatcherEvent& event);
     bool Ask(const wxString& caption, const wxString& text);
     void Act(const FileWatchRules::Settled& settled);
@@ -66,4 +67,6 @@ private:
     std::string m_folder;
     std::unique_ptr<HotFolderQueue> m_queue;
     std::optional<std::string> m_pending;
+    // The idle step after the start-up checks has run: from then on the tick loads too.
+    bool m_idleStepReached = false;
 };

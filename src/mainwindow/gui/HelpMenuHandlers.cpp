@@ -193,13 +193,8 @@ void HelpMenuHandlers::OnLogfileOptions()
     dialog.SetLevel(gui.logLevel);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    LogFilter::SetMask(dialog.GetMask());
-    LogFilter::SetLevel(dialog.GetLevel());
     // The driver side's shared log ring filters by the same choice.
-    if (Log_Client* ring = GetLogClient()) {
-        ring->SetMask(dialog.GetMask());
-        ring->SetLevel(dialog.GetLevel());
-    }
+    ApplyLogOptions(dialog.GetMask(), dialog.GetLevel());
     gui.logMask = dialog.GetMask();
     gui.logLevel = dialog.GetLevel();
     if (!gui.Save(GuiSettingsFile))
@@ -289,9 +284,8 @@ void HelpMenuHandlers::OnRemoteSupport()
                      wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
     }
     if (m_remoteSupport == nullptr) {
-        const nlohmann::json info = m_supportInfo ? m_supportInfo() : nlohmann::json::object();
-        auto* dialog = new RemoteSupportDialog(
-            &m_host.Window(), *m_relay, [info] { return info; }, nullptr, m_banner);
+        // Read anew for the start and each poll: the machine's state changes during a session.
+        auto* dialog = new RemoteSupportDialog(&m_host.Window(), *m_relay, m_supportInfo, nullptr, m_banner);
         // Whoever destroys it, this forgets it.
         dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
             if (event.GetEventObject() == dialog && m_remoteSupport == dialog)

@@ -11,6 +11,7 @@
 #include "modbus/ModbusRegister.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -41,7 +42,7 @@ wxString Hint()
 
 wxTextCtrl* RightField(wxWindow* parent, const char* name)
 {
-    return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+    return new myTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                           wxDefaultValidator, name);
 }
 
@@ -75,7 +76,7 @@ IoAssignDialog::IoAssignDialog(wxWindow* parent, Services services)
     grid->Add(m_type);
     grid->Add(m_activeLow, wxSizerFlags().CenterVertical());
     grid->AddSpacer(0);
-    m_description = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+    m_description = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                    wxDefaultValidator, "ID_TEXTCTRL2");
     m_description->SetMinSize(ConvertDialogToPixels(wxSize(150, -1)));
     m_estop = new wxCheckBox(panel, wxID_ANY, _("cleared on Estop"), wxDefaultPosition, wxDefaultSize, 0,

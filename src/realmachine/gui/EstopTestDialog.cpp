@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "widgets/gui/StatusPictures.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -55,7 +56,7 @@ EstopTestDialog::EstopTestDialog(wxWindow* parent, wxWindowID id, EstopProbe pro
     row->Add(new wxStaticText(this, wxID_ANY, _("Password to override test")),
              wxSizerFlags().CenterVertical().Border(wxALL, 5));
     // Masked: the override must not be read over the operator's shoulder.
-    m_password = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    m_password = new myTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     m_password->Disable();
     row->Add(m_password, wxSizerFlags(1).Border(wxALL, 5));

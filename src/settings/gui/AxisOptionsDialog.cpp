@@ -9,6 +9,7 @@
 #include "parameters/SettingsStore.h"
 #include "settings/AxisOptionsRules.h"
 #include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -25,7 +26,7 @@ AxisOptionsDialog::AxisOptionsDialog(wxWindow* parent, wxWindowID id, SettingsSt
     auto* axisRow = new wxBoxSizer(wxHORIZONTAL);
     axisRow->Add(new wxStaticText(this, wxID_ANY, _("Selected Axis")), wxSizerFlags().CenterVertical());
     m_axisLabel =
-        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, ConvertDialogToPixels(wxSize(40, -1)), wxTE_READONLY);
+        new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, ConvertDialogToPixels(wxSize(40, -1)), wxTE_READONLY);
     axisRow->Add(m_axisLabel, wxSizerFlags().Border(wxLEFT, 6));
     top->Add(axisRow, wxSizerFlags().Border(wxALL, 8));
 
@@ -52,7 +53,7 @@ AxisOptionsDialog::AxisOptionsDialog(wxWindow* parent, wxWindowID id, SettingsSt
         const bool number = k % 2 == 1;
         registerGrid->Add(new wxStaticText(this, wxID_ANY, fieldLabels[k]), wxSizerFlags().CenterVertical());
         m_modbusFields[k] =
-            new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(number ? numberWidth : -1, -1), wxTE_READONLY);
+            new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(number ? numberWidth : -1, -1), wxTE_READONLY);
         registerGrid->Add(m_modbusFields[k]);
     }
     SetIntValidator(m_modbusFields[1], 1, 255, nullptr);

@@ -76,7 +76,7 @@ void CalcDrive::BuildControls()
         return new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1), wxTE_RIGHT | style);
     };
     auto result = [this](bool plain = false) {
-        wxTextCtrl* t = plain ? new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(120, -1), wxTE_RIGHT)
+        wxTextCtrl* t = plain ? new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(120, -1), wxTE_RIGHT)
                               : new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(120, -1), wxTE_RIGHT);
         t->Disable();
         return t;

@@ -7,6 +7,7 @@
 #include "support/gui/RevokeControlKey.h"
 #include "support/gui/WindowCapture.h"
 #include "support/gui/WxRelayFileHandler.h"
+#include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
 
 #include <wx/button.h>
@@ -14,6 +15,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 namespace {
 
@@ -55,8 +57,13 @@ void SetIfChanged(wxTextCtrl* text, const wxString& value)
 RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Settings& settings,
                                          RemoteSupportSession::ClientInfoProvider info, StreamFactory factory,
                                          RemoteSupportBanner* banner)
-    : wxDialog(parent, wxID_ANY, _("Remote Support Session")), m_session(settings, std::move(info)), m_banner(banner),
-      m_pollTimer(this, PollTimerId), m_captureTimer(this, CaptureTimerId)
+    : wxDialog(parent, wxID_ANY, _("Remote Support Session")), m_readInfo(std::move(info)),
+      m_session(settings,
+                [latest = m_info] {
+                    std::lock_guard<std::mutex> lock(latest->lock);
+                    return latest->value;
+                }),
+      m_banner(banner), m_pollTimer(this, PollTimerId), m_captureTimer(this, CaptureTimerId)
 {
     auto* main = new wxBoxSizer(wxVERTICAL);
     const wxSizerFlags border = wxSizerFlags().Border(wxALL, 5);
@@ -88,7 +95,7 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
 
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
     timeRow->Add(new wxStaticText(this, wxID_ANY, _("Session ends (UTC):")), wxSizerFlags(border).CentreVertical());
-    m_expires = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY, wxDefaultValidator,
+    m_expires = new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY, wxDefaultValidator,
                                "expires");
     timeRow->Add(m_expires, wxSizerFlags(border).Proportion(1));
     main->Add(timeRow, wxSizerFlags().Expand());
@@ -104,7 +111,7 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_status = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "status");
     main->Add(m_status, border);
     main->Add(new wxStaticText(this, wxID_ANY, _("Message window:")), border);
-    m_messages = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(360, 80), wxTE_MULTILINE | wxTE_READONLY,
+    m_messages = new myTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(360, 80), wxTE_MULTILINE | wxTE_READONLY,
                                 wxDefaultValidator, "messages");
     main->Add(m_messages, wxSizerFlags(border).Proportion(1).Expand());
     SetSizerAndFit(main);
@@ -119,6 +126,8 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
             return factory(session, *m_files);
         },
         [this](std::function<void()> call) { CallAfter(std::move(call)); }, [this] { ShowState(); });
+    m_controller->SetTranslator(
+        [](const std::string& english) { return wxGetTranslation(wxString::FromUTF8(english)).utf8_string(); });
     m_revokeKey = std::make_unique<RevokeControlKey>([this] {
         if (!m_controller->ControlAllowed())
             return;
@@ -126,7 +135,10 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
         ShowState();
     });
 
-    m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });
+    m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        RefreshInfo();
+        m_controller->Start();
+    });
     m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_controller->End();
         Hide();
@@ -135,7 +147,12 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_sendFile->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_files->SendFileToViewer(); });
     m_control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_controller->AllowControl(e.IsChecked()); });
     Bind(
-        wxEVT_TIMER, [this](wxTimerEvent&) { m_controller->Poll(); }, PollTimerId);
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            RefreshInfo();
+            m_controller->Poll();
+        },
+        PollTimerId);
     Bind(
         wxEVT_TIMER,
         [this](wxTimerEvent&) {
@@ -162,6 +179,13 @@ RemoteSupportDialog::~RemoteSupportDialog()
         m_banner->HideRemoteSupportBanner();
     m_revokeKey.reset();
     m_controller.reset(); // ends a running session before the session client goes
+}
+
+void RemoteSupportDialog::RefreshInfo()
+{
+    nlohmann::json now = m_readInfo ? m_readInfo() : nlohmann::json::object();
+    std::lock_guard<std::mutex> lock(m_info->lock);
+    m_info->value = std::move(now);
 }
 
 void RemoteSupportDialog::OnClose(wxCloseEvent& event)

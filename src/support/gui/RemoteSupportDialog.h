@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class RemoteSupportBanner;
 class wxButton;
@@ -29,6 +30,7 @@ public:
     using StreamFactory =
         std::function<std::unique_ptr<RemoteStream>(const RemoteSupportSessionInfo&, RelayFileHandler& files)>;
 
+    // info: read on the GUI thread when a session starts and at each poll;
     // factory: null for the relay on the server's host; banner may be null.
     RemoteSupportDialog(wxWindow* parent, const HttpsClient::Settings& settings,
                         RemoteSupportSession::ClientInfoProvider info, StreamFactory factory = nullptr,
@@ -43,6 +45,16 @@ private:
     void ShowState();
     void OnClose(wxCloseEvent& event);
 
+    // The session's information as the GUI thread last read it: the
+    // session's requests run on a worker, which may not read the window.
+    struct LatestInfo {
+        std::mutex lock;
+        nlohmann::json value = nlohmann::json::object();
+    };
+    void RefreshInfo();
+
+    const RemoteSupportSession::ClientInfoProvider m_readInfo;
+    const std::shared_ptr<LatestInfo> m_info = std::make_shared<LatestInfo>();
     RemoteSupportSession m_session;
     // Whether a top-level window of this program is active, as last seen on the GUI thread.
     std::shared_ptr<std::atomic<bool>> m_ownWindowActive = std::make_shared<std::atomic<bool>>(false);

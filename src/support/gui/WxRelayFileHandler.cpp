@@ -30,10 +30,15 @@ void WxRelayFileHandler::FileReceived(RelayProtocol::File file)
         if (!alive.lock())
             return;
         m_transfer.SaveReceived(received);
-        // The connection takes the supporter's next file only now.
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_connection != nullptr && m_connectionAlive == alive.lock())
-            m_connection->FileHandled();
+        // The connection hands on the supporter's next file only now.
+        std::optional<RelayProtocol::File> next;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_connection != nullptr && m_connectionAlive == alive.lock())
+                next = m_connection->FileHandled();
+        }
+        if (next)
+            FileReceived(std::move(*next));
     });
 }
 

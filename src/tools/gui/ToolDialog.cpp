@@ -189,7 +189,7 @@ void ToolDialog::BuildControls()
     for (int i = 0; i < ToolDataForm::NumCuttingParams; ++i) {
         const bool safeZ = i == ToolDataForm::NumCuttingParams - 1;
         const wxString name = wxString::Format("cut%d", i);
-        m_cutting[i] = safeZ ? new wxTextCtrl(cutParent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        m_cutting[i] = safeZ ? new myTextCtrl(cutParent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                               wxTE_RIGHT, wxDefaultValidator, name)
                              : NumberField(cutParent, name);
         SetFloatValidator(m_cutting[i], ToolDataForm::OffsetRange().min, ToolDataForm::OffsetRange().max, nullptr);

@@ -425,10 +425,8 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     dots.insert(dots.begin() + 12, '.');
     dots[13] = '.';
 
-    // Without control a good file is refused too.
-    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
-    ASSERT_TRUE(m_relay.Sync());
-    connection.AllowControl(true);
+    // Without the consent to remote control too: the operator decides on
+    // each file where to save it.
     for (const auto& bad : {wrongSize, zeroSize, truncated, dots, std::vector<uint8_t>(11, 0)})
         ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, bad));
     ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
@@ -443,18 +441,24 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
         EXPECT_EQ(files.requests, 1);
     }
 
-    // One file at a time: the next is refused until the handler is done with this one.
-    auto other = P::EncodeFile("other.nc", {'M', '3', '0'});
-    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    // One file at a time with the handler: the next ones wait for it, in
+    // order, as many as are kept; the rest is dropped.
+    std::vector<std::string> sent;
+    for (size_t n = 0; n <= RelayConnection::MaxWaitingFiles; ++n) {
+        sent.push_back("next" + std::to_string(n) + ".nc");
+        ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *P::EncodeFile(sent.back(), {'M', '3', '0'})));
+    }
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(files.Count(), 1u) << "a second file while the first is still with the handler";
-    connection.FileHandled();
-    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    for (size_t n = 0; n < RelayConnection::MaxWaitingFiles; ++n) {
+        const std::optional<RelayProtocol::File> next = connection.FileHandled();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->name, sent[n]);
+    }
+    EXPECT_FALSE(connection.FileHandled()) << "the file beyond the waiting room was kept";
     ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
     ASSERT_TRUE(m_relay.Sync());
-    std::lock_guard<std::mutex> lock(files.m_lock);
-    ASSERT_EQ(files.files.size(), 2u);
-    EXPECT_EQ(files.files[1].name, "other.nc");
+    EXPECT_EQ(files.Count(), 2u) << "once all are dealt with the next goes to the handler at once";
 }
 
 TEST_F(RelayConnectionTest, FilesToTheViewerGoOutWithTheirLastNameComponent)

@@ -5,6 +5,7 @@
 #include "support/RemoteSupportBanner.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/ThreadsCannotStart.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "support/https/HttpsTestServer.h"
@@ -337,6 +338,26 @@ protected:
     RecordingInjector* m_injector = nullptr; // owned by the running stream
 };
 
+// No thread for the sender: the dialog tells why, the session the server
+// opened is closed again and nothing streams.
+TEST_F(RemoteSupportRelayTest, ASenderThatCannotStartEndsTheSessionAndSaysSo)
+{
+    auto dialog = Make([this](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
+        RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
+                                           info.session_id};
+        const ThreadsCannotStart noThreads;
+        return std::make_unique<RelayStream>(endpoint, m_clock, std::make_unique<RecordingInjector>(), &files);
+    });
+    Click(*dialog, "start");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+    EXPECT_EQ(Find<wxTextCtrl>(*dialog, "messages")->GetValue().utf8_string(), "SendThread Create() failed");
+    EXPECT_FALSE(dialog->Controller().IsStreaming());
+    EXPECT_FALSE(m_banner.shown);
+    EXPECT_TRUE(Find<wxButton>(*dialog, "start")->IsEnabled()) << "a new session may be tried";
+    EXPECT_EQ(SessionPaths(),
+              (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+}
+
 TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
 {
     auto dialog = Streaming();
@@ -361,11 +382,7 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
 {
     auto dialog = Streaming();
     const std::string target = InFiles("saved.nc");
-    // Files come in only while the supporter may take control.
-    ViewerSends("early.nc", "G0 X9\n");
-    FlushGui(dialog.get());
-    EXPECT_TRUE(FilesThere().empty());
-    AllowControl(*dialog);
+    // Offered without the consent to remote control too: the save dialog is the operator's say.
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
     Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
     ViewerSends("part.nc", "G0 X1\n");
@@ -432,19 +449,21 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParamete
 }
 
 // A second file that comes while the operator has not yet dealt with the
-// first is refused: one save question at a time, nothing piles up.
+// first waits for it: one save question at a time, each in turn.
 TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterComeOneAtATime)
 {
     auto dialog = Streaming();
-    AllowControl(*dialog);
-    const std::string first = InFiles("first.nc");
+    const std::string first = InFiles("first.nc"), second = InFiles("second.nc");
     ViewerSends("first.nc", "G0 X1\n");
     ViewerSends("second.nc", "G0 X2\n");
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(first));
     Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + first));
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(second));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + second));
     FlushGui(dialog.get());
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(FilesThere(), std::vector<std::string>{"first.nc"}) << "the second file was asked about";
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the second file was not offered after the first";
+    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"first.nc", "second.nc"}));
+    EXPECT_EQ(ReadAll(second), "G0 X2\n");
 
     // Dealt with: the next one is taken.
     const std::string third = InFiles("third.nc");
