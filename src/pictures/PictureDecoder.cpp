@@ -752,9 +752,10 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
     }
     if (TooLarge(width, height, maxPixels, error, 0))
         return false;
-    // A colour beyond one a pixel is one no pixel uses: the table is bounded
-    // by the picture before it takes memory.
-    if (count > width * height) {
+    // A colour beyond one a pixel is one no pixel uses: a table larger than
+    // the picture and than a palette is refused before it takes memory.
+    constexpr long long PaletteColours = 65536;
+    if (count > width * height && count > PaletteColours) {
         error = XpmLineError(header, "more colours than pixels");
         return false;
     }

@@ -283,8 +283,10 @@ TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
          head + "\"1 1 1 1\",\n\". c #000000\",\n\".\",\n" + emptyStrings + "\n};\n", nullptr},
         {"100 megapixels named, the rows empty", head + "\"100000 1000 1 1\",\n\". c #000000\",\n\"\",\n\"\"};\n",
          "(line 5: a row of 0 pixels, not 100000)"},
-        {"more colours than pixels", head + "\"1 1 3 1\",\n\". c #000000\",\n\"a c red\",\n\"b c blue\",\n\".\"};\n",
-         "more colours than pixels"},
+        {"a palette of unused colours", head + "\"1 1 3 1\",\n\". c #000000\",\n\"a c red\",\n\"b c blue\",\n\".\"};\n",
+         nullptr},
+        {"more colours than pixels and than a palette", head + "\"1 1 70000 3\",\n\"... c #000000\"};\n",
+         "(line 3: more colours than pixels)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
