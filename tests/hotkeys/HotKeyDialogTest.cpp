@@ -25,6 +25,9 @@
 #include <fstream>
 #include <sstream>
 
+// Last: GTK after the names above.
+#include <gtk/gtk.h>
+
 using namespace hktest;
 
 namespace {
@@ -384,6 +387,45 @@ TEST_F(HotKeyDialogTest, PickSignalAssignsAChosenMappedInput)
     m_dialog->SelectAction(feed);
     m_dialog->PickSignal();
     EXPECT_FALSE(m_table.HasBinding(feed));
+}
+
+// "Pick signal" with no input to pick says so, and offers no empty choice.
+TEST_F(HotKeyDialogTest, PickSignalWithNoInputMappedSaysSo)
+{
+    IoMapping mapping;
+    AxisMapping axes;
+    HardwareSignals none(mapping, axes);
+    bool offered = false;
+    m_dialog->SetSignalChooser([&](const std::vector<std::string>&) {
+        offered = true;
+        return -1;
+    });
+    m_dialog->SelectAction(Action("Feed hold"));
+    for (HardwareSignals* signals : {static_cast<HardwareSignals*>(nullptr), &none}) {
+        m_prompt.notices.clear();
+        m_dialog->SetHardwareSignals(signals);
+        m_dialog->PickSignal();
+        EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{
+                                        "No input is mapped: map the machine's inputs in the configuration first."}))
+            << (signals ? "nothing mapped" : "no mapping");
+    }
+    EXPECT_FALSE(offered);
+}
+
+// At its default size the dialog shows every tab: none hides behind the
+// notebook's scroll arrows.
+TEST_F(HotKeyDialogTest, EveryTabShowsAtTheDefaultSize)
+{
+    m_dialog->Show();
+    FlushGui(m_dialog.get());
+    wxNotebook* book = m_dialog->Notebook();
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(book->GetHandle()), book->GetPage(i)->GetHandle());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(gtk_widget_get_child_visible(tab) && gtk_widget_get_mapped(tab))
+            << book->GetPageText(i) << " is hidden at " << m_dialog->GetSize().x << " pixels";
+    }
+    m_dialog->Hide();
 }
 
 namespace {
