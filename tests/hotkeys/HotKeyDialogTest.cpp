@@ -25,9 +25,6 @@
 #include <fstream>
 #include <sstream>
 
-// Last: GTK after the names above.
-#include <gtk/gtk.h>
-
 using namespace hktest;
 
 namespace {
@@ -410,22 +407,6 @@ TEST_F(HotKeyDialogTest, PickSignalWithNoInputMappedSaysSo)
             << (signals ? "nothing mapped" : "no mapping");
     }
     EXPECT_FALSE(offered);
-}
-
-// At its default size the dialog shows every tab: none hides behind the
-// notebook's scroll arrows.
-TEST_F(HotKeyDialogTest, EveryTabShowsAtTheDefaultSize)
-{
-    m_dialog->Show();
-    FlushGui(m_dialog.get());
-    wxNotebook* book = m_dialog->Notebook();
-    for (size_t i = 0; i < book->GetPageCount(); ++i) {
-        GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(book->GetHandle()), book->GetPage(i)->GetHandle());
-        ASSERT_NE(tab, nullptr);
-        EXPECT_TRUE(gtk_widget_get_child_visible(tab) && gtk_widget_get_mapped(tab))
-            << book->GetPageText(i) << " is hidden at " << m_dialog->GetSize().x << " pixels";
-    }
-    m_dialog->Hide();
 }
 
 namespace {

@@ -21,13 +21,9 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kModifierBits[4] = {kModShift, kModCtrl, kModAlt, kModMeta};
-// A tab's frame and padding around its label (the desktop theme's, generously).
-constexpr int TabPadding = 32;
 
 std::string Tr(const char* text)
 {
@@ -115,6 +111,7 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     row->Add(col2, wxSizerFlags().Expand());
 
     m_notebook = new wxNotebook(main, wxID_ANY);
+    m_notebook->SetMinSize(wxSize(250, -1));
     wxPanel* page = nullptr;
     wxSizer* box = nullptr;
 
@@ -197,12 +194,6 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
         clear->Bind(wxEVT_BUTTON, [this, n](wxCommandEvent&) { ClearFunctionButton(n); });
     }
 
-    // All tabs side by side at the default size: the toolkit would let the
-    // notebook shrink below them and hide some behind scroll arrows.
-    int tabs = 0;
-    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-        tabs += m_notebook->GetTextExtent(m_notebook->GetPageText(i)).x + FromDIP(TabPadding);
-    m_notebook->SetMinSize(wxSize(std::max(FromDIP(250), tabs), -1));
     row->Add(m_notebook, wxSizerFlags(1).Expand().Border(wxALL, 5));
     main->SetSizer(row);
 
