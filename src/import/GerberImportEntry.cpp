@@ -67,7 +67,7 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report&
         m_error = "Invalid value: " + invalid;
         return false;
     }
-    const std::string output = m_programPath.empty() ? m_fileName + ".nc" : m_programPath;
+    const std::string output = m_programPath.empty() ? ProgramName::For(m_fileName) : m_programPath;
     ProgramBudget budget = ProgramBudget::ForDrawing(m_fileName, report);
     DispenserWriter writer(settings, m_parser.Apertures());
     std::string text;
@@ -102,7 +102,8 @@ bool GerberImportEntry::Import(void* parent)
         m_matched = false;
         return false;
     }
-    m_programPath = ProgramPlace(m_fileName + ".nc", [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
+    m_programPath =
+        ProgramPlace(ProgramName::For(m_fileName), [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
     if (m_programPath.empty()) {
         m_matched = false;
         return false;

@@ -4,6 +4,7 @@
 #include "interpreter/TextCatalog.h"
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
+#include "postprocessor/ProgramName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,7 +257,7 @@ bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, 
 {
     // The pieces go into a new file that only takes the program's place
     // once all of it was made and fits the Z travel.
-    NcFileStream file(programPath.empty() ? OutputPath(sourcePath) : programPath, false);
+    NcFileStream file(programPath.empty() ? ProgramName::For(sourcePath) : programPath, false);
     std::string outside;
     std::size_t lines = 0;
     m_sink = [&](const std::string& text) {

@@ -123,11 +123,13 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
                                              {program, "it lies in " + GuardedFolderPath(folder)}));
         return false;
     }
+    if (!MayReplace(program))
+        return false;
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
     m_notifier.Message(
-        TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {m_path + ".nc", error}));
+        TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {program, error}));
     return false;
 }
 

@@ -79,6 +79,11 @@ public:
     // Whether a folder an archive names may be used.
     static bool IsAllowedFolder(const std::string& folder);
 
+    // Why an archive may not be written at `path` (it would replace a table
+    // file, or a later export would carry it as a macro or icon file); ""
+    // when it may.
+    std::string RefusedTarget(const std::string& path) const;
+
 private:
     struct Folders {
         std::string macros;
@@ -91,10 +96,6 @@ private:
     // `folders`. `confirm`: ask for program paths (else drop them).
     void ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm);
     bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
-    // Why an archive may not be written at `path` (it would replace a table
-    // file, or a later export would carry it as a macro or icon file); ""
-    // when it may.
-    std::string RefusedTarget(const std::string& path) const;
 
     std::map<int, ArchiveSection*> m_owners;
     Folders m_folders;

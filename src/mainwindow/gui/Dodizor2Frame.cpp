@@ -1329,14 +1329,13 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
-    // With a rotary axis the speed names its degrees too, wider than the column.
-    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+    // With a rotary axis the speed names its degrees too, wider than the
+    // column; in inch the number is longer. The text comes without a text
+    // event (ShowJogSpeed fits it then).
+    m_jogSpeedFont = jogSpeed->GetFont();
+    jogSpeed->Bind(wxEVT_SIZE, [this, jogSpeed](wxSizeEvent& event) {
         event.Skip();
-        FitTextToField(*jogSpeed, own);
-    });
-    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
-        event.Skip();
-        FitTextToField(*jogSpeed, own);
+        FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
@@ -2031,6 +2030,7 @@ void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
                                                         TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
+    FitTextToField(*Find<wxTextCtrl>(this, "ID_TEXTCTRL6"), m_jogSpeedFont);
 }
 
 bool Dodizor2Frame::CheckReady()

@@ -23,6 +23,7 @@
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "toolpath/gui/GraficHoleModelView.h"
+#include "widgets/gui/ReplaceQuestion.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -81,6 +82,9 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
         const bool finished = ImportJob::Run(&m_host.Window(), m_host.TimeSource(), _("Writing the program..."), work);
         m_writeAborted = m_writeAborted || !finished;
         return finished;
+    };
+    uis.replace = [this](const std::string& program) {
+        return MayReplaceFile(&m_host.Window(), program, _("Import file"));
     };
     uis.picture = [&clock](const std::string& p) { return std::make_unique<ImageParser>(p, GuiSettingsFile, clock); };
     // A DXF written by the CAM carries its marker and goes to its own reader.

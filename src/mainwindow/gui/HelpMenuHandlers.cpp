@@ -21,6 +21,7 @@
 #include "support/gui/RemoteSupportDialog.h"
 #include "support/gui/WxZipWriter.h"
 #include "widgets/gui/OpenPdfFile.h"
+#include "widgets/gui/ReplaceQuestion.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -246,6 +247,11 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
                  wxMessageBoxCaptionStr, wxOK | wxCENTRE, &m_host.Window());
     in.targetFolder = m_chooseFolder(m_host.Window());
     if (in.targetFolder.empty())
+        return;
+    // The operator chose a folder, not the package in it.
+    if (!MayReplaceFile(&m_host.Window(),
+                        (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string(),
+                        _("Send Error Report")))
         return;
     in.logPath = Utils::GetUserDataFolder() + "/log.txt";
     ParameterArchive& archive = *m_archive;
