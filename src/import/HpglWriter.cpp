@@ -139,8 +139,8 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     m_atSafeZ = false;
     m_outOfRange = false;
     if (m_parser.Paths().empty()) {
-        error = "HPGL_Parser:: No NC Data in HPGL File";
-        LogMessage(ImportLog, "%s", error.c_str());
+        LogMessage(ImportLog, "%s", "HPGL_Parser:: No NC Data in HPGL File");
+        error = TextCatalog::Translate("No NC Data in HPGL File");
         return false;
     }
     const double safeZ = m_settings.safeZ;
@@ -243,8 +243,8 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     if (m_outOfRange) {
         // A scaling or coordinate that overflows would write words no machine reads.
         m_out.clear();
-        error = "HPGL_Parser:: coordinates out of range";
-        LogMessage(ImportLog, "%s", error.c_str());
+        LogMessage(ImportLog, "%s", "HPGL_Parser:: coordinates out of range");
+        error = TextCatalog::Translate("The plot's coordinates are out of range.");
         return false;
     }
     Spill(true);

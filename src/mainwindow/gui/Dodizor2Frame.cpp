@@ -1525,8 +1525,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* moves = new wxFlexGridSizer(2, wxSize(2, 2));
     moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")), wxSizerFlags().Expand());
     wxArrayString axesChoice;
-    for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
-        axesChoice.Add(wxGetTranslation(c));
+    for (const wxString& c : {_("all Axes"), _("XY only"), _("Z not down"), _("Z only")})
+        axesChoice.Add(c);
     auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
     axisChoice->SetSelection(0);
     wxToggleButton* toZero = Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position"));
