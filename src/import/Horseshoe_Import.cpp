@@ -238,8 +238,8 @@ bool Horseshoe_Import::Import(void* /*parent*/)
 
     // A program beside a job kept in the macro or parameter folder is refused.
     if (const GuardedFolder folder = GuardedFolderOf(m_ncFileName); folder != GuardedFolder::None)
-        return Fail(
-            Tr("The program %s could not be written: %s", {m_ncFileName, "it lies in " + GuardedFolderPath(folder)}));
+        return Fail(Tr("The program %s could not be written: %s",
+                       {m_ncFileName, Tr("it lies in %s", {GuardedFolderPath(folder)})}));
     if (!m_parameters.Save(m_guiSettings))
         LogMessage(LogImportFilter | LogWarning, "Hole parameters could not be saved");
 
@@ -291,7 +291,7 @@ bool Horseshoe_Import::Import(void* /*parent*/)
         if (!geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle) &&
             !geometry.LastSkip().empty())
             return Fail(Tr("The hole job cannot be imported: %s.",
-                           {"line " + std::to_string(i + 1) + ", " + geometry.LastSkip()}));
+                           {Tr("line %s, %s", {std::to_string(i + 1), geometry.LastSkip()})}));
     }
 
     // Asked only now that the job can be written: a No leaves no trace.

@@ -77,6 +77,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -867,6 +868,36 @@ TEST_F(MainFrameRunTest, TheFaultyLineOfAProgramIsShownRed)
     FlushGui(m_frame);
     EXPECT_EQ(list.GetFirstSelected(), line - 1);
     EXPECT_LT(ShareNear(CaptureWindow(&list), row, *wxRED, 40), 0.05);
+}
+
+// A preview that left the limits asks before the start: No starts nothing;
+// Yes runs, and the run still stops before the move that leaves them.
+TEST_F(MainFrameRunTest, APreviewOutsideTheLimitsAsksBeforeTheStart)
+{
+    const std::string path = m_folder.Path() + "/beyond.nc";
+    std::ofstream(path) << "%\nG90\nG1 X5 F600\nG1 X150\nG1 X0\nM30\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        std::string asked;
+        Dialogs().Answer("Range Error", answer, [&](wxDialog& d) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
+                asked = box->GetMessage().utf8_string();
+        });
+        ClickStart();
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "the question was asked";
+        EXPECT_NE(asked.find("outside the upper(1) limit of axis X"), std::string::npos) << asked;
+        if (answer == wxID_NO) {
+            EXPECT_FALSE(m_frame->ExecState().IsRunning());
+            EXPECT_FALSE(Machine().IsBusy());
+            EXPECT_EQ(StartToggle().GetLabel(), "Start");
+            continue;
+        }
+        EXPECT_TRUE(m_frame->ExecState().IsRunning());
+        RunToEnd();
+        EXPECT_NEAR(Machine().GetActualPosition()[0], 5.0, 1e-6) << "stopped before the move beyond the limit";
+    }
 }
 
 TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
@@ -1765,7 +1796,8 @@ TEST_F(MainFrameRunTest, ParkAndZeroTogglesMoveClippedKeepExcludedAxesAndStopOnA
     const double stoppedX = position(0);
     EXPECT_TRUE(table.DispatchKey('Y', 0, KeyPhase::Pressed));
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
-    m_clock.RunUntil([&] { return position(1) == 0.0 && !Machine().IsBusy(); });
+    // Machine time enough for the travel, not more: a Y kept in place ends the wait.
+    RunUntilOr(10'000'000, [&] { return position(1) == 0.0 && !Machine().IsBusy(); });
     // The key's release ends it.
     WhileTimePasses([&] { table.DispatchKey('Y', 0, KeyPhase::Released); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);

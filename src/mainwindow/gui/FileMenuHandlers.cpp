@@ -129,7 +129,7 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
 void FileMenuHandlers::ReportAborted(const std::string& path)
 {
     LogMessage(LogUserActions | LogMessageLevel, "Import of %s aborted", path.c_str());
-    m_host.Print(FormatString("Import of %s aborted", path.c_str()));
+    m_host.Print(wxString::Format(_("Import of %s aborted"), wxString::FromUTF8(path)).utf8_string());
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)

@@ -270,7 +270,7 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
         return;
     }
     const std::string stored = (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string();
-    Print(Translated("All information stored successfully."));
+    Print(Translated(wxTRANSLATE("All information stored successfully.")));
     Print(wxString::Format(_("The support file is %s"), wxString::FromUTF8(stored)).utf8_string());
     Print((mail.empty() ? _("Please send this file to your dealer's support.")
                         : _("Please send this file to: ") + wxString::FromUTF8(mail))
