@@ -777,7 +777,7 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
 {
     constexpr int Moves = 400000;
     const std::string path = m_folder.Path() + "/bigcam.nc";
-    const std::string copy = m_folder.Path() + "/bigcam.converted";
+    const std::string copy = m_folder.Path() + "/bigcam.nc.nc";
     {
         std::ofstream out(path);
         out << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n";

@@ -1340,14 +1340,13 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
-    // With a rotary axis the speed names its degrees too, wider than the column.
-    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+    // With a rotary axis the speed names its degrees too, wider than the
+    // column; in inch the number is longer. The text comes without a text
+    // event (ShowJogSpeed fits it then).
+    m_jogSpeedFont = jogSpeed->GetFont();
+    jogSpeed->Bind(wxEVT_SIZE, [this, jogSpeed](wxSizeEvent& event) {
         event.Skip();
-        FitTextToField(*jogSpeed, own);
-    });
-    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
-        event.Skip();
-        FitTextToField(*jogSpeed, own);
+        FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
@@ -1536,8 +1535,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* moves = new wxFlexGridSizer(2, wxSize(2, 2));
     moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")), wxSizerFlags().Expand());
     wxArrayString axesChoice;
-    for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
-        axesChoice.Add(wxGetTranslation(c));
+    for (const wxString& c : {_("all Axes"), _("XY only"), _("Z not down"), _("Z only")})
+        axesChoice.Add(c);
     auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
     axisChoice->SetSelection(0);
     wxToggleButton* toZero = Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position"));
@@ -2059,6 +2058,7 @@ void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
                                                         TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
+    FitTextToField(*Find<wxTextCtrl>(this, "ID_TEXTCTRL6"), m_jogSpeedFont);
 }
 
 bool Dodizor2Frame::CheckReady()
