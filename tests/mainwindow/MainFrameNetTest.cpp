@@ -850,6 +850,58 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
 
+// On the modules, a stop while the run from a line approaches its start ends
+// the approach at once: the machine stands where the stop came, within its
+// ramp, the tool is not lowered to the line and the spindle stays off.
+TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopapproach"));
+    Path::CopyShippedMacros(folder.Path());
+    const Path::ParameterTableIn table(folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+
+    const std::string program = folder.Path() + "/runfrom.nc";
+    std::ofstream(program) << Path::Program;
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    ASSERT_EQ(m_frame->Session()->GetRunFromLine(), Path::RunFromLine);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        auto field = [&](const char* name) { return wxWindow::FindWindowByName(name, &d)->GetId(); };
+        GuiAct::SetText(d, field("ID_TEXTCTRL1"), "15");
+        GuiAct::SetText(d, field("ID_TEXTCTRL2"), "300"); // 6 s across
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+    const double stoppedAt = position()[0];
+    ASSERT_LT(stoppedAt, 20.0) << "the approach was over before the stop";
+
+    ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
+    // timer's tick between the look and the click adds a few hundredths.
+    EXPECT_LT(position()[0], stoppedAt + 1.0) << "the approach ran on after the stop";
+    const std::vector<AxisVector> reached = ReachedPositions();
+    for (size_t i = before; i < reached.size(); ++i)
+        EXPECT_GE(reached[i][2], 10.0 - 1e-3) << "went down after the stop, X" << reached[i][0];
+    EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle started";
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
+}
+
 // The settings archive section the window imports, with the table and the
 // macro folder of the test.
 struct ArchiveIn {
