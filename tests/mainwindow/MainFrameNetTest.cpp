@@ -324,6 +324,23 @@ TEST_F(MainFrameNet, StartUpConnectsTheModuleAndTheLightTurnsYellow)
     EXPECT_FALSE(Output(EstopMonitor::OutputGreen));
 }
 
+// A controller connected with no input mapped as its E-stop: the message
+// list says so at the connect and the status line until one is mapped.
+TEST_F(MainFrameNet, AConnectWithoutAnEstopInputSaysSoUntilOneIsMapped)
+{
+    m_map.RemoveInput(1);
+    ASSERT_TRUE(ConnectAtStart());
+    const std::string warning = "No input is mapped as E-stop";
+    auto status = [&] { return m_frame->GetStatusBar()->GetStatusText(4).utf8_string(); };
+    EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
+    EXPECT_EQ(MessagesWith(warning), 1);
+
+    ASSERT_TRUE(m_map.AssignInputPin(1, EstopPin, false, ""));
+    m_map.Publish();
+    EXPECT_TRUE(TickUntil([&] { return status().find("E-stop") == std::string::npos; })) << status();
+    EXPECT_EQ(MessagesWith(warning), 1);
+}
+
 TEST_F(MainFrameNet, AnEmergencyStopAtTheModuleTurnsTheLightRedAndSwitchesOutputsOff)
 {
     ASSERT_TRUE(ConnectAtStart());
