@@ -304,6 +304,21 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
                                                               To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
                                                              reached)));
     EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+
+    // The program ran to its end: a run from a line again does not claim it
+    // never ran.
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    bool notRunShown = true, ranShown = false;
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        notRunShown = FrameTestDriver::Get(&d, "notRunText").IsShown();
+        ranShown = FrameTestDriver::Get(&d, "ranText").IsShown();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(notRunShown) << "says the program has not run yet";
+    EXPECT_TRUE(ranShown);
 }
 
 // With the display in inch, chosen in the machine configuration, the run
