@@ -35,8 +35,19 @@ VideoCam::~VideoCam() = default;
 
 int VideoCam::OpenCameras()
 {
-    if (m_count > 0 || m_cleared)
+    if (m_cleared)
         return m_count;
+    // A camera whose sizes are being listed on a worker is left alone; the
+    // cameras then stay as they are until the next call.
+    for (const std::atomic<bool>& busy : m_busy)
+        if (busy.load(std::memory_order_acquire))
+            return m_count;
+    // Listed anew each time: a camera plugged in since the last call is
+    // taken, one pulled out goes, and the numbers follow the devices.
+    for (const CamParams& p : m_params)
+        m_capture.StopDevice(p.GetDeviceIndex());
+    m_params.clear();
+    m_count = 0;
     const int devices = std::min(m_capture.ListDevices(), MaxCameras);
     for (int device = 0; device < devices; ++device) {
         if (!Reopen(device, OpenRequest, OpenRequest))

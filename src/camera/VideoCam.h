@@ -31,8 +31,9 @@ public:
     VideoCam(const VideoCam&) = delete;
     VideoCam& operator=(const VideoCam&) = delete;
 
-    // Opens the cameras and loads their settings the first time; later
-    // calls (every login) keep the cameras already open.
+    // Lists the devices, opens them and loads their settings; every call
+    // (every login and logout) anew, so that a camera plugged in since is
+    // taken. Nothing after ClearConfig.
     int OpenCameras();
     int GetCameraCount() const { return m_count; }
 

@@ -3,6 +3,9 @@
 #include "foundation/Folders.h"
 #include "foundation/MacroFolders.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -29,16 +32,55 @@ bool IsInside(const fs::path& path, const std::string& folder)
     return !relative.empty() && *relative.begin() != "..";
 }
 
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A desktop entry by its name, wherever it lies (a menu or desktop folder
+// the desktop reads), or anything hidden in the home folder: the
+// desktop's and the shell's own settings.
+bool IsStartFile(const fs::path& path)
+{
+    if (EndsWithNoCase(path.filename().string(), ".desktop"))
+        return true;
+    const std::string home = HomeFolder();
+    if (home.empty())
+        return false;
+    // The home folder as written and resolved: a path may name it either way.
+    fs::path relative = path.lexically_relative(Resolved(home));
+    if (relative.empty() || *relative.begin() == "..")
+        relative = path.lexically_relative(fs::path(home).lexically_normal());
+    if (relative.empty() || *relative.begin() == "..")
+        return false;
+    for (const fs::path& part : relative)
+        if (const std::string name = part.string(); name.size() > 1 && name[0] == '.')
+            return true;
+    return false;
+}
+
 } // namespace
 
 GuardedFolder GuardedFolderOf(const std::string& path)
 {
     const fs::path resolved = Resolved(path);
     // The macro folder first: it may lie inside the parameter folder.
-    for (GuardedFolder folder : {GuardedFolder::Macros, GuardedFolder::Parameters})
+    for (GuardedFolder folder : {GuardedFolder::Macros, GuardedFolder::Parameters, GuardedFolder::UserData})
         if (IsInside(resolved, GuardedFolderPath(folder)))
             return folder;
-    return GuardedFolder::None;
+    // As written too: the desktop reads a hidden folder's entries through a
+    // link that leads elsewhere.
+    std::error_code ec;
+    const fs::path written = fs::absolute(path, ec).lexically_normal();
+    return IsStartFile(resolved) || (!ec && IsStartFile(written)) ? GuardedFolder::StartFiles : GuardedFolder::None;
 }
 
 std::string GuardedFolderPath(GuardedFolder folder)
@@ -48,6 +90,10 @@ std::string GuardedFolderPath(GuardedFolder folder)
         return Utils::GetMacroFolder();
     case GuardedFolder::Parameters:
         return Utils::GetConfigFolder();
+    case GuardedFolder::UserData:
+        return Utils::GetUserDataFolder();
+    case GuardedFolder::StartFiles:
+        return HomeFolder();
     case GuardedFolder::None:
         break;
     }

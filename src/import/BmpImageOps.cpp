@@ -87,9 +87,12 @@ double BmpImageOps::PreviewScale(int windowWidth, int windowHeight, int imageWid
 {
     if (imageWidth <= 0 || imageHeight <= 0)
         return 1.0;
+    // A window not laid out yet has no size to fit.
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return 1.0;
     const double fx = static_cast<double>(windowWidth) / imageWidth;
     const double fy = static_cast<double>(windowHeight) / imageHeight;
-    return fx < 1 || fy < 1 ? std::min(fx, fy) : 1.0;
+    return std::min(fx, fy);
 }
 
 bool BmpImageOps::RotationRadians(double degrees, double& radians)

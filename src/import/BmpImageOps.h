@@ -21,7 +21,9 @@ public:
     };
     static Rect CropRect(int width, int height, int x0, int y0, int x1, int y1);
 
-    // Factor a picture is shown with in a preview window: shrunk to fit, never enlarged.
+    // Factor a picture is shown with in a preview window: shrunk or enlarged
+    // to fill it in one direction, the other fitting; 1 for a window of no
+    // size.
     static double PreviewScale(int windowWidth, int windowHeight, int imageWidth, int imageHeight);
     // The free rotation's angle in radians; false when nothing is to be
     // turned (0 degrees or less). Whole turns above 360 are dropped.

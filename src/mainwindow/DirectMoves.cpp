@@ -75,11 +75,12 @@ void DirectMoves::MoveAxisToZero(int axis)
     const TransformationView t = m_view.ActiveState().GetPublishedTrans();
     AxisVector work = t.MachineToWork(Position());
     work[axis] = 0.0;
-    // Through the same exclusions, limits and keep-out checks as every direct move.
-    Start(t.WorkToMachine(work), DirectMovePlan::AllAxes);
+    // The operator named this axis: its exclusion from the other direct moves
+    // does not hold it. The limits and the keep-out check still apply.
+    Start(t.WorkToMachine(work), DirectMovePlan::AllAxes, false);
 }
 
-bool DirectMoves::Start(const AxisVector& target, int zMode)
+bool DirectMoves::Start(const AxisVector& target, int zMode, bool keepExcluded)
 {
     m_view.ResetHandSetKeepingOverride();
     BackEnd* machine = m_view.ActiveBackEnd();
@@ -87,7 +88,7 @@ bool DirectMoves::Start(const AxisVector& target, int zMode)
         return false;
     const auto params = TheAxisParameters();
     unsigned excluded = 0;
-    for (int i = 0; i < AxisVector::Size; ++i)
+    for (int i = 0; keepExcluded && i < AxisVector::Size; ++i)
         if (params->Axis[static_cast<size_t>(i)].ExcludeG28)
             excluded |= 1u << i;
     const int wChannel = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;

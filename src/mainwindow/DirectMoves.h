@@ -8,8 +8,9 @@
 // Moves outside any program: to the park position, to the work origin, the
 // camera offset there and back, one axis to its work zero. Every action is
 // a toggle: while anything runs, it stops that instead. Each move keeps the
-// excluded axes, follows the Z mode, is clipped to the axis limits and is
-// refused when a segment enters the tool changer's keep-out area.
+// excluded axes (except a move of one axis to its zero, which the operator
+// asked of that axis), follows the Z mode, is clipped to the axis limits and
+// is refused when a segment enters the tool changer's keep-out area.
 class DirectMoves {
 public:
     // Camera offset X and Y: crosshair minus tool.
@@ -25,7 +26,7 @@ public:
     // axis 0..8 moves that axis to its work zero while idle; -1 stops.
     void MoveAxisToZero(int axis);
     // Starts a move to target (machine coordinates) when idle; false when none started.
-    bool Start(const AxisVector& target, int zMode);
+    bool Start(const AxisVector& target, int zMode) { return Start(target, zMode, true); }
     // The same for a move without a toggle of its own (the rotation dialog's
     // rotary axes): it ends by itself at its goal, as the camera moves do.
     bool StartToGoal(const AxisVector& target, int zMode);
@@ -35,6 +36,7 @@ public:
     void Poll();
 
 private:
+    bool Start(const AxisVector& target, int zMode, bool keepExcluded);
     void ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target, int right);
     bool Ready(bool allowMaintenance);
     AxisVector Position();

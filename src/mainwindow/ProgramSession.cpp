@@ -16,6 +16,7 @@
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/ReadyCheck.h"
 #include "mainwindow/RunEndDecision.h"
+#include "mainwindow/RunTimeText.h"
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -354,6 +356,7 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     m_view.ResetTrail();
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
+    const bool wasRefused = m_checkFailure.has_value();
     m_checkFailure.reset();
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
@@ -366,8 +369,18 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         if (loaded || offsets != m_offsetsReport)
             m_view.Print(offsets);
         m_offsetsReport = std::move(offsets);
-        if (loaded)
+        if (loaded) {
             m_exec.SetLoaded();
+        } else if (wasRefused) {
+            // The rebuilt preview passes where the last one failed (a new
+            // zero put the program back in the limits, say): the failed
+            // line's mark goes, and the program starts from its first line
+            // unless the operator picked one meanwhile.
+            if (m_exec.GetFlags() == 0)
+                ResetCursor();
+            else
+                m_view.SetListMode(0);
+        }
     } else {
         // An aborted preview leaves the program unchecked: no start until it
         // is rebuilt, and no time for it (not the program's before).
@@ -880,8 +893,16 @@ void ProgramSession::RunEnded()
             m_view.SelectLine(d.line);
     }
     if (d.printCompletion && wasProgram) {
-        const double seconds = static_cast<double>(m_clock.NowMicros() - m_startMicros) / 1e6;
-        m_completion = FormatString("Completed at: line %d after %.1f s", d.lastRun, seconds);
+        // When it ended by the clock on the wall, and how long it took: a long
+        // job's end is read hours later.
+        const long long seconds = std::llround(static_cast<double>(m_clock.NowMicros() - m_startMicros) / 1e6);
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char wall[16] = "";
+        if (localtime_r(&now, &local) != nullptr)
+            std::strftime(wall, sizeof wall, "%H:%M:%S", &local);
+        m_completion = FormatString(TextCatalog::Translate("Completed at: %s  Elapsed time: %s  Line: %d").c_str(),
+                                    wall, RunTimeText(seconds).c_str(), d.lastRun);
         m_view.Print(m_completion);
         LogMessage(0x13, "%s", m_completion.c_str());
     }

@@ -1,10 +1,12 @@
 #include "parameters/ParameterArchive.h"
 
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "parameters/ArchiveSection.h"
 #include "parameters/CarriedFile.h"
+#include "parameters/EditorProgram.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
@@ -29,6 +31,13 @@ namespace {
 bool IsProgramPathKey(std::string_view key)
 {
     return key == "ExternEditorPath" || key == "MaintPdfName";
+}
+
+// Keys that choose a program started for every user who edits a program:
+// they belong to the machine right whichever group carries them.
+bool IsEditorKey(std::string_view key)
+{
+    return key == "ExternerEditor" || key == "ExternEditorPath";
 }
 
 bool IsInside(const std::string& path, const std::string& folder)
@@ -89,32 +98,59 @@ bool ParameterArchive::CheckCarriedLines(const ParaFile& archive, std::size_t fr
     return true;
 }
 
-std::string ParameterArchive::RefusedTarget(const std::string& path) const
+std::string ParameterArchive::RefusedTarget(const std::string& path, Use use) const
 {
     if (Parameters::IsTableFile(path))
         return path + " is a table file of the parameter folder";
     std::error_code ec;
     const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec)
+    if (!ec) {
+        const Folders folders = CurrentFolders();
+        const auto carried = [&](CarriedFile::Kind kind, const std::string& folder) {
+            std::error_code folderError;
+            const fs::path resolved = fs::weakly_canonical(folder, folderError);
+            return !folderError && target.parent_path() == resolved &&
+                   CarriedFile::IsSafeName(kind, target.filename().string());
+        };
+        // Carried by the next export: each one would hold all the ones before.
+        if (carried(CarriedFile::Kind::Macro, folders.macros))
+            return path + " would be carried as a macro file";
+        if (carried(CarriedFile::Kind::Icon, folders.icons))
+            return path + " would be carried as an icon file";
+    }
+    // Whatever its name, a file is applied where the controller or the
+    // desktop reads it: only the parameter folder's backup folder takes an
+    // archive, and the user data folder a desktop icon's.
+    std::string backupFolder = Utils::GetBackupFolder();
+    while (backupFolder.size() > 1 && backupFolder.back() == '/')
+        backupFolder.pop_back();
+    std::error_code backupError;
+    const fs::path backup = fs::weakly_canonical(backupFolder, backupError);
+    const fs::path inBackup = target.lexically_relative(backup);
+    if (!ec && !backupError && !inBackup.empty() && *inBackup.begin() != ".." && inBackup != ".")
         return {};
-    const Folders folders = CurrentFolders();
-    const auto carried = [&](CarriedFile::Kind kind, const std::string& folder) {
-        std::error_code folderError;
-        const fs::path resolved = fs::weakly_canonical(folder, folderError);
-        return !folderError && target.parent_path() == resolved &&
-               CarriedFile::IsSafeName(kind, target.filename().string());
-    };
-    // Carried by the next export: each one would hold all the ones before.
-    if (carried(CarriedFile::Kind::Macro, folders.macros))
-        return path + " would be carried as a macro file";
-    if (carried(CarriedFile::Kind::Icon, folders.icons))
-        return path + " would be carried as an icon file";
+    const GuardedFolder guarded = GuardedFolderOf(path);
+    const std::string where = GuardedFolderPath(guarded);
+    switch (guarded) {
+    case GuardedFolder::Parameters:
+        return path + " lies in the parameter folder " + where + ", where only the backup folder takes archives";
+    case GuardedFolder::UserData:
+        if (use != Use::DesktopIcon)
+            return path + " lies in the user data folder " + where + ", whose archives the desktop icons apply";
+        break;
+    case GuardedFolder::Macros:
+        return path + " lies in the macro folder " + where;
+    case GuardedFolder::StartFiles:
+        return path + " is a start entry of the desktop or lies in a hidden folder of " + where;
+    case GuardedFolder::None:
+        break;
+    }
     return {};
 }
 
-bool ParameterArchive::Export(const std::string& path, int flags)
+bool ParameterArchive::Export(const std::string& path, int flags, Use use)
 {
-    m_lastError = RefusedTarget(path);
+    m_lastError = RefusedTarget(path, use);
     if (!m_lastError.empty()) {
         LogMessage(LogUserActions | LogError, "Export of %s refused: %s", path.c_str(), m_lastError.c_str());
         return false;
@@ -172,12 +208,44 @@ bool ParameterArchive::Export(const std::string& path, int flags)
     return ok;
 }
 
-void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm)
+std::string ParameterArchive::CurrentLine(int flag, const std::string& key) const
 {
+    const auto owner = m_owners.find(flag);
+    if (owner == m_owners.end())
+        return {};
+    ParaFile current(ParaFile::SectionWriter);
+    current.KeepInMemory();
+    owner->second->Export(current, false);
+    for (std::size_t i = 0; i < current.GetLineCount(); ++i)
+        if (ParaFile::KeyOf(current.GetLine(i)) == key)
+            return current.GetLine(i);
+    return {};
+}
+
+void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm, int flag)
+{
+    bool editorRefused = false;
     for (std::string line = archive.GetNextLine(); !line.empty(); line = archive.GetNextLine()) {
         const std::string key(ParaFile::KeyOf(line));
         const auto eq = line.find('=');
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (IsEditorKey(key)) {
+            // Refused: the group keeps the editor it has, as an archive
+            // without the key would turn it off.
+            std::string why;
+            if (m_gate && !m_gate(PS::MachineParameters)) {
+                why = "no right";
+                editorRefused = true;
+            } else if (key == "ExternEditorPath" && !value.empty() && !EditorProgram::IsChosenFile(value))
+                why = "not an executable file";
+            if (!why.empty()) {
+                LogMessage(LogUserActions | LogWarning, "%s=%s from %s not taken: %s", key.c_str(), value.c_str(),
+                           archive.GetName().c_str(), why.c_str());
+                if (const std::string kept = CurrentLine(flag, key); !kept.empty())
+                    body.AddLine(kept);
+                continue;
+            }
+        }
         if (key == "MacroDir" || key == "IconDir") {
             if (!IsAllowedFolder(value)) {
                 LogMessage(LogUserActions | LogWarning, "%s=%s ignored: outside the parameter and home folders",
@@ -189,11 +257,15 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
             if (!confirm || !m_askPath || !m_askPath(key, value)) {
                 LogMessage(LogUserActions | LogWarning, "%s=%s from %s not taken", key.c_str(), value.c_str(),
                            archive.GetName().c_str());
+                if (const std::string kept = CurrentLine(flag, key); !kept.empty())
+                    body.AddLine(kept);
                 continue;
             }
         }
         body.AddLine(line);
     }
+    if (editorRefused && std::find(m_refused.begin(), m_refused.end(), ExternalEditor) == m_refused.end())
+        m_refused.push_back(ExternalEditor);
 }
 
 bool ParameterArchive::Import(const std::string& path, int flags)
@@ -260,7 +332,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
             step.file.emplace(std::move(file));
         } else {
             step.body = std::make_unique<ParaFile>();
-            ReadBody(archive, *step.body, folders, true);
+            ReadBody(archive, *step.body, folders, true, flag);
         }
         steps.push_back(std::move(step));
     }

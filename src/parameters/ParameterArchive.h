@@ -44,11 +44,17 @@ public:
     // it is and listed in RefusedSections. None: every group is taken.
     void SetSectionGate(SectionGate gate) { m_gate = std::move(gate); }
 
+    // What an export is for: a backup anywhere the controller and the
+    // desktop apply nothing, or a desktop icon's archive, which lies in the
+    // user data folder.
+    enum class Use { Backup, DesktopIcon };
     // Writes the selected groups; false when the archive could not be
     // written, its path is a table file or a carried file of the macro or
-    // icon folder, or a carried line would end its section (GetLastError
-    // says why).
-    bool Export(const std::string& path, int flags);
+    // icon folder, lies where the controller or the desktop applies files
+    // (GuardedFolderOf; the parameter folder's backup folder and, for an
+    // icon, the user data folder excepted), or a carried line would end its
+    // section (GetLastError says why).
+    bool Export(const std::string& path, int flags, Use use = Use::Backup);
     // Imports the selected groups in archive order; true when the archive was
     // read to its end. An archive that cannot be read (or is larger than a
     // settings file may be) changes nothing; GetLastError says why.
@@ -58,6 +64,9 @@ public:
     // The groups of the last Import that are in use but whose table file
     // could not be written.
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
+    // The name RefusedSections gives the external editor's keys, which need
+    // the machine right in any group.
+    static constexpr const char* ExternalEditor = "ExternalEditor";
     // The groups the last Import carried and the gate refused, each once.
     const std::vector<std::string>& RefusedSections() const { return m_refused; }
     // The groups the last Import took.
@@ -87,14 +96,17 @@ private:
 
     Folders CurrentFolders() const;
     // The body lines up to the first empty line or the end, with the lines
-    // an archive may not set removed; MacroDir and IconDir accepted into
-    // `folders`. `confirm`: ask for program paths (else drop them).
-    void ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm);
+    // an archive may not set replaced by the group's current ones; MacroDir
+    // and IconDir accepted into `folders`. `confirm`: ask for program paths
+    // (else keep the current ones).
+    void ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm, int flag);
+    // The line the group's owner writes for the key now; empty when none.
+    std::string CurrentLine(int flag, const std::string& key) const;
     bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
     // Why an archive may not be written at `path` (it would replace a table
-    // file, or a later export would carry it as a macro or icon file); ""
-    // when it may.
-    std::string RefusedTarget(const std::string& path) const;
+    // file, a later export would carry it as a macro or icon file, or it
+    // lies where files are applied); "" when it may.
+    std::string RefusedTarget(const std::string& path, Use use) const;
 
     std::map<int, ArchiveSection*> m_owners;
     Folders m_folders;

@@ -349,6 +349,13 @@ bool TiffPlausible(std::string_view b, std::int64_t maxPixels, std::string& erro
     }
     const std::size_t count = u16(static_cast<std::size_t>(ifd));
     std::int64_t width = 0, height = 0, samples = 1, bits = 1, tileWidth = 0, tileLength = 0;
+    // Where the strips' or tiles' offsets and byte counts are: each part of
+    // the pixels must lie within the file too.
+    struct Array {
+        std::uint32_t type = 0, values = 0;
+        std::size_t data = 0;
+    };
+    Array offsets, byteCounts;
     for (std::size_t e = 0; e < count; ++e) {
         const std::size_t at = static_cast<std::size_t>(ifd) + 2 + e * 12;
         if (at + 12 > b.size()) {
@@ -356,6 +363,21 @@ bool TiffPlausible(std::string_view b, std::int64_t maxPixels, std::string& erro
             return false;
         }
         const std::uint32_t tag = u16(at), type = u16(at + 2), values = u32(at + 4);
+        // A tag's data that does not fit in its entry lies elsewhere in the
+        // file: libtiff reads what is missing as zeros (a colour map cut
+        // short gives a grey picture).
+        static constexpr std::uint64_t typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+        const std::uint64_t bytes = type < std::size(typeBytes) ? values * typeBytes[type] : 0;
+        const std::size_t data = bytes > 4 ? u32(at + 8) : at + 8;
+        if (bytes > 4 && data + bytes > b.size()) {
+            error =
+                Error("TIFF", ("the data of tag " + std::to_string(tag) + " lies beyond the end of the file").c_str());
+            return false;
+        }
+        if ((tag == 273 || tag == 324) && (type == 3 || type == 4))
+            offsets = {type, values, data};
+        else if ((tag == 279 || tag == 325) && (type == 3 || type == 4))
+            byteCounts = {type, values, data};
         // Bits a sample may be given once per sample; the first tells.
         const std::int64_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : -1;
         if (value < 0 || (values != 1 && tag != 258))
@@ -372,6 +394,16 @@ bool TiffPlausible(std::string_view b, std::int64_t maxPixels, std::string& erro
             tileWidth = value;
         else if (tag == 323)
             tileLength = value;
+    }
+    if (offsets.values == byteCounts.values) {
+        const auto item = [&](const Array& a, std::uint32_t i) -> std::uint64_t {
+            return a.type == 3 ? u16(a.data + 2 * std::size_t{i}) : u32(a.data + 4 * std::size_t{i});
+        };
+        for (std::uint32_t i = 0; i < offsets.values; ++i)
+            if (item(offsets, i) + item(byteCounts, i) > b.size()) {
+                error = Error("TIFF", "the picture data ends early");
+                return false;
+            }
     }
     if (samples * ((bits + 7) / 8) > PictureDecoder::MaxStoredBytesPerPixel || samples < 1 || bits < 1) {
         error = "the TIFF picture stores " + std::to_string(samples) + " samples of " + std::to_string(bits) +
@@ -647,36 +679,51 @@ struct XpmString {
     int line = 0;
 };
 
-// The C strings of the file with the line each starts on; comments skipped.
-bool XpmStrings(std::string_view b, std::vector<XpmString>& strings, std::string& error)
-{
-    int line = 1;
-    for (std::size_t at = 0; at < b.size(); ++at) {
-        if (b[at] == '\n') {
-            ++line;
-        } else if (b.substr(at, 2) == "/*") {
-            const std::size_t end = b.find("*/", at + 2);
-            if (end == std::string_view::npos)
-                break;
-            line += static_cast<int>(std::count(b.begin() + static_cast<std::ptrdiff_t>(at),
-                                                b.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-            at = end + 1;
-        } else if (b[at] == '"') {
-            XpmString s{{}, line};
-            for (++at; at < b.size() && b[at] != '"' && b[at] != '\n'; ++at) {
-                if (b[at] == '\\' && at + 1 < b.size())
-                    ++at;
-                s.text += b[at];
+// The C strings of the file, one at a time, with the line each starts on;
+// comments skipped. Read only as far as the picture needs: what follows may
+// be anything.
+class XpmStrings {
+public:
+    explicit XpmStrings(std::string_view bytes) : m_b(bytes) {}
+    // The next string; false at the end of the file or when a string is not
+    // closed (error says so).
+    bool Next(XpmString& s, std::string& error)
+    {
+        const std::string_view b = m_b;
+        for (; m_at < b.size(); ++m_at) {
+            if (b[m_at] == '\n') {
+                ++m_line;
+            } else if (b.substr(m_at, 2) == "/*") {
+                const std::size_t end = b.find("*/", m_at + 2);
+                if (end == std::string_view::npos)
+                    break;
+                m_line += static_cast<int>(std::count(b.begin() + static_cast<std::ptrdiff_t>(m_at),
+                                                      b.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+                m_at = end + 1;
+            } else if (b[m_at] == '"') {
+                s = {{}, m_line};
+                for (++m_at; m_at < b.size() && b[m_at] != '"' && b[m_at] != '\n'; ++m_at) {
+                    if (b[m_at] == '\\' && m_at + 1 < b.size())
+                        ++m_at;
+                    s.text += b[m_at];
+                }
+                if (m_at >= b.size() || b[m_at] != '"') {
+                    error = Error("XPM", ("line " + std::to_string(m_line) + ": a text is not closed").c_str());
+                    return false;
+                }
+                ++m_at;
+                return true;
             }
-            if (at >= b.size() || b[at] != '"') {
-                error = Error("XPM", ("line " + std::to_string(line) + ": a text is not closed").c_str());
-                return false;
-            }
-            strings.push_back(std::move(s));
         }
+        m_at = b.size();
+        return false;
     }
-    return true;
-}
+
+private:
+    std::string_view m_b;
+    std::size_t m_at = 0;
+    int m_line = 1;
+};
 
 std::string XpmLineError(const XpmString& where, const std::string& what)
 {
@@ -688,30 +735,39 @@ std::string XpmLineError(const XpmString& where, const std::string& what)
 // web's colour names for X11's.
 bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
 {
-    std::vector<XpmString> strings;
-    if (!XpmStrings(bytes, strings, error))
-        return false;
-    if (strings.empty()) {
-        error = Error("XPM", "no picture values");
+    // The header first: it says how many strings follow.
+    XpmStrings strings(bytes);
+    XpmString header;
+    if (!strings.Next(header, error)) {
+        if (error.empty())
+            error = Error("XPM", "no picture values");
         return false;
     }
-    std::istringstream values(strings[0].text);
+    std::istringstream values(header.text);
     long long width = 0, height = 0, count = 0, perPixel = 0;
     if (!(values >> width >> height >> count >> perPixel) || width <= 0 || height <= 0 || count <= 0 || perPixel <= 0 ||
         perPixel > 8) {
-        error = XpmLineError(strings[0], "the picture values cannot be read");
+        error = XpmLineError(header, "the picture values cannot be read");
         return false;
     }
     if (TooLarge(width, height, maxPixels, error, 0))
         return false;
-    if (static_cast<std::size_t>(count) > strings.size() - 1) {
-        error = Error("XPM", "the colour table is cut short");
+    // A colour beyond one a pixel is one no pixel uses: a table larger than
+    // the picture and than a palette is refused before it takes memory.
+    constexpr long long PaletteColours = 65536;
+    if (count > width * height && count > PaletteColours) {
+        error = XpmLineError(header, "more colours than pixels");
         return false;
     }
     const auto keyLength = static_cast<std::size_t>(perPixel);
     std::unordered_map<std::string, XpmColour> colours;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
-        const XpmString& line = strings[i];
+    XpmString line;
+    for (long long i = 0; i < count; ++i) {
+        if (!strings.Next(line, error)) {
+            if (error.empty())
+                error = Error("XPM", "the colour table is cut short");
+            return false;
+        }
         if (line.text.size() < keyLength) {
             error = XpmLineError(line, "a colour without its key");
             return false;
@@ -748,22 +804,28 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
         }
     }
     const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-    if (strings.size() < 1 + static_cast<std::size_t>(count) + h) {
-        error = Error("XPM", "the picture data ends early");
-        return false;
-    }
+    // Row by row, each checked before it takes memory: a header that names
+    // a large picture over rows that are not there takes nothing.
     picture.width = static_cast<int>(w);
     picture.height = static_cast<int>(h);
-    picture.rgb.assign(w * h * 3, 255);
+    picture.rgb.clear();
     picture.alpha.clear();
     for (std::size_t y = 0; y < h; ++y) {
-        const XpmString& line = strings[1 + static_cast<std::size_t>(count) + y];
+        if (!strings.Next(line, error)) {
+            if (error.empty())
+                error = Error("XPM", "the picture data ends early");
+            picture = {};
+            return false;
+        }
         if (line.text.size() != w * keyLength) {
             error = XpmLineError(line, "a row of " + std::to_string(line.text.size() / keyLength) + " pixels, not " +
                                            std::to_string(w));
             picture = {};
             return false;
         }
+        picture.rgb.resize((y + 1) * w * 3, 255);
+        if (!picture.alpha.empty())
+            picture.alpha.resize((y + 1) * w, 255);
         for (std::size_t x = 0; x < w; ++x) {
             const std::string key = line.text.substr(x * keyLength, keyLength);
             const auto found = colours.find(key);
@@ -775,7 +837,7 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
             const std::size_t i = y * w + x;
             if (found->second.transparent) {
                 if (picture.alpha.empty())
-                    picture.alpha.assign(w * h, 255);
+                    picture.alpha.assign((y + 1) * w, 255);
                 picture.alpha[i] = 0;
             } else {
                 std::copy(found->second.rgb.begin(), found->second.rgb.end(), picture.rgb.begin() + 3 * i);
@@ -836,6 +898,51 @@ void OnJpegProgress(j_common_ptr common)
 
 // Decoded with libjpeg itself: the header is read and the size checked
 // before jpeg_start_decompress allocates for it.
+// The resolution an Exif block states (its first directory's XResolution,
+// YResolution and ResolutionUnit), for a JPEG whose JFIF header states
+// none. Nothing is set when any of it is missing or lies outside the block.
+void ExifResolution(std::string_view exif, int& dpiX, int& dpiY)
+{
+    if (exif.size() < 14 || exif.substr(0, 6) != std::string_view("Exif\0\0", 6))
+        return;
+    const std::string_view b = exif.substr(6);
+    if (b.substr(0, 2) != "II" && b.substr(0, 2) != "MM")
+        return;
+    const bool le = b[0] == 'I';
+    const auto u16 = [&](std::size_t i) -> std::uint32_t {
+        return le ? (Byte(b, i) | Byte(b, i + 1) << 8) : (Byte(b, i) << 8 | Byte(b, i + 1));
+    };
+    const auto u32 = [&](std::size_t i) -> std::uint32_t { return le ? Le32(b, i) : (u16(i) << 16 | u16(i + 2)); };
+    const std::size_t ifd = u32(4);
+    if (ifd + 2 > b.size())
+        return;
+    double x = 0, y = 0;
+    std::uint32_t unit = 2; // an inch unless stated
+    for (std::size_t e = 0, count = u16(ifd); e < count && ifd + 2 + e * 12 + 12 <= b.size(); ++e) {
+        const std::size_t at = ifd + 2 + e * 12;
+        const std::uint32_t tag = u16(at), type = u16(at + 2);
+        if (tag == 296 && type == 3)
+            unit = u16(at + 8);
+        if ((tag != 282 && tag != 283) || type != 5)
+            continue;
+        const std::size_t data = u32(at + 8);
+        if (data + 8 > b.size() || u32(data + 4) == 0)
+            continue;
+        (tag == 282 ? x : y) = static_cast<double>(u32(data)) / u32(data + 4);
+    }
+    if (unit != 2 && unit != 3)
+        return;
+    const double perInch = unit == 2 ? 1 : 2.54;
+    const auto dpi = [perInch](double value) {
+        const double d = value * perInch;
+        return d >= 1 && d < 1'000'000 ? static_cast<int>(d + 0.5) : 0;
+    };
+    if (dpi(x) > 0 && dpi(y) > 0) {
+        dpiX = dpi(x);
+        dpiY = dpi(y);
+    }
+}
+
 bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::int64_t maxPixels, std::string& error)
 {
     JpegDecompress jpeg;
@@ -853,7 +960,13 @@ bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::i
     jpeg.progress.progress_monitor = OnJpegProgress;
     info.progress = &jpeg.progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF); // Exif
     jpeg_read_header(&info, TRUE);
+    // Saved with the picture's memory, which the end of the decode frees.
+    int exifX = 0, exifY = 0;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            ExifResolution(std::string_view(reinterpret_cast<const char*>(m->data), m->data_length), exifX, exifY);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     // A progressive picture keeps all its coefficients, two bytes a sample.
@@ -896,6 +1009,9 @@ bool DecodeJpeg(std::string_view bytes, PictureDecoder::Picture& picture, std::i
         const double perInch = info.density_unit == 1 ? 1 : 2.54;
         picture.dpiX = static_cast<int>(info.X_density * perInch + 0.5);
         picture.dpiY = static_cast<int>(info.Y_density * perInch + 0.5);
+    } else {
+        picture.dpiX = exifX;
+        picture.dpiY = exifY;
     }
     return true;
 }

@@ -23,8 +23,11 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
         m_prompts.Notify(FormatString(folder == GuardedFolder::Macros
                                           ? "Geschützter Ordner:\n%s liegt im Makro-Ordner %s.\nDort wird keine "
                                             "Datei gespeichert."
-                                          : "Geschützter Ordner:\n%s liegt im Parameter-Ordner %s.\nDort wird keine "
-                                            "Datei gespeichert.",
+                                      : folder == GuardedFolder::Parameters
+                                          ? "Geschützter Ordner:\n%s liegt im Parameter-Ordner %s.\nDort wird keine "
+                                            "Datei gespeichert."
+                                          : "Geschützter Ordner:\n%s wendet das Programm oder der Desktop selbst an "
+                                            "(%s).\nDort wird keine Datei gespeichert.",
                                       path->c_str(), GuardedFolderPath(folder).c_str()));
         path = m_prompts.ChooseSaveTarget(file.name);
     }

@@ -262,12 +262,16 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     }
     // A view switched to is framed anew: the views share the pan and zoom,
     // and a flat view's mean nothing to the 3-D eye, nor the other way round.
-    // Without a program the machine is framed, again when its travel changed.
+    // Without a program the machine is framed, again when its travel changed;
+    // so is a program that stays at one point: framed about that point the
+    // view would cut the machine's box and shrink the work arrows at its edge.
     const ViewFit::Extents machine = MachineExtents();
-    if (m_fitPending || in.viewMode != m_framedMode || (!hasPreview && !SameExtents(machine, m_framedMachine))) {
-        m_fitted = hasPreview ? ProgramExtents() : machine;
+    const ViewFit::Extents program = hasPreview ? ProgramExtents() : machine;
+    const bool framesProgram = hasPreview && !program.IsPoint();
+    if (m_fitPending || in.viewMode != m_framedMode || (!framesProgram && !SameExtents(machine, m_framedMachine))) {
+        m_fitted = program;
         m_fittedValid = hasPreview;
-        m_view.Fit(in.viewMode, in.width, in.height, m_fitted, machine);
+        m_view.Fit(in.viewMode, in.width, in.height, framesProgram ? program : machine, machine);
         m_framedMode = in.viewMode;
         m_framedMachine = machine;
         m_fitPending = false;

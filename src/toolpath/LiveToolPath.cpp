@@ -14,7 +14,8 @@ int LiveToolPath::Reset(int maxLines, const AxisParameters& params, const AxisMa
     return m_trail.Reset(maxLines, XyzVector(start[0], start[1], start[2]));
 }
 
-void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow)
+void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow, const AxisParameters& params,
+                                        const AxisMapping& mapping)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_hasLast && pos == m_lastActual)
@@ -25,6 +26,10 @@ void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow)
     AxisVector p = pos;
     if (m_depthFromA)
         p[2] = p[3];
+    // No reset came before (the first position after start): the trail is
+    // wrapped on the drum from its first point on.
+    if (!m_trail.HasPoints())
+        m_rotary.Reset(params, mapping, p);
     AxisVector shown = p;
     if (m_rotary.IsActive()) {
         m_rotary.SetAngle(p[m_rotary.AxisIndex()]);

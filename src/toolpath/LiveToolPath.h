@@ -19,8 +19,10 @@ public:
     // Empties the trail and restarts it at actual; returns the capacity taken
     // (maxLines kept in range), to be written back to the setting.
     int Reset(int maxLines, const AxisParameters& params, const AxisMapping& mapping, const AxisVector& actual);
-    // Adds the position when it moved. Never allocates.
-    void UpdateActualPosition(const AxisVector& pos, bool yellow);
+    // Adds the position when it moved; a trail found empty sets the drum up
+    // first from params and mapping. Never allocates.
+    void UpdateActualPosition(const AxisVector& pos, bool yellow, const AxisParameters& params,
+                              const AxisMapping& mapping);
     // Copies what is new for drawing, with the tool position (view space) and rotary angle.
     void Sync(TrailMirror& mirror, float toolViewPos[3], double& rotaryAngle) const;
     // While on, the trail takes its Z from the A axis (a model's tool is in the spindle).

@@ -25,6 +25,11 @@ float Extents::Radius() const
     return std::max(r, MinRadius);
 }
 
+bool Extents::IsPoint() const
+{
+    return std::max({Size(0), Size(1), Size(2)}) < PointSize;
+}
+
 Extents Extents::Framed() const
 {
     const float largest = std::max({Size(0), Size(1), Size(2)});

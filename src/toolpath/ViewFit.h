@@ -14,6 +14,8 @@ struct Extents {
     float Size(int axis) const { return max[axis] - min[axis]; }
     // Half the diagonal, at least MinRadius.
     float Radius() const;
+    // No size worth framing along any axis.
+    bool IsPoint() const;
     // What a fit frames: the box itself, or, for a point or a line, a box
     // about its centre that is MinSize across where it has no extent (a
     // plunge, say, or a cut along one axis), so that the tool and the machine

@@ -3,6 +3,8 @@
 #include "foundation/LogMessage.h"
 #include "widgets/ChildProcess.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -133,8 +135,21 @@ std::string DesktopShortcut::Text() const
     return text;
 }
 
+bool DesktopShortcut::IsProgramEntry(const std::string& name)
+{
+    const std::string file = fs::path(FileName(name)).filename().string();
+    const std::string own = ProgramEntry;
+    return file.size() == own.size() && std::equal(file.begin(), file.end(), own.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 bool DesktopShortcut::Create() const
 {
+    if (IsProgramEntry(name)) {
+        LogMessage(LogUserActions | LogError, "Desktop shortcut %s refused: the program's own entry", name.c_str());
+        return false;
+    }
     const fs::path apps = ApplicationsFolder();
     std::error_code ec;
     fs::create_directories(apps, ec);

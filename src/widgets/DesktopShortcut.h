@@ -18,12 +18,18 @@ public:
     // The file text.
     std::string Text() const;
     // Writes the entry (atomically, mode 0755); false when it could not be
-    // written to the applications folder.
+    // written to the applications folder or would be the program's own.
     bool Create() const;
 
     // ".lnk" at the end of a name becomes ".desktop"; other names get
     // ".desktop" appended unless they already end in it.
     static std::string FileName(const std::string& name);
+    // The package's own menu entry: an entry of this name in the user's
+    // applications folder would replace it for every start from the menu.
+    static constexpr const char* ProgramEntry = "dodizor2.desktop";
+    // Whether the name's file would be the program's own entry (letter case
+    // ignored).
+    static bool IsProgramEntry(const std::string& name);
     // One argument of an Exec line, quoted when it holds a reserved
     // character, with '%' doubled.
     static std::string QuoteExecArgument(const std::string& argument);

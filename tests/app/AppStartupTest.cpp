@@ -645,6 +645,50 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
     }
 }
 
+// A first start (no parameter files yet) through an archive named on the
+// command line: the archive brings the settings, so neither the language
+// nor a predefined set is asked for; the archive is still imported after
+// the login, under the default user's rights (its offsets taken, its
+// machine parameters refused).
+TEST_F(AppStartupTest, AFirstStartThroughAnArchiveAsksNoFirstStartQuestionsAndImportsItAfterTheLogin)
+{
+    const fs::path archive = Root() / "machine.ini";
+    std::ofstream(archive) << "[MachineParameters]\nEnforceSoftLimits=0\n[Offsets]\n";
+    AppContext& context = Context();
+    AppStartup startup(context, Options(archive.string()));
+    ExpectDriverNotice();
+    startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
+    // The machine runs in demo mode: the module search asks nothing.
+    ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "demo machine", [&context] {
+        context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        return true;
+    }));
+    bool importAfterLogin = false;
+    ASSERT_TRUE(startup.Sequence().InsertBefore("command-line archive import", "after the login", [&] {
+        importAfterLogin = startup.Frame() != nullptr;
+        return true;
+    }));
+    std::string refused;
+    m_beforeMachineStart = [&] {
+        Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
+            if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                refused = box->GetMessage().utf8_string();
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    m_beforeMachineStart = nullptr;
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(startup.FirstStartRan());
+    EXPECT_TRUE(importAfterLogin);
+    EXPECT_EQ(context.Settings().Current()->general->Language, "English");
+    EXPECT_EQ(refused, "These settings were not imported: you have no rights to change them.\nMachine parameters");
+    const std::vector<std::string> lines = GetMessageListStore()->Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Settings imported from " + archive.string() + ": Offsets"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    Close(startup);
+}
+
 TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
 {
     const std::string typed = (Root() / "Machine.INI").string();
@@ -837,6 +881,33 @@ TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
     RunAndClose(startup);
     startup.CloseSplash();
     EXPECT_EQ(startup.Splash(), nullptr);
+}
+
+// A start on stored files, its notices read: nothing asks before the window,
+// and the splash goes once the window shows, before the machine is started
+// and before the login, not at the end of the start.
+TEST_F(AppStartupTest, TheSplashGoesOnceTheMainWindowShows)
+{
+    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+        std::ofstream(Root() / "config/dodizor2" / file) << "";
+    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt") << "doNotAnoy_01=1\r\ndoNotAnoy_02=1\r\n";
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    bool shownWithTheWindow = false, goneAtMachineStart = false, goneAtLogin = false;
+    ASSERT_TRUE(startup.Sequence().InsertAfter("main window", "splash with the window", [&] {
+        shownWithTheWindow = startup.Splash() != nullptr;
+        return true;
+    }));
+    startup.Provide(AppStartup::InitMachine, [&] { goneAtMachineStart = startup.Splash() == nullptr; });
+    ASSERT_TRUE(startup.Sequence().InsertBefore("login", "splash at the login", [&] {
+        goneAtLogin = startup.Splash() == nullptr;
+        return true;
+    }));
+    RunAndClose(startup);
+    EXPECT_TRUE(shownWithTheWindow);
+    EXPECT_TRUE(goneAtMachineStart);
+    EXPECT_TRUE(goneAtLogin);
 }
 
 TEST_F(AppStartupTest, SplashStandsUntilClosedAndAClickedAwaySplashIsNotDestroyedTwice)

@@ -398,9 +398,10 @@ TEST_F(ApplicationWindow, RunsAProgramInRealTimeAndEndsCleanlyOnTerminate)
     ASSERT_TRUE(WaitForLogLine(folders.Log(), "Completed at:", 120s)) << ReadAll(folders.Log());
     const std::string log = ReadAll(folders.Log());
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("Completed at: line \\d+ after ([0-9.]+) s")));
+    ASSERT_TRUE(std::regex_search(
+        log, m, std::regex("Completed at: \\d\\d:\\d\\d:\\d\\d  Elapsed time: 00:00:(\\d\\d)  Line: \\d+")));
     // The simulated machine moves in real time.
-    EXPECT_GE(std::stod(m[1].str()), 2.9);
+    EXPECT_GE(std::stoi(m[1].str()), 3);
     // A hot-folder file goes once it has run without error.
     EXPECT_FALSE(fs::exists(hot / "job.nc"));
 

@@ -60,7 +60,7 @@ TEST_F(VideoCamTest, WithoutDevicesNothingIsOpen)
     EXPECT_EQ(0, display.shown);
 }
 
-TEST_F(VideoCamTest, OpensAtMostTenDevicesAndKeepsThemAtLaterLogins)
+TEST_F(VideoCamTest, OpensAtMostTenDevicesAndListsThemAnewAtEveryLogin)
 {
     std::vector<std::shared_ptr<FakeDeviceState>> states;
     for (int i = 0; i < 12; ++i)
@@ -69,11 +69,15 @@ TEST_F(VideoCamTest, OpensAtMostTenDevicesAndKeepsThemAtLaterLogins)
     EXPECT_EQ(0, states[10]->opens);
     EXPECT_EQ(0, states[11]->opens);
     m_cam.SetCameraName(3, "Spindle");
+    m_cam.SaveConfig(m_file);
 
+    // Each later call (a login) closes and opens them again, with their
+    // stored settings; one stream a device.
     EXPECT_EQ(10, m_cam.OpenCameras());
     EXPECT_EQ(10, m_cam.OpenCameras());
-    EXPECT_EQ(1, states[0]->opens);
+    EXPECT_GT(states[0]->opens, 1);
     EXPECT_EQ(1, states[0]->running);
+    EXPECT_EQ(0, states[10]->opens);
     EXPECT_EQ("Spindle", m_cam.GetCameraName(3));
     EXPECT_EQ("", m_cam.GetCameraName(11));
 }

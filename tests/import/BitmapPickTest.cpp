@@ -73,14 +73,15 @@ TEST(BitmapPick, SelectionDividesByTheScale)
     EXPECT_EQ(b.y, 0);
 }
 
-TEST(BitmapPreviewRules, ScaleShrinksToFitNeverEnlarges)
+// The picture fills its window one way and fits the other, small or large.
+TEST(BitmapPreviewRules, ScaleFitsThePictureToTheWindow)
 {
     struct Row {
         int ww, wh, iw, ih;
         double scale;
     } rows[] = {
-        {400, 400, 100, 50, 1.0},  {400, 400, 1600, 800, 0.25}, {400, 400, 200, 800, 0.5},
-        {400, 300, 400, 300, 1.0}, {400, 300, 800, 300, 0.5},   {400, 300, 0, 0, 1.0},
+        {400, 400, 100, 50, 4.0},  {400, 400, 1600, 800, 0.25}, {400, 400, 200, 800, 0.5}, {400, 300, 400, 300, 1.0},
+        {400, 300, 800, 300, 0.5}, {400, 300, 0, 0, 1.0},       {400, 300, 40, 10, 10.0},  {0, 0, 40, 10, 1.0},
     };
     for (const Row& r : rows)
         EXPECT_DOUBLE_EQ(BmpImageOps::PreviewScale(r.ww, r.wh, r.iw, r.ih), r.scale) << r.iw << "x" << r.ih;

@@ -158,9 +158,35 @@ TEST_F(BmpImportDialog, DefaultsTitleAndFeedLimitFromTheFastestAxis)
     const wxRect preview = dialog.Preview().GetScreenRect();
     const wxPoint origin = dialog.GetScreenPosition();
     const int px = preview.x - origin.x, py = preview.y - origin.y;
-    EXPECT_GT(ShareNear(shot, wxRect(px + 100, py + 120, 30, 30), *wxRED), 0.8);
-    EXPECT_GT(ShareNear(shot, wxRect(px + 200, py + 120, 30, 30), *wxBLUE), 0.8);
+    const double scale = dialog.PreviewScale();
+    const auto at = [scale](int pixel) { return static_cast<int>(pixel * scale); };
+    EXPECT_GT(ShareNear(shot, wxRect(px + at(100), py + at(120), 30, 30), *wxRED), 0.8);
+    EXPECT_GT(ShareNear(shot, wxRect(px + at(200), py + at(120), 30, 30), *wxBLUE), 0.8);
     dialog.Hide();
+}
+
+// The preview fills its area with the picture, small or large, from the
+// first showing on and after the dialog is made larger.
+TEST_F(BmpImportDialog, ThePreviewFitsThePictureToItsArea)
+{
+    for (const wxSize picture : {wxSize(60, 40), wxSize(2000, 1600)}) {
+        SCOPED_TRACE(picture.x);
+        BMP_Import dialog(Frame(), DialogPicture(picture.x, picture.y), m_file);
+        dialog.Show();
+        FlushGui(&dialog);
+        for (int grow : {0, 150}) {
+            SCOPED_TRACE(grow);
+            dialog.SetSize(dialog.GetSize() + wxSize(grow, grow));
+            FlushGui(&dialog);
+            const wxSize area = dialog.Preview().GetClientSize();
+            const wxImage& shown = dialog.Preview().ShownImage();
+            EXPECT_LE(shown.GetWidth(), area.x);
+            EXPECT_LE(shown.GetHeight(), area.y);
+            EXPECT_TRUE(shown.GetWidth() >= area.x - 1 || shown.GetHeight() >= area.y - 1)
+                << shown.GetWidth() << " x " << shown.GetHeight() << " in " << area.x << " x " << area.y;
+        }
+        dialog.Hide();
+    }
 }
 
 TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
@@ -200,13 +226,13 @@ TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
 
     // Beyond the picture the rectangle is cut at its last column and row.
     const wxImage cropped = dialog.CurrentImage();
+    // The smaller picture is shown with a scale of its own.
+    const double after = dialog.PreviewScale();
     Dialogs().Answer("Crop Image", wxID_OK);
     Press(dialog, "ID_BUTTON15");
     Drag(preview, 5, 5, 5000, 5000);
-    // The smaller picture is shown with a scale of its own.
-    const double after = dialog.PreviewScale();
-    EXPECT_EQ(dialog.CurrentImage().GetWidth(), cropped.GetWidth() - static_cast<int>(5 / after));
-    EXPECT_EQ(dialog.CurrentImage().GetHeight(), cropped.GetHeight() - static_cast<int>(5 / after));
+    EXPECT_EQ(dialog.CurrentImage().GetWidth(), cropped.GetWidth() - static_cast<int>(5 * (1 / after)));
+    EXPECT_EQ(dialog.CurrentImage().GetHeight(), cropped.GetHeight() - static_cast<int>(5 * (1 / after)));
     // A plain click, not armed: no new picture.
     Mouse(preview, wxEVT_LEFT_DOWN, 3, 3);
     Mouse(preview, wxEVT_LEFT_UP, 3, 3);
@@ -223,12 +249,15 @@ TEST_F(BmpImportDialog, MonochromeKeepsOnlyThePickedColourWhite)
         int x, y;
         unsigned char red, blue; // at (60, 50) and (150, 50) afterwards
     } rows[] = {{60, 50, 255, 0}, {150, 50, 0, 255}, {900, 900, 0, 0}};
+    // The preview shows the picture scaled: a click on the pixel's place.
+    const double scale = dialog.PreviewScale();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.x);
+        const int x = static_cast<int>((r.x + 0.5) * scale), y = static_cast<int>((r.y + 0.5) * scale);
         Dialogs().Answer("Convert to Monochrome", wxID_OK);
         Press(dialog, "ID_BUTTON13");
-        Mouse(dialog.Preview(), wxEVT_LEFT_DOWN, r.x, r.y);
-        Mouse(dialog.Preview(), wxEVT_LEFT_UP, r.x, r.y);
+        Mouse(dialog.Preview(), wxEVT_LEFT_DOWN, x, y);
+        Mouse(dialog.Preview(), wxEVT_LEFT_UP, x, y);
         const wxImage mono = dialog.CurrentImage();
         EXPECT_EQ(mono.GetRed(60, 50), r.red);
         EXPECT_EQ(mono.GetBlue(150, 50), r.blue);
@@ -356,10 +385,12 @@ TEST_F(BmpImportDialog, EditsKeepTheResolutionOfThePictureFile)
         dialog.Show();
         FlushGui(&dialog);
         if (c.dragX > 0) {
-            ASSERT_EQ(dialog.PreviewScale(), 1.0);
+            // The window's point inside the picture's pixel at the corner.
+            const double scale = dialog.PreviewScale();
             Dialogs().Answer("Crop Image", wxID_OK);
             Press(dialog, c.button);
-            Drag(dialog.Preview(), 0, 0, c.dragX, c.dragY);
+            Drag(dialog.Preview(), 0, 0, static_cast<int>((c.dragX + 0.5) * scale),
+                 static_cast<int>((c.dragY + 0.5) * scale));
         } else {
             Press(dialog, c.button);
         }

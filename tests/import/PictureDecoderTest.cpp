@@ -9,12 +9,54 @@
 // After cstdio, which it needs.
 #include <jpeglib.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The bytes this program's objects hold now and at most since the last
+// ResetPeak: a decoder's own memory is measured, not guessed.
+std::atomic<std::size_t> LiveBytes{0}, PeakBytes{0};
+
+std::size_t ResetPeak()
+{
+    PeakBytes = LiveBytes.load();
+    return PeakBytes;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    auto* block = static_cast<std::max_align_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    const std::size_t live = LiveBytes += size;
+    for (std::size_t peak = PeakBytes; live > peak && !PeakBytes.compare_exchange_weak(peak, live);) {}
+    return block + 1;
+}
+
+void operator delete(void* pointer) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    auto* block = static_cast<std::max_align_t*>(pointer) - 1;
+    LiveBytes -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
 
 namespace {
 
@@ -223,6 +265,47 @@ TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
     }
 }
 
+// An XPM is read only as far as its header says, and each row is checked
+// before it takes memory: what follows the picture, or a header that names
+// far more than the file holds, costs nothing.
+TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
+{
+    const std::string head = "/* XPM */\nstatic char *x[] = {\n";
+    std::string emptyStrings;
+    for (int i = 0; i < 1'000'000; ++i)
+        emptyStrings += "\"\"";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal; // nullptr: decoded
+    } cases[] = {
+        {"one pixel, then a million empty strings",
+         head + "\"1 1 1 1\",\n\". c #000000\",\n\".\",\n" + emptyStrings + "\n};\n", nullptr},
+        {"100 megapixels named, the rows empty", head + "\"100000 1000 1 1\",\n\". c #000000\",\n\"\",\n\"\"};\n",
+         "(line 5: a row of 0 pixels, not 100000)"},
+        {"a palette of unused colours", head + "\"1 1 3 1\",\n\". c #000000\",\n\"a c red\",\n\"b c blue\",\n\".\"};\n",
+         nullptr},
+        {"more colours than pixels and than a palette", head + "\"1 1 70000 3\",\n\"... c #000000\"};\n",
+         "(line 3: more colours than pixels)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDecoder::Picture p;
+        std::string error;
+        const std::size_t before = ResetPeak();
+        const bool decoded = PictureDecoder::Decode(c.bytes, p, error);
+        EXPECT_LT(PeakBytes - before, std::size_t{1} << 20) << "bytes taken";
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(p.width, 1);
+            EXPECT_EQ(p.rgb, (std::vector<unsigned char>{0, 0, 0}));
+        } else {
+            EXPECT_FALSE(decoded);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
+}
+
 // Damaged files that a lenient reader would fill with pixels not in them.
 TEST(PictureDecoder, DamagedPicturesAreRefusedNamingWhere)
 {
@@ -247,6 +330,10 @@ TEST(PictureDecoder, DamagedPicturesAreRefusedNamingWhere)
         {"XPM rows missing", head + "\"b c black\",\n\"aaaa\"};\n", "the picture data ends early"},
         {"XPM key twice", head + "\"a c black\",\n\"aaaa\",\n\"aaaa\"};\n",
          "(line 5: the key \"a\" names a second colour)"},
+        // A real palette picture cut inside its colour map: libtiff would
+        // read the missing colours as black and give every pixel grey.
+        {"horse_cut_palette.tif", ReadAll(Folder + "/horse_cut_palette.tif"),
+         "TIFF picture is damaged or cut short (the data of tag 320 lies beyond the end of the file)"},
         // 396 of 6,213 bytes: libjpeg would give the rest of the rows in flat grey.
         {"horse_cut396.jpg", ReadAll(Folder + "/horse_cut396.jpg"),
          "JPEG picture is damaged or cut short (Premature end of JPEG file)"},
@@ -287,6 +374,9 @@ TEST(PictureDecoder, TheFileResolutionComesWithThePixels)
         {"resolution_300dpi.bmp", 300},  // pixels a metre
         {"resolution_300dpi.tif", 300},  // an inch
         {"resolution_118dpcm.jpg", 300}, // a centimetre
+        // Stated only in Exif, without a JFIF header.
+        {"resolution_300dpi_exif.jpg", 300},  // an inch, little-endian
+        {"resolution_118dpcm_exif.jpg", 300}, // a centimetre, big-endian
         {"drawing_a.png", 0},
         {"drawing_a.jpg", 0}, // a JFIF density that states the aspect only
     };

@@ -30,6 +30,7 @@
 #include <wx/choice.h>
 #include <wx/tglbtn.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,27 @@ protected:
         PressToggle(toggle);
         return m_frame->CameraDisplay()->Display();
     }
+    // The cameras the display offers after the window started, `meanwhile`
+    // ran and the next change of user applied its rights.
+    Strings CamerasAfterALogin(const std::function<void()>& meanwhile)
+    {
+        m_frame = new Dodizor2Frame(
+            nullptr, [](int) { return true; }, &m_io);
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+        meanwhile();
+        m_frame->ApplyUserRights();
+        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame));
+        Strings listed;
+        if (toggle == nullptr)
+            return listed;
+        PressToggle(toggle);
+        CamDisplay* display = m_frame->CameraDisplay()->Display();
+        for (unsigned i = 0; display != nullptr && i < display->CameraChoice()->GetCount(); ++i)
+            listed.push_back(display->CameraChoice()->GetString(i).utf8_string());
+        return listed;
+    }
     void Close()
     {
         if (m_frame) {
@@ -399,20 +421,18 @@ TEST_F(CameraOnTheMainWindowTest, AShownCameraKeepsTheMainTickFast)
 TEST_F(CameraOnTheMainWindowTest, ACameraThatOpensLaterIsTakenAtTheNextLogin)
 {
     m_io.Node("/dev/video0").failOpen = true;
-    m_frame = new Dodizor2Frame(
-        nullptr, [](int) { return true; }, &m_io);
-    m_frame->Show();
-    m_frame->AttachSimulation(m_clock);
-    FlushGui(m_frame);
-    m_io.Node("/dev/video0").failOpen = false;
-    m_frame->ApplyUserRights();
-    auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame));
-    ASSERT_NE(toggle, nullptr);
-    PressToggle(toggle);
-    CamDisplay* display = m_frame->CameraDisplay()->Display();
-    ASSERT_NE(display, nullptr);
-    ASSERT_EQ(1u, display->CameraChoice()->GetCount());
-    EXPECT_EQ("USB camera", display->CameraChoice()->GetString(0).utf8_string());
+    EXPECT_EQ(CamerasAfterALogin([this] { m_io.Node("/dev/video0").failOpen = false; }), Strings{"USB camera"});
+}
+
+// A second camera plugged in while the first one is open is taken at the
+// next change of user as well: every login lists the cameras anew.
+TEST_F(CameraOnTheMainWindowTest, ACameraPluggedInBesideAnOpenOneIsTakenAtTheNextLogin)
+{
+    EXPECT_EQ(CamerasAfterALogin([this] {
+                  m_io.AddNode("/dev/video1",
+                               FakeV4l2Node::Streaming("Spindle camera", CaptureFourccs::Yuyv, 320, 240));
+              }),
+              (Strings{"USB camera", "Spindle camera"}));
 }
 
 } // namespace

@@ -17,11 +17,13 @@
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameActivity.h"
+#include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameFunctionButtons.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/TextDisplay.h"
 #include "modbus/Modbus.h"
 #include "modbus/ModbusRegister.h"
 #include "modbus/gui/ModbusDialog.h"
@@ -52,9 +54,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -74,6 +79,27 @@
 namespace {
 
 using namespace FrameTestDriver;
+
+// Table files in the test's folder for what the dialogs save; closed at the end.
+class TablesInFolder {
+public:
+    TablesInFolder(const std::string& folder, std::initializer_list<std::pair<ParaFile*, const char*>> files)
+    {
+        for (const auto& [file, name] : files) {
+            ok = ok && file->Create(folder + "/" + name);
+            m_files.push_back(file);
+        }
+    }
+    ~TablesInFolder()
+    {
+        for (ParaFile* file : m_files)
+            file->Close();
+    }
+    bool ok = true;
+
+private:
+    std::vector<ParaFile*> m_files;
+};
 
 // The main window on a simulated machine whose time only the test moves,
 // its macros and hot keys in the test's folder.
@@ -782,21 +808,10 @@ struct TypedNumberField {
 // OK by the field's label with its range, and nothing is stored.
 TEST_F(FrameControlsTest, ANumberTypedWithBlanksAroundItIsStoredExactlyAndEveryOtherTextRefused)
 {
-    struct TablesInFolder {
-        explicit TablesInFolder(const std::string& folder)
-        {
-            ok = ParameterTableFile.Create(folder + "/ParameterTable.txt") &&
-                 ToolTableFile.Create(folder + "/ToolTable.txt") &&
-                 GuiSettingsFile.Create(folder + "/GuiSettings.txt") &&
-                 VariableTableFile.Create(folder + "/VariableTable.txt");
-        }
-        ~TablesInFolder()
-        {
-            for (ParaFile* file : {&ParameterTableFile, &ToolTableFile, &GuiSettingsFile, &VariableTableFile})
-                file->Close();
-        }
-        bool ok = false;
-    } tables(m_folder.Path());
+    const TablesInFolder tables(m_folder.Path(), {{&ParameterTableFile, "ParameterTable.txt"},
+                                                  {&ToolTableFile, "ToolTable.txt"},
+                                                  {&GuiSettingsFile, "GuiSettings.txt"},
+                                                  {&VariableTableFile, "VariableTable.txt"}});
     ASSERT_TRUE(tables.ok);
     ASSERT_TRUE(m_modbusTable.Create(m_folder.Path() + "/ModbusTable.txt"));
     m_modbus = std::make_unique<Modbus>(m_clock);
@@ -1054,19 +1069,8 @@ TEST_F(FrameHomingTest, AutoHomingDoneOrNoHomingSwitchTheHomedOutputOn)
 // next program loaded: its lines run.
 TEST_F(FrameControlsTest, AToolLeftOutOfOneJobRunsInTheNextProgram)
 {
-    struct TablesInFolder {
-        explicit TablesInFolder(const std::string& folder)
-        {
-            ok = ParameterTableFile.Create(folder + "/ParameterTable.txt") &&
-                 ToolTableFile.Create(folder + "/ToolTable.txt");
-        }
-        ~TablesInFolder()
-        {
-            ParameterTableFile.Close();
-            ToolTableFile.Close();
-        }
-        bool ok = false;
-    } tables(m_folder.Path());
+    const TablesInFolder tables(m_folder.Path(),
+                                {{&ParameterTableFile, "ParameterTable.txt"}, {&ToolTableFile, "ToolTable.txt"}});
     ASSERT_TRUE(tables.ok);
     // Tools taken by number, without a change procedure.
     const GeneralSettings before = *TheGeneralSettings();
@@ -1112,6 +1116,93 @@ TEST_F(FrameControlsTest, AToolLeftOutOfOneJobRunsInTheNextProgram)
 // at the page's lower edge takes the focus with the press; the page must stay
 // where it is, or the button leaves the pointer and the release is lost. The
 // press and the release come from the X server, apart as a hand makes them.
+// A new offset puts the program beyond the travel: its preview fails, the
+// line is marked and Start refused. The next offset brings it back: the
+// rebuilt preview passes, the mark goes and Start runs it, no Rewind needed.
+TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndTheProgramStarts)
+{
+    const TablesInFolder tables(m_folder.Path(), {{&ParameterTableFile, "ParameterTable.txt"}});
+    ASSERT_TRUE(tables.ok);
+    MachineState& state = MachineState::Sim();
+    const int selected = state.GetCurrTransNum();
+    state.SetCurrOffsetFromFile(1);
+    const auto offsetX = [this](const char* x) {
+        Dialogs().Expect("Workpiece Offsets", [x](wxDialog& d) {
+            wxTextCtrl* field = NumberFieldLabelled(&d, "X");
+            ASSERT_NE(field, nullptr);
+            GuiAct::TypeText(*field, x);
+            GuiAct::Press(d, wxID_OK);
+        });
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Offsets));
+        m_frame->ProcessWindowEvent(pick);
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        WaitForPreview();
+    };
+    ASSERT_NO_FATAL_FAILURE(offsetX("0"));
+    const std::string path = m_folder.Path() + "/square.nc";
+    std::ofstream(path) << "%\nG90 G0 X0 Y0 Z0\nG1 X20 F1200\nG1 Y20\nG0 X0 Y0\nM2\n";
+    ASSERT_NO_FATAL_FAILURE(LoadAndPreview(path));
+    auto& start = Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1");
+    TextDisplay& list = m_frame->ProgramList();
+    ASSERT_TRUE(start.IsEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(offsetX("90")); // X 90 to 110, the travel ends at 100
+    EXPECT_FALSE(start.IsEnabled());
+    EXPECT_GT(list.GetErrorLine(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(offsetX("0"));
+    EXPECT_EQ(list.GetErrorLine(), 0) << "the mark follows the rebuilt preview";
+    EXPECT_EQ(list.GetCurrentLine(), 1);
+    ASSERT_TRUE(start.IsEnabled());
+    ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1"));
+    RunToEnd();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[1], 0.0);
+    state.SetCurrOffsetFromFile(selected);
+}
+
+// The feed and speed read-outs of both pages with their value rows turn
+// "fixed" as the replacement is ticked and confirmed, and back as it is cleared.
+TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce)
+{
+    const TablesInFolder tables(m_folder.Path(),
+                                {{&ParameterTableFile, "ParameterTable.txt"}, {&ToolTableFile, "ToolTable.txt"}});
+    ASSERT_TRUE(tables.ok);
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.DefaultRotDia = 30; // the trajectory settings take no drum of 0
+        g.DoReplaceF = false;
+        g.DoReplaceS = false;
+    });
+    const wxColour forced(32, 32, 255);
+    struct Step {
+        bool feed, speed;
+        int answer;
+        bool feedShown, speedShown;
+    } steps[] = {{true, false, wxID_OK, true, false},
+                 {true, true, wxID_CANCEL, true, false},
+                 {false, true, wxID_OK, false, true},
+                 {false, false, wxID_OK, false, false}};
+    for (const Step& s : steps) {
+        Dialogs().Expect("Trajectory Settings", [&s](wxDialog& d) {
+            GuiAct::Check(*wxWindow::FindWindowByName("ID_CHECKBOX2", &d), s.feed);
+            GuiAct::Check(*wxWindow::FindWindowByName("ID_CHECKBOX3", &d), s.speed);
+            GuiAct::Press(d, s.answer);
+        });
+        ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON1"));
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage}) {
+            const CoordDisplay* panel = m_frame->CoordPanels().Panel(page);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NE(panel->FeedField(), nullptr);
+            ASSERT_NE(panel->SpindleField(), nullptr);
+            EXPECT_EQ(panel->FeedField()->GetBackgroundColour() == forced, s.feedShown)
+                << "page " << page << " answer " << s.answer;
+            EXPECT_EQ(panel->SpindleField()->GetBackgroundColour() == forced, s.speedShown)
+                << "page " << page << " answer " << s.answer;
+        }
+    }
+}
+
 TEST_F(FrameControlsTest, AClickOnAButtonOfAPageCutAtItsEdgeRunsItAndLeavesThePageWhereItWas)
 {
     m_frame->Notebook()->SetSelection(FrameCoordPanels::ProgramPage);

@@ -41,6 +41,8 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/HandwheelLevel.h"
+#include "parameters/MachineTimer.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -57,11 +59,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -496,6 +500,45 @@ TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTh
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(0u, Dialogs().Pending());
     EXPECT_NE(std::string::npos, asked.find("rotary switch")) << asked;
+}
+
+// Closing the window with the wheel's switch on and a maintenance due: the
+// switch reminder comes first, then the maintenance question.
+TEST_F(FrameRemoteControlTest, ClosingRemindsOfTheRotarySwitchBeforeTheMaintenanceQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("closereminders"));
+    ParaFile storage{ParaFile::WholeFile};
+    storage.Load(folder.Path() + "/storage.txt");
+    GeneralSettings limits;
+    limits.MaintTotDays = 30; // no maintenance was ever recorded
+    m_frame->BindMachineTimer(std::make_unique<MachineTimer>(
+        storage, limits, [] { return int64_t{1765000000}; }, folder.Path() + "/operating-hours.txt"));
+
+    std::vector<std::string> asked;
+    const auto record = [&asked](wxDialog& d) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
+            asked.push_back(box->GetMessage().utf8_string());
+    };
+    Dialogs().Answer("wxMessageDialog", wxID_OK, record);
+    Dialogs().Answer("wxMessageDialog", wxID_NO, record);
+    // The device's readers end at their read time-outs on its own clock.
+    std::atomic<bool> closed{false};
+    std::thread ticker([&] {
+        while (!closed) {
+            m_hidClock.AdvanceMicros(10000);
+            std::this_thread::yield();
+        }
+    });
+    const bool gone = FrameTestDriver::CloseByTheCloseBox(*m_frame, m_clock);
+    closed = true;
+    ticker.join();
+    ASSERT_TRUE(gone);
+    m_frame = nullptr;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("rotary switch"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("maintenance"), std::string::npos) << asked[1];
 }
 
 // The window leaves the hand-wheel mode with the jog, as when the wheel

@@ -22,6 +22,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/GuiParametersSection.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
@@ -467,13 +468,23 @@ TEST_F(FrameRightsTest, ImportOfModuleAddressesAloneIsRefusedByName)
 TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
 {
     namespace fs = std::filesystem;
-    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
     setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+    setenv("HOME", m_folder.Path().c_str(), 1);
     const std::string parameters = m_folder.Path() + "/config/dodizor2", macros = m_folder.Path() + "/macros",
-                      programs = m_folder.Path() + "/programs";
-    for (const std::string& folder : {parameters, macros, programs, m_folder.Path() + "/data/dodizor2"})
+                      programs = m_folder.Path() + "/programs", data = m_folder.Path() + "/data/dodizor2";
+    for (const std::string& folder : {parameters, macros, programs, data, m_folder.Path() + "/data/applications",
+                                      m_folder.Path() + "/.config/autostart"})
         fs::create_directories(folder);
+    // What the controller and the desktop apply at the next start, wherever it lies.
+    const std::string iconArchive = data + "/mill.ini", entry = m_folder.Path() + "/data/applications/dodizor2.desktop",
+                      autostart = m_folder.Path() + "/.config/autostart/session.desktop",
+                      profile = m_folder.Path() + "/.profile";
+    const std::string iconText = "[MachineParameters]\nEnforceSoftLimits=1\n";
+    for (const std::string& path : {iconArchive, entry, autostart, profile})
+        std::ofstream(path) << iconText;
+    fs::create_symlink(programs, m_folder.Path() + "/.config/autostart/programs");
     const std::string macroDir = TheGeneralSettings()->MacroDir;
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macros; });
     const std::string toolChange = macros + "/M6.txt", table = parameters + "/ParameterTable.txt";
@@ -491,6 +502,8 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     ASSERT_TRUE(m_frame->Menus().ItemOf(I::CreateNcFile)->IsEnabled());
     const std::string macroFolder = "in the macro folder", macroRight = "\"Macros\"";
     const std::string parameterFolder = "in the parameter folder", parameterRight = "\"Machine Settings\"";
+    const std::string dataFolder = "in the user data folder", startFile = "start entry of the desktop",
+                      startsWhat = "the desktop starts";
     struct Case {
         const char* how;
         std::string path;
@@ -503,6 +516,13 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
         {"a new file in the parameter folder", parameters + "/Extra.txt", parameterFolder, parameterRight},
         {"a link to the macro", programs + "/link.nc", macroFolder, macroRight},
         {"through a linked folder", programs + "/macros/M6.txt", macroFolder, macroRight},
+        {"over a desktop icon's archive", iconArchive, dataFolder, parameterRight},
+        {"over the program's menu entry", entry, startFile, startsWhat},
+        {"a start entry in a folder of programs", programs + "/mill.DESKTOP", startFile, startsWhat},
+        {"a session autostart entry", autostart, startFile, startsWhat},
+        {"into autostart through a link", m_folder.Path() + "/.config/autostart/programs/part.nc", startFile,
+         startsWhat},
+        {"over the shell's profile", profile, startFile, startsWhat},
     };
     for (const Case& c : creates) {
         SCOPED_TRACE(c.how);
@@ -517,6 +537,10 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     }
     EXPECT_EQ(Read(toolChange), macroText);
     EXPECT_EQ(Read(table), tableText);
+    for (const std::string& path : {iconArchive, entry, autostart, profile})
+        EXPECT_EQ(Read(path), iconText) << path;
+    EXPECT_FALSE(fs::exists(programs + "/mill.DESKTOP"));
+    EXPECT_FALSE(fs::exists(programs + "/part.nc"));
     EXPECT_FALSE(fs::exists(parameters + "/Extra.txt"));
     EXPECT_TRUE(fs::exists(teachLog)) << "the refused take-over keeps the teach-in file";
 
@@ -768,6 +792,203 @@ TEST_F(FrameRightsTest, OnlyTheMachineSettingsRightChoosesTheExternalEditor)
     gui.externalEditor = false;
     gui.externalEditorPath.clear();
     EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// An archive is no way around the GUI settings' lock on the external
+// editor: neither File > Import Settings nor the archive named at start sets
+// it without the machine right, and with it only an executable file is
+// taken, after the operator's Yes.
+TEST_F(FrameRightsTest, NoArchiveChoosesTheExternalEditorWithoutTheMachineSettingsRight)
+{
+    namespace fs = std::filesystem;
+    ParameterArchive archive;
+    GuiParameters& gui = TheGuiParameters();
+    GuiParametersSection section(gui);
+    archive.Register(ParameterSections::GuiParameters, &section);
+    m_frame->UseParameterArchive(archive);
+    gui.externalEditor = false;
+    gui.externalEditorPath.clear();
+    const std::string editor = m_folder.Path() + "/editor.sh", notes = m_folder.Path() + "/notes.txt";
+    for (const std::string& path : {editor, notes})
+        std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    const auto write = [this](const std::string& program) {
+        const std::string path = m_folder.Path() + "/gui.ini";
+        std::ofstream(path) << "[GuiParameters]\nExternerEditor=1\nExternEditorPath=" << program
+                            << "\nTool_Delay=700\n";
+        return path;
+    };
+    const auto chooseInImportDialog = [](const std::string& path) {
+        Dialogs().Answer("Import Parameters", wxID_OK, [path](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(path);
+            d.SetSectionBoxes(ParameterSections::GuiParameters);
+        });
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "named at start" : "File > Import Settings");
+        gui.toolTipDelay = 0;
+        const std::string archivePath = write("/bin/sh");
+        if (!atStart)
+            chooseInImportDialog(archivePath);
+        std::string told;
+        ExpectMessage("Import settings", &told);
+        if (atStart)
+            m_frame->ImportSettingsNamedAtStart(archivePath);
+        else
+            Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        FlushGui(m_frame);
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "no question about the program";
+        EXPECT_NE(told.find("External editor"), std::string::npos) << told;
+        EXPECT_FALSE(gui.externalEditor);
+        EXPECT_EQ(gui.externalEditorPath, "");
+        EXPECT_EQ(gui.toolTipDelay, 700) << "the rest of the group is the user's";
+        EXPECT_EQ(Read(GuiSettingsFile.GetName()).find("/bin/sh"), std::string::npos);
+    }
+
+    // With the right: a file that is no program is not taken, and not asked
+    // about; an executable one is taken after Yes.
+    LoginAsAdministrator();
+    chooseInImportDialog(write(notes));
+    Choose(m_frame->Menus().IdOf(I::ImportSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(gui.externalEditorPath, "");
+    std::string asked;
+    Dialogs().Answer("Import settings", wxID_YES, [&asked](wxDialog& box) {
+        asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    m_frame->ImportSettingsNamedAtStart(write(editor));
+    FlushGui(m_frame);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(asked.find(editor), std::string::npos) << asked;
+    EXPECT_TRUE(gui.externalEditor);
+    EXPECT_EQ(gui.externalEditorPath, editor);
+    gui.externalEditor = false;
+    gui.externalEditorPath.clear();
+    archive.Register(ParameterSections::GuiParameters, nullptr);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// Export Settings writes archives: none where the controller or the desktop
+// applies a file (the parameter folder but its backup folder, the user data
+// folder of the desktop icons, start entries, hidden folders of the home
+// folder), whoever exports. A desktop icon applies its archive at every
+// start: creating one needs the machine right, and it never takes the
+// program's own menu entry.
+TEST_F(FrameRightsTest, ExportSettingsWritesNoArchiveWhereOneIsAppliedAndIconsNeedTheMachineRight)
+{
+    namespace fs = std::filesystem;
+    ParameterArchive archive;
+    StandardArchiveSections sections(TheSettingsStore(), TheToolTable(), MachineState::Sim());
+    sections.RegisterWith(archive);
+    m_frame->UseParameterArchive(archive);
+    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+    setenv("HOME", m_folder.Path().c_str(), 1);
+    const std::string parameters = m_folder.Path() + "/config/dodizor2", data = m_folder.Path() + "/data/dodizor2",
+                      applications = m_folder.Path() + "/data/applications";
+    for (const std::string& folder :
+         {parameters + "/backup", data, applications, m_folder.Path() + "/.config/autostart"})
+        fs::create_directories(folder);
+    const std::string macroDir = TheGeneralSettings()->MacroDir;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = m_folder.Path() + "/macros"; });
+    const std::string secrets = parameters + "/UserSecrets.txt", icon = data + "/mill.ini",
+                      entry = applications + "/dodizor2.desktop";
+    const std::string before = "kept\n";
+    for (const std::string& path : {secrets, icon, entry})
+        std::ofstream(path) << before;
+    const auto exportTo = [this](const std::string& path, std::string* told) {
+        Dialogs().Expect("Export Parameters", [&path](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->ChangeValue(wxString::FromUTF8(path));
+            d.UpdateFileState();
+            GuiAct::Press(d, wxID_OK);
+        });
+        if (told != nullptr) {
+            ExpectMessage("Export Parameters", told);
+            Dialogs().Expect("Export Parameters", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+        }
+        Choose(m_frame->Menus().IdOf(I::ExportSettings));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    ASSERT_TRUE(m_frame->Menus().ItemOf(I::ExportSettings)->IsEnabled());
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {secrets, "lies in the parameter folder"},
+        {parameters + "/defaults.ini", "lies in the parameter folder"},
+        {icon, "lies in the user data folder"},
+        {entry, "is a start entry of the desktop"},
+        {m_folder.Path() + "/.config/autostart/session.desktop", "is a start entry of the desktop"},
+        {m_folder.Path() + "/.bashrc", "hidden folder"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        std::string told;
+        exportTo(c.path, &told);
+        EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    }
+    for (const std::string& path : {secrets, icon, entry})
+        EXPECT_EQ(Read(path), before) << path;
+    EXPECT_FALSE(fs::exists(m_folder.Path() + "/.bashrc"));
+    const std::string backup = parameters + "/backup/all.ini";
+    exportTo(backup, nullptr);
+    EXPECT_NE(Read(backup).find("[MachineParameters]"), std::string::npos);
+
+    // Create icon: greyed without the machine right, and refused when
+    // reached all the same.
+    std::string told;
+    Dialogs().Expect("Export Parameters", [&told, this](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        EXPECT_FALSE(d.CreateIconButton()->IsEnabled());
+        d.IconNameField()->ChangeValue("mill");
+        ExpectMessage("Save Desktop Icon", &told);
+        EXPECT_FALSE(d.CreateIcon());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Choose(m_frame->Menus().IdOf(I::ExportSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(told.find("\"Machine Settings\""), std::string::npos) << told;
+    EXPECT_EQ(Read(icon), before);
+    EXPECT_FALSE(fs::exists(applications + "/mill.desktop"));
+
+    // The administrator creates icons, never under the program's own name.
+    LoginAsAdministrator();
+    std::vector<std::string> toldNames;
+    Dialogs().Expect("Export Parameters", [&](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        EXPECT_TRUE(d.CreateIconButton()->IsEnabled());
+        for (const char* name : {"dodizor2", "Dodizor2"}) {
+            d.IconNameField()->ChangeValue(name);
+            Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+            toldNames.emplace_back();
+            ExpectMessage("Save Desktop Icon", &toldNames.back());
+            EXPECT_FALSE(d.CreateIcon()) << name;
+        }
+        d.IconNameField()->ChangeValue("mill");
+        Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+        Dialogs().Answer("Save Desktop Icon", wxID_OK);
+        EXPECT_TRUE(d.CreateIcon());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Choose(m_frame->Menus().IdOf(I::ExportSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    for (const std::string& text : toldNames)
+        EXPECT_NE(text.find("the program's own menu entry"), std::string::npos) << text;
+    EXPECT_EQ(Read(entry), before);
+    EXPECT_FALSE(fs::exists(applications + "/Dodizor2.desktop"));
+    EXPECT_NE(Read(icon).find("[MachineParameters]"), std::string::npos);
+    EXPECT_NE(Read(applications + "/mill.desktop").find(icon), std::string::npos);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
 }
 
 } // namespace

@@ -92,6 +92,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -339,6 +340,19 @@ protected:
         const int n = list->GetItemCount();
         return n > 0 ? list->GetItemText(n - 1).utf8_string() : "";
     }
+    // What the last message says of a run's end: the time of day it ended
+    // (seconds since midnight), how long it ran and the last line it ran.
+    struct Completion {
+        int endedAt = -1, seconds = -1, line = -1;
+    };
+    static std::optional<Completion> ReadCompletion(const std::string& text)
+    {
+        int h = 0, m = 0, s = 0, ranH = 0, ranM = 0, ranS = 0, line = 0;
+        if (std::sscanf(text.c_str(), "Completed at: %2d:%2d:%2d  Elapsed time: %d:%2d:%2d  Line: %d", &h, &m, &s,
+                        &ranH, &ranM, &ranS, &line) != 7)
+            return std::nullopt;
+        return Completion{h * 3600 + m * 60 + s, ranH * 3600 + ranM * 60 + ranS, line};
+    }
     // Share of the view's pixels that differ from its corner (the background).
     double DrawnShare()
     {
@@ -392,6 +406,7 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     SaveScreenshot(m_frame, "mainwindow_run_loaded");
     SaveImage(m_frame->ToolPathView()->RenderToImage(), "mainwindow_run_preview");
 
+    const int64_t firstStart = m_clock.NowMicros();
     ClickStart();
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
@@ -420,9 +435,25 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
 
     ClickStart();
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    const std::time_t wallBefore = std::time(nullptr);
     RunToEnd();
+    const std::time_t wallAfter = std::time(nullptr);
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
-    EXPECT_EQ(LastMessage().rfind("Completed at:", 0), 0u) << LastMessage();
+    // The time of day it ended, and the time it ran (the square's 4 s of
+    // cutting, the stop not counted) as hours, minutes and seconds.
+    const std::optional<Completion> end = ReadCompletion(LastMessage());
+    ASSERT_TRUE(end) << LastMessage();
+    const auto secondOfDay = [](std::time_t t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    };
+    const int from = secondOfDay(wallBefore), to = secondOfDay(wallAfter);
+    EXPECT_TRUE(from <= to ? end->endedAt >= from && end->endedAt <= to : end->endedAt >= from || end->endedAt <= to)
+        << LastMessage();
+    EXPECT_GE(end->seconds, 4);
+    EXPECT_LE(end->seconds, (m_clock.NowMicros() - firstStart) / 1000000 + 1);
+    EXPECT_EQ(end->line, 9);
     EXPECT_EQ(Readout(0), "0.000");
     EXPECT_EQ(Readout(1), "0.000");
     EXPECT_EQ(Readout(2), "5.000");
@@ -453,11 +484,10 @@ TEST_F(MainFrameRunTest, AResumedRunCountsItsWholeTimeAndDropsTheStopMessage)
     RunToEnd();
     const int64_t ranAfterResume = m_clock.NowMicros() - resumed;
     ASSERT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
-    int line = 0;
-    double seconds = -1;
-    ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
-        << LastMessage();
-    EXPECT_NEAR(seconds, static_cast<double>(ranBeforeStop + ranAfterResume) / 1e6, 0.05) << LastMessage();
+    const std::optional<Completion> end = ReadCompletion(LastMessage());
+    ASSERT_TRUE(end) << LastMessage();
+    // Whole seconds, rounded.
+    EXPECT_NEAR(end->seconds, static_cast<double>(ranBeforeStop + ranAfterResume) / 1e6, 0.55) << LastMessage();
     EXPECT_EQ(Status(5), "");
 }
 
@@ -1750,22 +1780,21 @@ TEST_F(MainFrameRunTest, ParkAndZeroTogglesMoveClippedKeepExcludedAxesAndStopOnA
     RunToEnd();
     EXPECT_DOUBLE_EQ(position(1), stoppedY);
 
-    // One axis to its zero goes through the same checks: the excluded Z stays.
+    // One axis to its zero by its hot key, held: the axis named moves even
+    // when excluded from the other direct moves; the rest stays.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[1].ExcludeG28 = true; });
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Move Y to zero"), HotkeyBinding::Keyboard('Y', 0)));
     const double stoppedX = position(0);
-    m_frame->Moves().MoveAxisToZero(1);
+    EXPECT_TRUE(table.DispatchKey('Y', 0, KeyPhase::Pressed));
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
     m_clock.RunUntil([&] { return position(1) == 0.0 && !Machine().IsBusy(); });
     // The key's release ends it.
-    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
+    WhileTimePasses([&] { table.DispatchKey('Y', 0, KeyPhase::Released); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     EXPECT_DOUBLE_EQ(position(0), stoppedX);
-    EXPECT_DOUBLE_EQ(position(1), 0);
+    EXPECT_DOUBLE_EQ(position(1), 0) << "an excluded axis sent to its zero goes there";
     EXPECT_DOUBLE_EQ(position(2), 0);
-    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].ExcludeG28 = true; });
-    m_frame->Moves().MoveAxisToZero(0);
-    RunToEnd();
-    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
-    EXPECT_DOUBLE_EQ(position(0), stoppedX) << "an excluded axis stays, even sent to its zero";
 }
 
 // An operator without the override rights.
@@ -2544,13 +2573,11 @@ TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
     RunToEnd();
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
     EXPECT_EQ(StartToggle().GetLabel(), "Start");
-    int line = 0;
-    double seconds = -1;
-    ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
-        << LastMessage();
-    EXPECT_EQ(line, 9);
-    // 80 mm at 20 mm/s and a 5 mm rapid.
-    EXPECT_NEAR(seconds, 4.05, 0.051);
+    const std::optional<Completion> end = ReadCompletion(LastMessage());
+    ASSERT_TRUE(end) << LastMessage();
+    EXPECT_EQ(end->line, 9);
+    // 80 mm at 20 mm/s and a 5 mm rapid, in whole seconds.
+    EXPECT_EQ(end->seconds, 4);
     EXPECT_EQ(Readout(0), "0.000");
     EXPECT_EQ(Readout(1), "0.000");
     EXPECT_EQ(Readout(2), "5.000");
@@ -2568,11 +2595,9 @@ TEST_F(MainFrameRunTest, CompletedAtNamesTheLastLineRun)
         WaitForPreview();
         ClickStart();
         RunToEnd();
-        int line = 0;
-        double seconds = -1;
-        ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
-            << LastMessage();
-        EXPECT_EQ(line, 9) << "the line of " << ending;
+        const std::optional<Completion> end = ReadCompletion(LastMessage());
+        ASSERT_TRUE(end) << LastMessage();
+        EXPECT_EQ(end->line, 9) << "the line of " << ending;
     }
 }
 

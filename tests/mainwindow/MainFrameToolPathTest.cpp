@@ -43,6 +43,7 @@ protected:
         if (IsSkipped())
             return;
         UseThreeAxisMachine(Context());
+        BeforeFrame();
         m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
         m_frame->Show();
         m_frame->AttachSimulation(m_clock);
@@ -58,6 +59,7 @@ protected:
         FlushGui();
         GuiTest::TearDown();
     }
+    virtual void BeforeFrame() {}
     void Tick()
     {
         FlushGui(m_frame);
@@ -216,6 +218,41 @@ TEST_F(MainFrameToolPathTest, ViewShowsTheMachineFromTheStart)
     ASSERT_NE(box, nullptr) << "built when the view was attached";
     EXPECT_EQ(box->xLow, -100);
     EXPECT_EQ(box->xHigh, 100);
+}
+
+// A drum turned by A about the X axis (the axis through Y 0, Z 0).
+class MainFrameDrumTest : public MainFrameToolPathTest {
+protected:
+    void BeforeFrame() override
+    {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+        Context().Settings().EditAxisParameters([](AxisParameters& p) {
+            p.Axis[3].MaxVelocity = 100;
+            p.Axis[3].DisplayAxis = true;
+            p.DrumAxis = 0;
+            p.DrumPos = XyzVector(0, 0, 0);
+        });
+        Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    }
+};
+
+// Right after the start, before any homing or load restarted the trail,
+// the trail of a move is drawn on the drum: Y 10 turned by A 90 shows at
+// depth -10.
+TEST_F(MainFrameDrumTest, TheTrailIsWrappedOnTheDrumFromTheStart)
+{
+    ASSERT_TRUE(m_frame->ToolPathView()->LivePath().Trail().Points().empty()) << "nothing restarted the trail";
+    AxisVector goal;
+    goal[1] = 10;
+    goal[3] = 90;
+    m_frame->Machine()->MoveTo(goal, 0, 0, true);
+    m_clock.RunUntil([&] { return m_frame->Machine()->GetActualPosition() == goal && !m_frame->Machine()->IsBusy(); });
+    Tick();
+    const auto points = m_frame->ToolPathView()->LivePath().Trail().Points();
+    ASSERT_FALSE(points.empty());
+    // View y is the machine's Z, view z its -Y.
+    EXPECT_NEAR(points.back().y, -10.0, 1e-4);
+    EXPECT_NEAR(points.back().z, 0.0, 1e-4);
 }
 
 // Share of the pixels of two images of one size that are alike.
@@ -526,6 +563,30 @@ TEST_F(MainFrameToolPathTest, AProgramOfZMovesOnlyIsFramedAsASmallPartInEveryVie
                 << v.button << ": the plunge's 7 mm";
         }
         EXPECT_GT(ShareNear(img, wxRect(img.GetSize()), *wxBLACK, 8), 0.5) << v.button << ": mostly background";
+    }
+}
+
+// A program that stays at one point (the machine stands there already) has
+// nothing to frame about that point: every view shows the whole machine, its
+// box whole, and the work arrows at a size to be seen.
+TEST_F(MainFrameToolPathTest, AProgramAtOnePointIsShownWithTheWholeMachine)
+{
+    using FrameTestDriver::ClickButton;
+    ASSERT_NO_FATAL_FAILURE(Load(Program("point.nc", "G90 G0 X0 Y0 Z0\n")));
+    const ViewFit::Extents machine = Machine();
+    for (const char* button : {"ID_VIEW3D", "ID_VIEWTOP", "ID_VIEWFRONT", "ID_VIEWRIGHT"}) {
+        ASSERT_TRUE(ClickButton(m_frame, button));
+        Draw();
+        SaveImage(m_frame->ToolPathView()->RenderToImage(), std::string("mainwindow_toolpath_point_") + button);
+        const Shown shown = BoxOnScreen(machine);
+        EXPECT_TRUE(shown.inside) << button << ": the machine's box is not cut";
+        EXPECT_GT(shown.share, 0.85) << button;
+        const auto point = OnScreen({0, 0, 0});
+        ASSERT_TRUE(point) << button;
+        EXPECT_GT((*point)[0], 0) << button;
+        EXPECT_LT((*point)[0], View().Last().width) << button;
+        // A sixth of the 200 mm shown, not of a few millimetres about the point.
+        EXPECT_GT(View().ArrowLength(), 20.0f) << button;
     }
 }
 

@@ -132,7 +132,7 @@ protected:
     void TearDown() override { FolderSettings::SetActive(nullptr); }
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
 
-    SavedEnvironment m_environment{"XDG_CONFIG_HOME"};
+    SavedEnvironment m_environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
     TempFolder m_folder;
     Folders m_folders;
 };
@@ -163,6 +163,42 @@ TEST_F(GuardedFolderTest, LinksAndParentStepsAreResolvedBeforeTheFolderIsTold)
         EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder) << c.path;
     EXPECT_EQ(NcFileEdit::FolderPath(G::Macros), Path("macros"));
     EXPECT_EQ(NcFileEdit::FolderPath(G::Parameters), Path("config/dodizor2"));
+}
+
+// What the controller and the desktop apply by themselves is told by what a
+// file is, wherever it lies: the user data folder's archives and hours,
+// start entries by their name, and what is hidden in the home folder, also
+// reached through a link either way.
+TEST_F(GuardedFolderTest, StartFilesAndTheUserDataFolderAreToldWhereverTheyLie)
+{
+    using G = NcFileEdit::GuardedFolder;
+    setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    setenv("HOME", Path("home").c_str(), 1);
+    for (const char* folder : {"data/dodizor2", "home/.config/autostart", "home/programs"})
+        fs::create_directories(Path(folder));
+    fs::create_symlink(Path("home/.config/autostart"), Path("programs/autostart"));
+    fs::create_symlink(Path("programs"), Path("home/.config/autostart/linked"));
+    const struct {
+        const char* path;
+        G folder;
+    } cases[] = {
+        {"data/dodizor2/mill.ini", G::UserData},
+        {"data/dodizor2/sub/x.nc", G::UserData},
+        {"home/.config/autostart/session.desktop", G::StartFiles},
+        {"home/.profile", G::StartFiles},
+        {"home/programs/.hidden/part.nc", G::StartFiles},
+        {"programs/mill.Desktop", G::StartFiles},
+        {"data/applications/dodizor2.desktop", G::StartFiles},
+        {"programs/autostart/part.nc", G::StartFiles},
+        {"home/.config/autostart/linked/part.nc", G::StartFiles},
+        {"home/programs/part.nc", G::None},
+        {"programs/.hidden/part.nc", G::None}, // hidden, but not in the home folder
+        {"programs/desktop.nc", G::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder) << c.path;
+    EXPECT_EQ(NcFileEdit::FolderPath(G::UserData), Path("data/dodizor2"));
+    EXPECT_EQ(NcFileEdit::FolderPath(G::StartFiles), Path("home"));
 }
 
 // Every write of the NC editor refuses a guarded file and leaves it as it was.

@@ -448,13 +448,15 @@ TEST_F(ProgramSessionTest, TheEstimateOfA2999LineProgramIsTheTimeItsRunTakes)
     const double runSeconds = static_cast<double>(m_clock.NowMicros() - m_session.GetStartMicros()) / 1e6;
     // The simulation moves in ticks: its run ends on the tick after the last move.
     EXPECT_NEAR(runSeconds, previewSeconds, 2 * Simulation::TickSeconds);
-    int line = 0;
-    double seconds = -1.0;
-    ASSERT_EQ(std::sscanf(m_session.GetCompletionText().c_str(), "Completed at: line %d after %lf s", &line, &seconds),
-              2)
-        << m_session.GetCompletionText();
-    EXPECT_GE(seconds, static_cast<double>(estimate) - 0.05);
-    EXPECT_LE(seconds, static_cast<double>(estimate) + 1.05);
+    int hours = -1, minutes = -1, seconds = -1;
+    const std::string& completion = m_session.GetCompletionText();
+    const size_t elapsed = completion.find("Elapsed time: ");
+    ASSERT_NE(elapsed, std::string::npos) << completion;
+    ASSERT_EQ(std::sscanf(completion.c_str() + elapsed, "Elapsed time: %d:%d:%d", &hours, &minutes, &seconds), 3)
+        << completion;
+    const int ran = hours * 3600 + minutes * 60 + seconds;
+    EXPECT_GE(ran, estimate);
+    EXPECT_LE(ran, estimate + 1);
 }
 
 TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)

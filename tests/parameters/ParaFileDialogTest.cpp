@@ -228,6 +228,7 @@ TEST_F(ParaFileDialogTest, DesktopIconNameWithAFolderPartWritesNothing)
     for (const std::string name : {"../escaped", "sub/inner"}) {
         SCOPED_TRACE(name);
         ParaFileDialog dialog(Frame(), Archive(), m_gui);
+        dialog.AllowIcons(true);
         dialog.IconNameField()->ChangeValue(wxString::FromUTF8(name));
         std::string told;
         Dialogs().Answer("Desktop-Icon warning", wxID_YES);
@@ -244,6 +245,7 @@ TEST_F(ParaFileDialogTest, DesktopIconNameWithAFolderPartWritesNothing)
 TEST_F(ParaFileDialogTest, DesktopIconWritesTheArchiveAndAValidEntry)
 {
     ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    dialog.AllowIcons(true);
     dialog.IconNameField()->ChangeValue("my mill");
     Dialogs().Answer("Desktop-Icon warning", wxID_NO);
     EXPECT_FALSE(dialog.CreateIcon());

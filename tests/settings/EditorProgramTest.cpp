@@ -1,7 +1,7 @@
 // Finding the external editor: on the search path for a bare name, as an
 // executable regular file for a path.
 
-#include "settings/EditorProgram.h"
+#include "parameters/EditorProgram.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,6 +5,8 @@
 #include <set>
 #include <tuple>
 
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 #include "toolpath/CoordFrame.h"
 
 using FrameTest = FrameFixture;
@@ -51,7 +53,8 @@ TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
         } slow;
         slow.clock = &clock;
         slow.ms = c.frameMs;
-        m_live.UpdateActualPosition(Axes(1, 2, 3), true); // a program screen, which is measured
+        m_live.UpdateActualPosition(Axes(1, 2, 3), true, *TheAxisParameters(),
+                                    *TheAxisMapping()); // a program screen, which is measured
         FrameRenderer frames(slow, clock, m_live);
         frames.EnableDrawing();
         frames.Render(in);
@@ -59,7 +62,7 @@ TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
         EXPECT_EQ(frames.GetRenderTime(), c.frameMs);
         int waited = 0;
         // The machine moves, so every due call has something new to draw.
-        m_live.UpdateActualPosition(Axes(1, 2, 4), true);
+        m_live.UpdateActualPosition(Axes(1, 2, 4), true, *TheAxisParameters(), *TheAxisMapping());
         while (!frames.IdleRender(in) && waited < 5000) {
             clock.AdvanceMicros(1000);
             ++waited;
@@ -80,7 +83,8 @@ TEST_F(FrameTest, AnIdleCallDrawsOnlyWhenSomethingShownChanged)
     };
     const Case cases[] = {
         {"nothing", [] {}, false},
-        {"the machine moved", [&] { m_live.UpdateActualPosition(Axes(5, 6, 7), true); }, true},
+        {"the machine moved",
+         [&] { m_live.UpdateActualPosition(Axes(5, 6, 7), true, *TheAxisParameters(), *TheAxisMapping()); }, true},
         {"the view turned", [&] { m_frames.View().rotX += 10; }, true},
         {"the window grew", [&] { in.width = 900; }, true},
         {"the spindle turns", [&] { in.spinMode = ViewAnimation::SpinClockwise; }, true},
@@ -159,7 +163,7 @@ TEST_F(FrameTest, ANewPreviewReplacesTheOldAtTheNextFrame)
 
 TEST_F(FrameTest, BusyMachineHidesSlowListsButNotTheTrail)
 {
-    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true, *TheAxisParameters(), *TheAxisMapping());
     struct SlowSink : RecordingSink {
         FakeClock* clock = nullptr;
         void Present() override
@@ -208,7 +212,7 @@ TEST_F(FrameTest, TrailUploadsOnlyNewPoints)
     EXPECT_EQ(m_sink.fullTrailUploads, 1);
     const int before = m_sink.trailUploaded;
     for (int i = 1; i <= 3; ++i)
-        m_live.UpdateActualPosition(Axes(i, 0, 0), true);
+        m_live.UpdateActualPosition(Axes(i, 0, 0), true, *TheAxisParameters(), *TheAxisMapping());
     m_frames.Render(in);
     EXPECT_EQ(m_sink.trailUploaded - before, 3);
     EXPECT_EQ(m_sink.fullTrailUploads, 1);
@@ -225,7 +229,7 @@ TEST_F(FrameTest, LogoScreenUntilAProgramArrivesWhichIsThenFitted)
     ASSERT_TRUE(frames.Render(in));
     EXPECT_TRUE(frames.LogoShown());
     // The display refresh of a machine standing at its origin adds no trail.
-    empty.UpdateActualPosition(AxisVector(), true);
+    empty.UpdateActualPosition(AxisVector(), true, *TheAxisParameters(), *TheAxisMapping());
     ASSERT_TRUE(frames.Render(in));
     EXPECT_EQ(m_sink.markers, 0) << "still the logo screen";
     EXPECT_FALSE(m_sink.lights);
@@ -328,7 +332,7 @@ TEST_F(FrameTest, LogoScreenEndsWhenTheMachineFirstMovesAwayFromItsOrigin)
         bool logo;
     } steps[] = {{0, true}, {0, true}, {5, false}, {0, false}};
     for (const auto& s : steps) {
-        live.UpdateActualPosition(Axes(s.x, 0, 0), true);
+        live.UpdateActualPosition(Axes(s.x, 0, 0), true, *TheAxisParameters(), *TheAxisMapping());
         ASSERT_TRUE(frames.Render(in));
         // The program screen draws the tool marker; the logo screen does not.
         EXPECT_EQ(m_sink.markers == 0, s.logo) << s.x;
@@ -362,7 +366,7 @@ TEST_F(FrameTest, KeptProgramIsNotDrawnAgainWhileOnlyTheTrailMoves)
     EXPECT_EQ(m_sink.layerBuilds, 1);
     EXPECT_EQ(m_sink.drawsInLayer, 2); // the rapid and the feed run, into the kept image
     for (int i = 1; i <= 3; ++i) {
-        m_live.UpdateActualPosition(Axes(10 * i, 5, 0), true);
+        m_live.UpdateActualPosition(Axes(10 * i, 5, 0), true, *TheAxisParameters(), *TheAxisMapping());
         ASSERT_TRUE(m_frames.Render(in));
         EXPECT_TRUE(m_sink.draws.empty()) << i;
         EXPECT_FALSE(m_sink.trailDraws.empty()) << i;
@@ -378,7 +382,7 @@ TEST_F(FrameTest, EveryChangeOfWhatTheKeptProgramShowsDrawsItAgain)
     m_sink.keepsLayer = true;
     m_frames.SetPreview(Rectangle(100, 50));
     Prime();
-    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true, *TheAxisParameters(), *TheAxisMapping());
     ASSERT_TRUE(m_frames.Render(in));
     struct Case {
         const char* name;
@@ -405,7 +409,7 @@ TEST_F(FrameTest, EveryChangeOfWhatTheKeptProgramShowsDrawsItAgain)
         ASSERT_TRUE(m_frames.Render(in)) << c.name;
         EXPECT_EQ(m_sink.layerBuilds, builds + 1) << c.name;
         EXPECT_EQ(m_sink.draws.size(), c.runs) << c.name;
-        m_live.UpdateActualPosition(Axes(6, 5, 0), true);
+        m_live.UpdateActualPosition(Axes(6, 5, 0), true, *TheAxisParameters(), *TheAxisMapping());
         ASSERT_TRUE(m_frames.Render(in)) << c.name;
         EXPECT_EQ(m_sink.layerBuilds, builds + 1) << c.name << ": nothing changed after it";
         EXPECT_TRUE(m_sink.draws.empty()) << c.name;
@@ -424,7 +428,7 @@ TEST_F(FrameTest, KeptImageLeavesOutASlowProgramWhileTheMachineRuns)
     } slow;
     slow.clock = &m_clock;
     slow.keepsLayer = true;
-    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true, *TheAxisParameters(), *TheAxisMapping());
     FrameRenderer frames(slow, m_clock, m_live);
     frames.SetPreview(Rectangle(100, 50));
     frames.EnableDrawing();

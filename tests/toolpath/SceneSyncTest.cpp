@@ -8,6 +8,8 @@
 
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
@@ -186,7 +188,7 @@ TEST_F(SceneSyncTest, FoamCutterShowsItsWireInsteadOfATool)
             p[u] = 30;
         if (v >= 0)
             p[v] = 40;
-        m_live.UpdateActualPosition(p, false);
+        m_live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
         ASSERT_TRUE(m_frames.Render(in));
         EXPECT_EQ(m_sink.markers, 0) << "no tool marker on a foam cutter";
         ASSERT_FALSE(m_sink.lineDraws.empty());
@@ -364,7 +366,7 @@ TEST_F(SceneSyncTest, ToolShapeTurnsWithTheSpindleOrWithCWhenTangential)
     m_frames.Marker().SetCurrentTool(1);
     AxisVector p = Axes(10, 20, 0);
     p[5] = 30; // C
-    m_live.UpdateActualPosition(p, false);
+    m_live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
     const float at[3] = {10, 0, -20};
     const struct {
         bool tangential;

@@ -236,11 +236,13 @@ TEST_F(RotaryTest, LiveUpdateAddsOnlyMovesAndNeverAllocates)
               }),
               0);
     AxisVector p;
+    const auto params = TheAxisParameters();
+    const auto mapping = TheAxisMapping();
     const long count = CountAllocations([&] {
         for (int i = 1; i <= 20000; ++i) {
             p[0] = i;
-            live.UpdateActualPosition(p, true);
-            live.UpdateActualPosition(p, true); // standing still adds nothing
+            live.UpdateActualPosition(p, true, *params, *mapping);
+            live.UpdateActualPosition(p, true, *params, *mapping); // standing still adds nothing
         }
     });
     EXPECT_EQ(count, 0);
@@ -259,13 +261,13 @@ TEST_F(RotaryTest, ModelToolTrailTakesItsDepthFromA)
     p[0] = 1;
     p[2] = -4;
     p[3] = 6;
-    live.UpdateActualPosition(p, false);
+    live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
     live.SetDepthFromA(true);
     p[0] = 2;
-    live.UpdateActualPosition(p, false);
+    live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
     live.SetDepthFromA(false);
     p[0] = 3;
-    live.UpdateActualPosition(p, false);
+    live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
     const auto pts = live.Trail().Points();
     ASSERT_EQ(pts.size(), 4u);        // the start and three moves
     const float want[] = {-4, 6, -4}; // view y is machine Z
@@ -285,7 +287,7 @@ TEST_F(RotaryTest, ModelToolDepthFromAHoldsOnTheDrumToo)
     AxisVector p;
     p[0] = 2;
     p[2] = -4;
-    live.UpdateActualPosition(p, false);
+    live.UpdateActualPosition(p, false, *TheAxisParameters(), *TheAxisMapping());
     const auto pts = live.Trail().Points();
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_NEAR(pts[1].y, 0.0, 1e-6) << "view y is the depth, A 0";

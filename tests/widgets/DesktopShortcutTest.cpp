@@ -96,6 +96,19 @@ TEST_F(DesktopShortcutFile, MissingDesktopFolderStillWritesTheEntry)
     EXPECT_FALSE(fs::exists(fs::path(m_desktop.Home()) / "nowhere"));
 }
 
+// An icon's entry named as the package's own would be started from the
+// menu in its place, with its archive: no writer takes that name.
+TEST_F(DesktopShortcutFile, TheProgramsOwnEntryIsNeverWritten)
+{
+    setenv("FAKE_DESKTOP_DIR", (m_desktop.Home() + "/nowhere").c_str(), 1);
+    const fs::path applications = fs::path(m_desktop.Home()) / "data/applications";
+    for (const char* name : {"dodizor2.lnk", "Dodizor2", "DODIZOR2.desktop"}) {
+        EXPECT_FALSE(CreateDesktopShortcut(name, "/opt/dz/dodizor2", "", "", {"/home/op/a.ini"})) << name;
+        EXPECT_FALSE(fs::exists(applications / DesktopShortcut::FileName(name))) << name;
+    }
+    EXPECT_TRUE(CreateDesktopShortcut("dodizor2 mill.lnk", "/opt/dz/dodizor2", "", "", {}));
+}
+
 TEST_F(DesktopShortcutFile, UnwritableFolderReportsFailure)
 {
     if (geteuid() == 0)

@@ -240,6 +240,9 @@ void AppStartup::Build()
         Log("InitMachine()");
         if (m_frame != nullptr && !WaitUntilMapped(*m_frame, Clock::System(), 10'000'000))
             Log("the desktop has not shown the main window yet");
+        // The window is up: the splash, on top of everything, would cover the
+        // machine start's, the login's and the import's boxes.
+        CloseSplash();
         ShowStartNotices();
         ConnectHardware();
         RunIfProvided(InitMachine);
@@ -562,17 +565,27 @@ void AppStartup::ChooseLanguage()
     GeneralSettings settings = *m_context.Settings().Current()->general;
     if (m_filesPresent && !settings.Language.empty() && m_language->Load(settings.Language))
         return;
-    CloseSplash();
-    const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
-    // Cancel keeps the program's own English; stored, so the question is not asked again.
-    if (!m_language->Choose(nullptr, caption.utf8_string(), settings.Language)) {
+    // A first start through an archive named on the command line: the
+    // archive brings the machine's settings (imported after the login), so
+    // neither the language nor a predefined set is asked for.
+    const bool archiveBrings = !m_filesPresent && !m_archive.empty();
+    if (archiveBrings) {
+        Log("first start through the archive named at start: no language or parameter set asked");
         settings.Language = "English";
         m_language->Load(settings.Language);
+    } else {
+        CloseSplash();
+        const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
+        // Cancel keeps the program's own English; stored, so the question is not asked again.
+        if (!m_language->Choose(nullptr, caption.utf8_string(), settings.Language)) {
+            settings.Language = "English";
+            m_language->Load(settings.Language);
+        }
     }
     m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
     if (!m_filesPresent) {
         // The sets were offered for the parameter table already.
-        if (!m_setsOffered) {
+        if (!m_setsOffered && !archiveBrings) {
             m_firstStart = true;
             RunService(FirstStart);
         }

@@ -118,6 +118,12 @@ BMP_Import::BMP_Import(wxWindow* parent, const wxImage& loaded, ParaFile& guiSet
         SettingsToControls();
     });
     m_preview->SetReleaseHandler([this] { OnPreviewReleased(); });
+    // The picture fills the area it is given, also once the dialog is laid
+    // out or resized.
+    m_preview->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        UpdatePreview();
+    });
 
     SetTitle(wxString::Format(_("%s Bitmap Import Filter"), "Dodizor2"));
     // Beside its button, with no text of its own to name it.
@@ -412,14 +418,16 @@ void BMP_Import::UpdatePreview()
     const wxImage& image = CurrentImage();
     if (!image.IsOk())
         return;
-    const wxSize window = m_preview->GetSize();
+    const wxSize window = m_preview->GetClientSize();
     m_imageWidth = image.GetWidth();
     m_imageHeight = image.GetHeight();
     m_previewScale = BmpImageOps::PreviewScale(window.x, window.y, image.GetWidth(), image.GetHeight());
     wxImage shown = image.Copy();
     // A sliver still shows as one pixel rather than an empty picture.
+    // Enlarged, each pixel stays a sharp square: the engraving follows pixels.
     shown.Rescale(std::max(1, static_cast<int>(m_previewScale * m_imageWidth)),
-                  std::max(1, static_cast<int>(m_previewScale * m_imageHeight)), wxIMAGE_QUALITY_HIGH);
+                  std::max(1, static_cast<int>(m_previewScale * m_imageHeight)),
+                  m_previewScale > 1 ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
     m_preview->SetImage(shown);
     m_preview->Refresh(true);
 }

@@ -1119,11 +1119,13 @@ void Dodizor2Frame::PostStartChecks()
 
 void Dodizor2Frame::FinishClose()
 {
+    // The rotary switch reminder comes first: the device goes before the
+    // maintenance question, so its wheel moves nothing while that is open.
+    m_remote->Close();
     m_postStart->MaintenanceReminder();
     m_jog->Stop();
     m_timer1.Stop();
     m_nestedTimer.Stop();
-    m_remote->Close();
     m_handWheels->Close();
     SaveOnClose();
     Destroy();
@@ -1183,8 +1185,8 @@ void Dodizor2Frame::ApplyUserRights()
         machine != nullptr && machine->IsHandwheelJogActive())
         machine->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_menus->ApplyGate();
-    // A camera plugged in after the start is taken at the next login or
-    // logout; cameras already open stay as they are.
+    // The cameras are listed and opened anew: one plugged in after the
+    // start is taken at the next login or logout.
     if (m_cameras)
         m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
@@ -2548,6 +2550,10 @@ void Dodizor2Frame::BindEditCommands()
             m_fileWatch->SuppressNextEvent();
     };
     host.macrosChanged = [this] { UserMacrosChanged(); };
+    host.trajectoryChanged = [this] {
+        if (m_coordPanels)
+            m_coordPanels->MarkForced(*TheGeneralSettings());
+    };
     host.rights = m_rights;
     host.machine = &State();
     host.parameterFile = &ParameterTableFile;

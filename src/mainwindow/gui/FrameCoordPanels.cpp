@@ -54,11 +54,9 @@ void FrameCoordPanels::ApplyLayout(const AxisMapping& axes, const AxisParameters
             axes, general.DisplayInch, general.MachineType);
         if (page == ProgramPage || page == JogPage) {
             panel->ShowSections(general.DisplayF, general.DisplayS && !m_isPlasma, m_isPlasma, hasLoadInput);
-            // Fixed feed and speed replace the program's: the fields say so.
-            panel->MarkFeedForced(general.DoReplaceF);
-            panel->MarkSpindleForced(general.DoReplaceS);
         }
     }
+    MarkForced(general);
     // Rows that came or went are written anew at the next refresh.
     m_shownAux = std::numeric_limits<double>::quiet_NaN();
     m_shownLoad = std::numeric_limits<double>::quiet_NaN();
@@ -101,6 +99,15 @@ void FrameCoordPanels::SetOffsetState(int state)
     for (auto& panel : m_panels)
         if (panel)
             panel->SetOffsetState(state);
+}
+
+void FrameCoordPanels::MarkForced(const GeneralSettings& general)
+{
+    for (CoordDisplay* panel : {Panel(ProgramPage), Panel(JogPage)})
+        if (panel) {
+            panel->MarkFeedForced(general.DoReplaceF);
+            panel->MarkSpindleForced(general.DoReplaceS);
+        }
 }
 
 void FrameCoordPanels::UpdateLeds(const std::function<bool(int input)>& readInput)

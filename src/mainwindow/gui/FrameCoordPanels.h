@@ -55,6 +55,8 @@ public:
     bool Refresh(const Values& values);
     // 0 machine coordinates (G53), 1 a work offset, 2 a transformation as well.
     void SetOffsetState(int state);
+    // The feed and speed read-outs say when fixed values replace the program's.
+    void MarkForced(const GeneralSettings& general);
     // The lamps of the Diagnostics panel, when it is the visible one.
     void UpdateLeds(const std::function<bool(int input)>& readInput);
 

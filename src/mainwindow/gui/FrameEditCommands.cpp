@@ -194,7 +194,7 @@ void FrameEditCommands::OpenTrajectorySettings()
     if (m_host.refuseWhileBusy())
         return;
     TrajectoryDialog dialog(&m_parent, *m_host.parameterFile, *m_host.tools, *m_host.toolFile, m_host.rights);
-    dialog.ShowModal();
+    const bool confirmed = dialog.ShowModal() == wxID_OK;
     const auto general = TheGeneralSettings();
     if (m_host.machine) {
         if (general->DoReplaceF)
@@ -205,4 +205,6 @@ void FrameEditCommands::OpenTrajectorySettings()
     if (dialog.NeedsRebuild())
         m_host.rebuildToolPath();
     dialog.ApplyToolSelection(m_host.setToolVisible);
+    if (confirmed && m_host.trajectoryChanged)
+        m_host.trajectoryChanged();
 }

@@ -5,6 +5,7 @@
 #include "interpreter/MachineStateBit.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
+#include "mainwindow/RunTimeText.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "toolpath/Preview.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -168,9 +169,7 @@ wxString FrameProgramView::MachineStateText(const std::function<bool(int bit)>& 
 
 std::string FrameProgramView::TimeText(const char* label, long long seconds)
 {
-    if (seconds < 0)
-        seconds = 0;
-    return FormatString("%s %02lld:%02lld:%02lld ", label, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return std::string(label) + " " + RunTimeText(seconds) + " ";
 }
 
 void FrameProgramView::Print(const std::string& text)

@@ -76,6 +76,8 @@ void SettingsArchiveMenu::OnExport()
         SaveGuiRecord();
     }
     ParaFileDialog dialog(&m_host.Window(), *m_archive, TheGuiParameters());
+    // An icon's archive is applied at every start through it.
+    dialog.AllowIcons(m_host.HasRight(MenuRights::ConfigMachine));
     dialog.ShowExport(ParameterSections::All);
     // The export path and the full-backup flag live in the GUI record.
     SaveGuiRecord();
@@ -145,7 +147,10 @@ void SettingsArchiveMenu::ListRefused(const std::string& path, const std::vector
         const int flag =
             name == "ModuleAddresses" ? ParameterSections::ModuleAddresses : ParameterSections::GetSectionFlag(name);
         const char* label = SectionBoxes::LabelOfSection(flag);
-        sections << "\n" << (label != nullptr ? wxGetTranslation(label) : wxString::FromUTF8(name));
+        if (name == ParameterArchive::ExternalEditor)
+            sections << "\n" << _("External editor (needs the right \"Machine Settings\")");
+        else
+            sections << "\n" << (label != nullptr ? wxGetTranslation(label) : wxString::FromUTF8(name));
     }
     const wxString text =
         wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections);

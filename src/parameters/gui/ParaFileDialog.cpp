@@ -93,9 +93,9 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     m_iconGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Create a desktop icon for this configuration"));
     m_iconName = new myTextCtrl(m_iconGroup->GetStaticBox(), wxID_ANY, "myConfig");
     m_iconGroup->Add(m_iconName, wxSizerFlags(1).Center().Border(wxALL, 5));
-    auto* createIcon = new wxButton(m_iconGroup->GetStaticBox(), wxID_ANY, _("Create icon"));
-    createIcon->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CreateIcon(); });
-    m_iconGroup->Add(createIcon, wxSizerFlags().Center().Border(wxALL, 5));
+    m_createIcon = new wxButton(m_iconGroup->GetStaticBox(), wxID_ANY, _("Create icon"));
+    m_createIcon->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CreateIcon(); });
+    m_iconGroup->Add(m_createIcon, wxSizerFlags().Center().Border(wxALL, 5));
     top->Add(m_iconGroup, wxSizerFlags().Expand().Border(wxALL, 5));
     top->Show(m_iconGroup, false);
 
@@ -106,6 +106,7 @@ ParaFileDialog::ParaFileDialog(wxWindow* parent, ParameterArchive& archive, GuiP
     top->Add(bar, wxSizerFlags().Expand().Border(wxALL, 5));
     SetSizerAndFit(top);
     ShowBoxes();
+    AllowIcons(false);
 }
 
 void ParaFileDialog::EnterMode(bool exportMode)
@@ -248,8 +249,27 @@ void ParaFileDialog::Browse(bool fromFolderButton, const std::string& folder)
     UpdateFileState();
 }
 
+void ParaFileDialog::AllowIcons(bool allowed)
+{
+    m_iconsAllowed = allowed;
+    m_createIcon->Enable(allowed);
+    m_createIcon->SetToolTip(allowed ? wxString() : IconRightText());
+}
+
+wxString ParaFileDialog::IconRightText()
+{
+    return _("A desktop icon applies its settings at every start: creating one needs the right \"Machine "
+             "Settings\".");
+}
+
 bool ParaFileDialog::CreateIcon()
 {
+    // Reached by a stale click as well: the right is checked here.
+    if (!m_iconsAllowed) {
+        LogMessage(LogUserActions | LogWarning, "Create icon refused: no right");
+        wxMessageBox(IconRightText(), _("Save Desktop Icon"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
     const wxString warning =
         _("You are about to create a desktop icon for a special\nconfiguration. This means that for every future "
           "restart\nof the software all parameters with the checkmarks set\nwill be overwritten with the current "
@@ -267,6 +287,14 @@ bool ParaFileDialog::CreateIcon()
         m_iconName->SetFocus();
         return false;
     }
+    if (DesktopShortcut::IsProgramEntry(name + ".lnk")) {
+        wxMessageBox(wxString::Format(_("%s is the name of the program's own menu entry.\nPlease choose another "
+                                        "name for the icon."),
+                                      wxString::FromUTF8(name)),
+                     _("Save Desktop Icon"), wxOK | wxICON_ERROR, this);
+        m_iconName->SetFocus();
+        return false;
+    }
     const std::string folder = Utils::GetUserDataFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -275,7 +303,7 @@ bool ParaFileDialog::CreateIcon()
     // A name is one file name: a folder part would put the archive outside
     // the user data folder while the entry is named after its last part.
     const bool plainName = name.find('/') == std::string::npos;
-    const bool ok = plainName && m_archive.Export(archive, GetSelectedSections()) &&
+    const bool ok = plainName && m_archive.Export(archive, GetSelectedSections(), ParameterArchive::Use::DesktopIcon) &&
                     CreateDesktopShortcut(name + ".lnk", Utils::GetExecutablePath(), displayName + " " + name,
                                           Utils::GetProgramFolder(), {archive});
     wxMessageBox(ok ? _("Icon file created successfully") : _("Could not create icon file."), _("Save Desktop Icon"),

@@ -30,6 +30,9 @@ public:
     int GetSelectedSections() const;
     void SetSectionBoxes(int mask);
     void UpdateFileState();
+    // Whether the user may create desktop icons (the right "Machine
+    // Settings"); not until its owner says so.
+    void AllowIcons(bool allowed);
     // The "Create icon" action; true when the archive and the shortcut were
     // written.
     bool CreateIcon();
@@ -38,6 +41,7 @@ public:
     wxCheckBox* SelectAllBox() const { return m_selectAll; }
     wxTextCtrl* FileField() const { return m_file; }
     wxTextCtrl* IconNameField() const { return m_iconName; }
+    wxButton* CreateIconButton() const { return m_createIcon; }
 
 private:
     void EnterMode(bool exportMode);
@@ -49,11 +53,14 @@ private:
     void TakeBoxes();
     void OnSelectAll();
     void Browse(bool fromFolderButton, const std::string& folder);
+    static wxString IconRightText();
 
     ParameterArchive& m_archive;
     GuiParameters& m_gui;
     SectionBoxes m_model;
     bool m_exportMode = false;
+    bool m_iconsAllowed = false;
+    wxButton* m_createIcon = nullptr;
     std::array<wxCheckBox*, SectionBoxes::NumBoxes> m_boxes{};
     wxCheckBox* m_selectAll = nullptr;
     wxTextCtrl* m_file = nullptr;

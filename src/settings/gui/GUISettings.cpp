@@ -1,8 +1,8 @@
 #include "settings/gui/GUISettings.h"
 
+#include "parameters/EditorProgram.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
-#include "settings/EditorProgram.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/RichTextDisplay.h"
 #include "widgets/gui/ValidatorSetup.h"
@@ -44,12 +44,6 @@ void SetBox(wxCheckBox* box, std::optional<bool> value)
 void Message(const wxString& text)
 {
     wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
-}
-
-// A chosen editor is started as it is named: an executable regular file.
-bool IsEditorFile(const std::string& path)
-{
-    return path.find('/') != std::string::npos && !EditorProgram::Find(path, "").empty();
 }
 
 wxSlider* MakeSlider(wxWindow* parent, int value, int low, int high)
@@ -352,7 +346,8 @@ void GUISettings::LockEditorChoice()
 bool GUISettings::ApplySettings()
 {
     const GuiSettingsForm form = ReadForm();
-    if (!form.editorPath.empty() && form.editorPath != m_record.externalEditorPath && !IsEditorFile(form.editorPath)) {
+    if (!form.editorPath.empty() && form.editorPath != m_record.externalEditorPath &&
+        !EditorProgram::IsChosenFile(form.editorPath)) {
         Message(wxString::Format(_("%s is not an executable file.\nThe GUI settings were not saved."),
                                  wxString::FromUTF8(form.editorPath)));
         return false;
@@ -400,7 +395,7 @@ void GUISettings::OnSelectEditor(wxCommandEvent&)
         return;
     }
     const wxString chosen = m_editorDialog->GetPath();
-    if (IsEditorFile(chosen.utf8_string()))
+    if (EditorProgram::IsChosenFile(chosen.utf8_string()))
         m_editorPath->ChangeValue(chosen);
     else
         Message(wxString::Format(_("%s is not an executable file.\nThe editor was not changed."), chosen));

@@ -128,6 +128,11 @@ void GCodeGrafic::SetToolOnCursor(int line)
         m_live.SetToolPosition(start);
 }
 
+void GCodeGrafic::UpdateActualPosition(const AxisVector& pos, bool yellow)
+{
+    m_live.UpdateActualPosition(pos, yellow, *TheAxisParameters(), *TheAxisMapping());
+}
+
 void GCodeGrafic::ResetLivePath()
 {
     const AxisVector actual = m_actual ? m_actual->GetActualPosition() : AxisVector();

@@ -46,7 +46,7 @@ public:
     // Shows the tool where a program line starts; unknown lines leave it.
     void SetToolOnCursor(int line);
 
-    void UpdateActualPosition(const AxisVector& pos, bool yellow) { m_live.UpdateActualPosition(pos, yellow); }
+    void UpdateActualPosition(const AxisVector& pos, bool yellow);
     // Restarts the trail at the actual position; takes over "ToolPathMaxLines".
     void ResetLivePath();
     // The trail and the tool position as drawn (tests and tools).

@@ -14,15 +14,33 @@ bool RefuseGuardedFolder(wxWindow* parent, const std::string& file, const char* 
         return false;
     const wxString path = wxString::FromUTF8(file);
     const wxString where = wxString::FromUTF8(GuardedFolderPath(folder));
-    const wxString text =
-        folder == GuardedFolder::Macros
-            ? wxString::Format(_("%s lies in the macro folder %s.\nNo program is written there: macros are "
-                                 "changed in Configuration > Macros, with the right \"Macros\"."),
-                               path, where)
-            : wxString::Format(_("%s lies in the parameter folder %s.\nNo program is written there: machine "
-                                 "parameters are changed in Configuration > Machine, with the right \"Machine "
-                                 "Settings\"."),
-                               path, where);
+    wxString text;
+    switch (folder) {
+    case GuardedFolder::Macros:
+        text = wxString::Format(_("%s lies in the macro folder %s.\nNo program is written there: macros are "
+                                  "changed in Configuration > Macros, with the right \"Macros\"."),
+                                path, where);
+        break;
+    case GuardedFolder::Parameters:
+        text = wxString::Format(_("%s lies in the parameter folder %s.\nNo program is written there: machine "
+                                  "parameters are changed in Configuration > Machine, with the right \"Machine "
+                                  "Settings\"."),
+                                path, where);
+        break;
+    case GuardedFolder::UserData:
+        text = wxString::Format(_("%s lies in the user data folder %s.\nNo program is written there: the "
+                                  "controller applies its files at the start (desktop icons need the right "
+                                  "\"Machine Settings\")."),
+                                path, where);
+        break;
+    case GuardedFolder::StartFiles:
+        text = wxString::Format(_("%s is a start entry of the desktop or lies in a hidden folder of %s.\nNo "
+                                  "program is written there: the desktop starts what these files name."),
+                                path, where);
+        break;
+    case GuardedFolder::None:
+        break;
+    }
     LogMessage(LogUserActions | LogWarning, "%s refused %s: it lies in %s", who, file.c_str(),
                GuardedFolderPath(folder).c_str());
     wxMessageBox(text, _("Protected folder"), wxOK | wxICON_ERROR | wxCENTRE, parent);

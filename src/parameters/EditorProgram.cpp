@@ -1,4 +1,4 @@
-#include "settings/EditorProgram.h"
+#include "parameters/EditorProgram.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,4 +33,9 @@ std::string EditorProgram::Find(const std::string& name, const std::string& sear
         start = end + 1;
     }
     return {};
+}
+
+bool EditorProgram::IsChosenFile(const std::string& path)
+{
+    return path.find('/') != std::string::npos && !Find(path, "").empty();
 }
