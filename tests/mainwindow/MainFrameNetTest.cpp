@@ -1012,6 +1012,8 @@ TEST_F(MainFrameNet, TheStartupMacroOfAnArchiveNamedAtStartRunsAfterItsImport)
 {
     ArchiveIn in(*m_frame);
     ASSERT_TRUE(in.Ready());
+    // G53 for its line only: with G53 modal a line that joins it with G0 is refused.
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 1; });
     const StopResumePath::MacroFolderIn macros(in.folder.Path());
     std::ofstream(in.folder.Path() + "/Startup.txt") << "%\nG90 G53 G0 Y7\nM99\n";
     const std::string path = in.folder.Path() + "/machine.ini";
