@@ -8,6 +8,9 @@ KeyFilter::Verdict KeyFilter::Filter(const Key& key)
         return Verdict::PassOn;
     if (key.focusInTextControl && IsTextEntryKey(key.code))
         return Verdict::PassOn;
+    // The box's own Cancel, not the machine's Stop.
+    if (key.modalBoxOpen && key.code == KeyEscape)
+        return Verdict::PassOn;
     const int type = key.transition == HotkeyTarget::Transition::Down ? 0 : 1;
     if (m_haveLast && key.transition == m_lastTransition && key.code == m_lastCode &&
         key.modifiers == m_lastModifiers) {

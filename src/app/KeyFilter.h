@@ -4,9 +4,10 @@
 
 // Sits in front of every window and gives keyboard events to the hot keys
 // first. A key held down reaches them once going down and once coming up:
-// the auto-repeat copies are swallowed. Letters typed into a text control
-// stay there; Escape and the function keys reach the hot keys from
-// anywhere. Key codes are the GUI toolkit's.
+// the auto-repeat copies are swallowed. Keys typed into a field stay there;
+// Escape and the function keys reach the hot keys from anywhere, except
+// Escape while a modal box is open: that closes the box. Key codes are the
+// GUI toolkit's.
 class KeyFilter {
 public:
     static constexpr int KeyEscape = 27;
@@ -18,8 +19,9 @@ public:
     struct Key {
         HotkeyTarget::Transition transition;
         int code;
-        bool focusInTextControl;
-        int modifiers = 0; // Ctrl+J and J are different hot keys
+        bool focusInTextControl; // any field that takes typed keys
+        int modifiers = 0;       // Ctrl+J and J are different hot keys
+        bool modalBoxOpen = false;
     };
 
     // Every key but Escape and F1 to F24 may be text input.

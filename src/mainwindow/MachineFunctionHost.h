@@ -29,4 +29,6 @@ public:
     virtual void FollowTool(int tool) = 0;
     // A message box with OK.
     virtual void Notify(const std::string& text) = 0;
+    // A line in the message list: no box over a machine that works.
+    virtual void Tell(const std::string& text) = 0;
 };

@@ -50,8 +50,13 @@ void MachineFunctionRunner::SetThcEnabled(bool on)
 bool MachineFunctionRunner::UnlockDoor()
 {
     BackEnd* machine = m_host.Machine();
-    if (!machine || m_host.IsBusy())
+    if (!machine)
         return false;
+    if (m_host.IsBusy()) {
+        m_host.Tell(TextCatalog::Translate("The door stays locked while the machine works: unlock it when the "
+                                           "machine stands idle."));
+        return false;
+    }
     machine->UnlockDoor();
     return true;
 }

@@ -26,8 +26,9 @@ public:
     void SetThcEnabled(bool on);
     // Inverts what the toggles show.
     void ToggleThc(bool shownOn) { SetThcEnabled(!shownOn); }
-    // Refused while anything moves or works: the machine switches spindle,
-    // coolant and drives off to unlock. True when the unlock was asked for.
+    // Refused, with the reason told, while anything moves or works: the
+    // machine switches spindle, coolant and drives off to unlock. True when
+    // the unlock was asked for.
     bool UnlockDoor();
 
     struct ToolRequest {

@@ -194,8 +194,12 @@ protected:
                     Dialogs().Answer("Important information", wxID_OK);
                 if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::RightsHintId))
                     Dialogs().Answer("Additional hint", wxID_OK);
-                if (context.Settings().Current()->general->DemoMode == 0)
-                    Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                if (context.Settings().Current()->general->DemoMode == 0) {
+                    if (m_hardwareSetup)
+                        Dialogs().Expect("Select Controller Hardware", m_hardwareSetup);
+                    else
+                        Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                }
                 if (m_beforeMachineStart)
                     m_beforeMachineStart();
                 return true;
@@ -352,6 +356,9 @@ protected:
     // Runs once the window is there, before the machine is started and the
     // hardware searched.
     std::function<void()> m_beforeMachineStart;
+    // Shows the first start's hardware set-up and acts in it (it must close
+    // it); unset, the set-up is answered with Cancel unseen.
+    ModalDialogScript::Action m_hardwareSetup;
 
 private:
     TempFolder m_root;
@@ -1088,26 +1095,32 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
     EXPECT_EQ(checks, 0);
     EXPECT_FALSE(startup.PostStartDone());
     drawn = true;
+    // The application's own idle events call it too, as in the program:
+    // the counts go by the calls here.
     startup.Idle();
+    const int loads = hotFolder;
     startup.Idle();
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(hotFolder, 2);
+    EXPECT_GE(loads, 1);
+    EXPECT_EQ(hotFolder, loads + 1);
     // The idle processing also draws the tool-path view; the main timer does not.
     GCodeGrafic* view = startup.Frame()->ToolPathView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsShownOnScreen());
     EXPECT_TRUE(view->HasRendered());
 
+    const int watchers = watcher;
     startup.EventLoopEntered();
-    EXPECT_EQ(watcher, 1);
+    EXPECT_EQ(watcher, watchers + 1);
     startup.CloseSplash();
     startup.Frame()->Destroy();
     FlushGui();
     EXPECT_EQ(startup.Frame(), nullptr);
+    const int watchersLeft = watcher, loadsLeft = hotFolder;
     startup.EventLoopEntered();
     startup.Idle();
-    EXPECT_EQ(watcher, 1);
-    EXPECT_EQ(hotFolder, 2);
+    EXPECT_EQ(watcher, watchersLeft);
+    EXPECT_EQ(hotFolder, loadsLeft);
     startup.Shutdown();
 }
 
@@ -1864,20 +1877,6 @@ TEST_F(AppStartupTest, AGermanStartShowsTheUserTheAlarmCaptionsAndTheStockButton
 
 namespace {
 
-// The application's key filter as the program installs it, for the keys the
-// X server sends.
-class ProgramKeys : public wxEventFilter {
-public:
-    explicit ProgramKeys(KeyFilter& keys) : m_keys(keys) { wxEvtHandler::AddFilter(this); }
-    ~ProgramKeys() override { wxEvtHandler::RemoveFilter(this); }
-    ProgramKeys(const ProgramKeys&) = delete;
-    ProgramKeys& operator=(const ProgramKeys&) = delete;
-    int FilterEvent(wxEvent& event) override { return WxKeyFilter(m_keys).Filter(event); }
-
-private:
-    KeyFilter& m_keys;
-};
-
 int ActionNamed(Hotkeys& table, const std::string& name)
 {
     for (int a = 0; a < table.GetActionCount(); ++a)
@@ -1897,7 +1896,6 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
-    const ProgramKeys keys(startup.Keys());
     ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
     frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
     frame.Raise();
@@ -1966,7 +1964,6 @@ TEST_F(AppStartupTest, F6RightAfterADialogOfTheMainWindowClosedOpensTheMdiWindow
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
-    const ProgramKeys keys(startup.Keys());
     ASSERT_TRUE(frame.Menus().ItemOf(MainMenuBar::Item::Offsets)->IsEnabled());
     frame.Maximize(false);
     frame.SetSize(0, 0, 900, 700);
@@ -2018,7 +2015,6 @@ TEST_F(AppStartupTest, ADialogClosingWhileAnotherProgramHasTheKeyboardLeavesItTh
     ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
-    const ProgramKeys keys(startup.Keys());
     FlushGui(&frame);
     // The other program: its own connection and window.
     Display* other = XOpenDisplay(nullptr);
@@ -2140,7 +2136,6 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
     AppStartup startup(Context(), ShippedOptions());
     ASSERT_NO_FATAL_FAILURE(HomeTheMillAndLoad(startup, "long.nc", "%\nG21 G90\nG1 X200 Y100 F1000\nG1 X0 Y0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();
-    const ProgramKeys keys(startup.Keys());
     ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
     wxUIActionSimulator sim;
     const auto click = [&](const char* name) {
@@ -2193,6 +2188,121 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         ASSERT_NO_FATAL_FAILURE(click("ID_GLCANVAS1"));
         ASSERT_NO_FATAL_FAILURE(escStops());
     }
+    Close(startup);
+}
+
+namespace {
+
+// Esc pressed on the keyboard in a box once the desktop has activated it;
+// closed tells whether the key closed it (Cancel does otherwise, as the
+// script requires).
+ModalDialogScript::Action EscOnTheKeyboard(bool& closed)
+{
+    return [&closed](wxDialog& box) {
+        ASSERT_TRUE(WaitFor([&] { return box.IsActive(); }, 60)) << "the desktop never activated the box";
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        closed = WaitFor([&] { return !box.IsModal(); }, 30);
+        if (!closed)
+            GuiAct::Press(box, wxID_CANCEL);
+    };
+}
+
+} // namespace
+
+// Under a window manager, with real keys: Esc in a modal box is the box's
+// Cancel and no Stop; at the first start, Esc in the hardware set-up
+// chooses the simulated machine as its Cancel does; at a start that logs
+// in, Esc in the Login box.
+TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
+{
+    const WindowManagerOnTheDisplay manager;
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
+    ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
+    const fs::path config = Root() / "config/dodizor2";
+    for (const bool login : {false, true}) {
+        SCOPED_TRACE(login ? "Login" : "Select Controller Hardware");
+        fs::remove_all(config);
+        fs::remove_all(Root() / "data");
+        fs::create_directories(config);
+        AppStartup startup(Context(), ShippedOptions());
+        bool closedByEsc = false;
+        if (login) {
+            for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt"})
+                std::ofstream(config / file) << "";
+            std::ofstream(config / "Users.txt") << "LastUser=2\n";
+            std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+            ExpectDriverNotice();
+            m_beforeMachineStart = [&] { Dialogs().Expect("Login", EscOnTheKeyboard(closedByEsc)); };
+        } else {
+            ExpectTheFirstStartTakingTheMill(startup);
+            m_hardwareSetup = EscOnTheKeyboard(closedByEsc);
+        }
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        m_beforeMachineStart = nullptr;
+        m_hardwareSetup = nullptr;
+        EXPECT_TRUE(closedByEsc) << "Esc left the box open";
+        EXPECT_EQ(Context().Settings().Current()->general->DemoMode, 1);
+        const std::vector<std::string> log = ReadLines(LogPath());
+        EXPECT_EQ(FindFrom(log, "UserAction: StopButton"), -1) << "Esc in the box was taken as Stop";
+        Close(startup);
+    }
+}
+
+// Under a window manager, with real clicks and keys: the arrow keys typed
+// into the jog speed field change the speed and jog nothing; after a click
+// on a list they jog again.
+TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
+{
+    const WindowManagerOnTheDisplay manager;
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
+    ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_NO_FATAL_FAILURE(HomeAll(frame));
+    ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
+    const CoordDisplay* jog = frame.CoordPanels().Panel(FrameCoordPanels::JogPage);
+    const auto y = [&] { return std::stod(FieldText(jog, 1)); };
+    auto* speed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL7", &frame));
+    ASSERT_NE(speed, nullptr);
+    wxUIActionSimulator sim;
+    const auto click = [&](const char* name) {
+        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+        const wxRect area = control->GetScreenRect();
+        // Off the middle: a spin button's arrow, a list's row.
+        sim.MouseMove(area.GetLeft() + area.GetWidth() / 4, area.GetTop() + area.GetHeight() * 3 / 4);
+        FlushGui(&frame);
+        sim.MouseClick();
+        FlushGui(&frame);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click("ID_SPINBUTTON1"));
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60));
+    const wxString shown = speed->GetValue();
+    const double from = y();
+    sim.KeyDown(WXK_UP);
+    const bool changed = WaitFor([&] { return speed->GetValue() != shown; }, 30);
+    // The key filter sees the key before the field: a jog it started would be on now.
+    const FrameActivity during = frame.Activity();
+    sim.KeyUp(WXK_UP);
+    EXPECT_TRUE(changed) << "the speed field kept " << shown;
+    EXPECT_EQ(during, FrameActivity::Idle) << "the key started a jog";
+    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+    EXPECT_EQ(y(), from);
+
+    // Control: the same key after a click on the speed list jogs.
+    ASSERT_NO_FATAL_FAILURE(click("ID_LISTBOX1"));
+    const double before = y();
+    sim.KeyDown(WXK_UP);
+    const bool moved = WaitFor([&] { return y() > before + 0.1; }, 60);
+    sim.KeyUp(WXK_UP);
+    EXPECT_TRUE(moved) << "Up after a click on the list did not jog";
+    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
     Close(startup);
 }
 

@@ -3,8 +3,13 @@
 #include "support/gui/GuiTest.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -103,6 +108,57 @@ TEST_F(WxKeyFilterTest, LettersStayInTheTextControlEscapeAndFunctionKeysDoNot)
     // A letter outside a text control reaches the hot keys.
     EXPECT_EQ(Send(wxEVT_CHAR_HOOK, 'A', m_list), wxApp::Event_Skip);
     EXPECT_EQ(hotkeys.seen.back(), "down 65");
+}
+
+// The arrows typed into any field that takes keys change the field, never
+// jog; a choice that takes no typing passes them to the hot keys.
+TEST_F(WxKeyFilterTest, ArrowsStayInEveryFieldThatTakesTypedKeys)
+{
+    const wxString choices[] = {"1", "2"};
+    struct Case {
+        const char* what;
+        wxWindow* field;
+        bool staysInField;
+    };
+    const Case cases[] = {
+        {"spin control", new wxSpinCtrl(Panel(), wxID_ANY), true},
+        {"spin control with decimals", new wxSpinCtrlDouble(Panel(), wxID_ANY), true},
+        {"spin arrows", new wxSpinButton(Panel(), wxID_ANY), true},
+        {"combo box with text", new wxComboBox(Panel(), wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, 2, choices),
+         true},
+        {"read-only combo box",
+         new wxComboBox(Panel(), wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, 2, choices, wxCB_READONLY), false},
+        {"list", m_list, false},
+    };
+    for (const Case& c : cases)
+        if (c.field != m_list)
+            Panel()->GetSizer()->Add(c.field);
+    Panel()->Layout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hotkeys.seen.clear();
+        Send(wxEVT_CHAR_HOOK, WXK_UP, c.field);
+        Send(wxEVT_KEY_UP, WXK_UP, c.field);
+        EXPECT_EQ(hotkeys.seen.empty(), c.staysInField);
+    }
+}
+
+// Esc while a modal box is open is the box's Cancel, not a hot key.
+TEST_F(WxKeyFilterTest, EscapeInAModalBoxGoesToTheBox)
+{
+    Dialogs().Expect("a box", [this](wxDialog& box) {
+        EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_ESCAPE, box.FindWindow(wxID_CANCEL)), wxApp::Event_Skip);
+        EXPECT_EQ(Send(wxEVT_KEY_UP, WXK_ESCAPE, box.FindWindow(wxID_CANCEL)), wxApp::Event_Skip);
+        EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_F5, box.FindWindow(wxID_CANCEL)), wxApp::Event_Processed);
+        box.EndModal(wxID_CANCEL);
+    });
+    wxDialog box(Frame(), wxID_ANY, "a box");
+    new wxButton(&box, wxID_CANCEL);
+    box.ShowModal();
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344"}));
+    // Once it is closed, Esc is the hot key again.
+    Send(wxEVT_CHAR_HOOK, WXK_ESCAPE, m_list);
+    EXPECT_EQ(hotkeys.seen.back(), "down 27");
 }
 
 TEST_F(WxKeyFilterTest, OtherEventsPassUntouched)

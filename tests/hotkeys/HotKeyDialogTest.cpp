@@ -386,6 +386,29 @@ TEST_F(HotKeyDialogTest, PickSignalAssignsAChosenMappedInput)
     EXPECT_FALSE(m_table.HasBinding(feed));
 }
 
+// "Pick signal" with no input to pick says so, and offers no empty choice.
+TEST_F(HotKeyDialogTest, PickSignalWithNoInputMappedSaysSo)
+{
+    IoMapping mapping;
+    AxisMapping axes;
+    HardwareSignals none(mapping, axes);
+    bool offered = false;
+    m_dialog->SetSignalChooser([&](const std::vector<std::string>&) {
+        offered = true;
+        return -1;
+    });
+    m_dialog->SelectAction(Action("Feed hold"));
+    for (HardwareSignals* signals : {static_cast<HardwareSignals*>(nullptr), &none}) {
+        m_prompt.notices.clear();
+        m_dialog->SetHardwareSignals(signals);
+        m_dialog->PickSignal();
+        EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{
+                                        "No input is mapped: map the machine's inputs in the configuration first."}))
+            << (signals ? "nothing mapped" : "no mapping");
+    }
+    EXPECT_FALSE(offered);
+}
+
 namespace {
 
 // A remote control whose reports the test sends.

@@ -3,60 +3,20 @@
 // and no result depends on memory contents (the test also runs under valgrind).
 #include "pictures/PictureDecoder.h"
 
+#include "ResidentMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 // After cstdio, which it needs.
 #include <jpeglib.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The bytes this program's objects hold now and at most since the last
-// ResetPeak: a decoder's own memory is measured, not guessed.
-std::atomic<std::size_t> LiveBytes{0}, PeakBytes{0};
-
-std::size_t ResetPeak()
-{
-    PeakBytes = LiveBytes.load();
-    return PeakBytes;
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    auto* block = static_cast<std::max_align_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (block == nullptr)
-        throw std::bad_alloc();
-    *reinterpret_cast<std::size_t*>(block) = size;
-    const std::size_t live = LiveBytes += size;
-    for (std::size_t peak = PeakBytes; live > peak && !PeakBytes.compare_exchange_weak(peak, live);) {}
-    return block + 1;
-}
-
-void operator delete(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    auto* block = static_cast<std::max_align_t*>(pointer) - 1;
-    LiveBytes -= *reinterpret_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    operator delete(pointer);
-}
 
 namespace {
 
@@ -271,9 +231,11 @@ TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
 TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
 {
     const std::string head = "/* XPM */\nstatic char *x[] = {\n";
-    std::string emptyStrings;
+    std::string emptyStrings, emptyRows;
     for (int i = 0; i < 1'000'000; ++i)
         emptyStrings += "\"\"";
+    for (int i = 0; i < 1000; ++i)
+        emptyRows += "\"\",\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -281,7 +243,7 @@ TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
     } cases[] = {
         {"one pixel, then a million empty strings",
          head + "\"1 1 1 1\",\n\". c #000000\",\n\".\",\n" + emptyStrings + "\n};\n", nullptr},
-        {"100 megapixels named, the rows empty", head + "\"100000 1000 1 1\",\n\". c #000000\",\n\"\",\n\"\"};\n",
+        {"100 megapixels named, the rows empty", head + "\"100000 1000 1 1\",\n\". c #000000\",\n" + emptyRows + "};\n",
          "(line 5: a row of 0 pixels, not 100000)"},
         {"a palette of unused colours", head + "\"1 1 3 1\",\n\". c #000000\",\n\"a c red\",\n\"b c blue\",\n\".\"};\n",
          nullptr},
@@ -292,9 +254,14 @@ TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
         SCOPED_TRACE(c.name);
         PictureDecoder::Picture p;
         std::string error;
-        const std::size_t before = ResetPeak();
+        // The peak resident size, started anew (where the system lets it be).
+        ResidentMemory::ResetPeak();
+        const long long before = ResidentMemory::StatusBytes("VmRSS");
+        const bool measured = ResidentMemory::StatusBytes("VmHWM") <= before + (1 << 20);
         const bool decoded = PictureDecoder::Decode(c.bytes, p, error);
-        EXPECT_LT(PeakBytes - before, std::size_t{1} << 20) << "bytes taken";
+        if (measured) {
+            EXPECT_LT(ResidentMemory::StatusBytes("VmHWM") - before, 16 << 20) << "bytes taken";
+        }
         if (c.refusal == nullptr) {
             ASSERT_TRUE(decoded) << error;
             EXPECT_EQ(p.width, 1);

@@ -2,6 +2,8 @@
 # nobody wrote (the sanitizer build does not).
 dz_test(import_picture_test LABELS import SOURCES PictureDecoderTest.cpp LIBS import)
 target_compile_definitions(import_picture_test PRIVATE DZ_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/pictures")
+# The peak resident size, as the picture benchmark reads it.
+target_include_directories(import_picture_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/import)
 # libjpeg writes the pictures of many scans.
 find_package(JPEG REQUIRED)
 target_link_libraries(import_picture_test PRIVATE JPEG::JPEG)

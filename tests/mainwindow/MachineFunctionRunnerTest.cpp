@@ -46,11 +46,12 @@ public:
     }
     void FollowTool(int tool) override { followed.push_back(tool); }
     void Notify(const std::string& text) override { notices.push_back(text); }
+    void Tell(const std::string& text) override { told.push_back(text); }
     const ActionRights& Rights() const override { return access.rights; }
 
     bool ready = true, homed = true, busy = false;
     FunctionBackEnd machine;
-    std::vector<std::string> macros, mdi, notices;
+    std::vector<std::string> macros, mdi, notices, told;
     std::vector<int> followed;
     std::vector<int> mdiRights; // the right each MDI line was sent with
     TestRights access;
@@ -184,12 +185,16 @@ TEST_F(MachineFunctionRunnerTest, TheDoorUnlocksOnlyWhileTheMachineIsIdle)
 {
     // Unlocking switches spindle, coolant and drives off: never under a jog,
     // a homing run or a program.
+    // The refusal says why.
     m_host.busy = true;
     EXPECT_FALSE(m_runner.UnlockDoor());
     EXPECT_EQ(m_host.machine.unlocks, 0);
+    ASSERT_EQ(m_host.told.size(), 1u);
+    EXPECT_NE(m_host.told[0].find("door stays locked"), std::string::npos) << m_host.told[0];
     m_host.busy = false;
     EXPECT_TRUE(m_runner.UnlockDoor());
     EXPECT_EQ(m_host.machine.unlocks, 1);
+    EXPECT_EQ(m_host.told.size(), 1u);
 }
 
 TEST_F(MachineFunctionRunnerTest, ManualChangeSetsTheToolRunsItsLinesAndTakesTheListedLength)

@@ -1205,6 +1205,7 @@ TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
         table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
         EXPECT_FALSE(Output(RealMachine::UnlockDoorOutput)) << "the door stays locked";
         EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Ready) << "the drives stay on";
+        EXPECT_EQ(MessagesWith("The door stays locked while the machine works"), 1) << "the refusal says why";
     });
     ASSERT_NO_FATAL_FAILURE(PressStart());
     ASSERT_TRUE(TickUntil([&] { return Dialogs().Pending() == 0; }));

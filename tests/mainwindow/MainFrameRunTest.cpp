@@ -1788,7 +1788,8 @@ TEST_F(MainFrameRunTest, ParkAndZeroTogglesMoveClippedKeepExcludedAxesAndStopOnA
     const double stoppedX = position(0);
     EXPECT_TRUE(table.DispatchKey('Y', 0, KeyPhase::Pressed));
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
-    m_clock.RunUntil([&] { return position(1) == 0.0 && !Machine().IsBusy(); });
+    // Machine time enough for the travel, not more: a Y kept in place ends the wait.
+    RunUntilOr(10'000'000, [&] { return position(1) == 0.0 && !Machine().IsBusy(); });
     // The key's release ends it.
     WhileTimePasses([&] { table.DispatchKey('Y', 0, KeyPhase::Released); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);

@@ -15,6 +15,7 @@
 #include "app/gui/SplashScreen.h"
 #include "app/gui/StartupUpdateCheck.h"
 #include "app/gui/UserMenus.h"
+#include "app/gui/WxKeyFilter.h"
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
 #include "driver/IoModule.h"
@@ -125,10 +126,12 @@ AppStartup::AppStartup(AppContext& context, Options options)
       m_language(std::make_unique<LanguageLoader>((fs::path(m_home) / "lang").string()))
 {
     Build();
+    ProgramApp::Attach(*this);
 }
 
 AppStartup::~AppStartup()
 {
+    ProgramApp::Detach(*this);
     m_context.UiMessages().SetWake({});
     // A window still open here (an exit past its close, a caller that gave
     // up) goes first: its handlers reach this object and the context.
@@ -341,6 +344,21 @@ void AppStartup::Idle()
     }
     if (m_postStartDone)
         RunIfProvided(HotFolderLoad);
+}
+
+int AppStartup::FilterEvent(wxEvent& event)
+{
+    return WxKeyFilter(m_keys).Filter(event);
+}
+
+void AppStartup::Idle(wxIdleEvent& event)
+{
+    // The start's own dialogs run before the window's idle work may.
+    if (!m_startupComplete)
+        return;
+    Idle();
+    if (m_frame != nullptr && m_frame->ToolPathBuilding())
+        event.RequestMore();
 }
 
 void AppStartup::EventLoopEntered()

@@ -6,6 +6,7 @@
 #include "app/StartupSequence.h"
 #include "app/SystemCpuClocks.h"
 #include "app/gui/LanguageLoader.h"
+#include "app/gui/ProgramApp.h"
 #include "app/gui/SleepInhibitor.h"
 #include "foundation/LogFile.h"
 #include "foundation/UiMessage.h"
@@ -44,7 +45,7 @@ class wxSingleInstanceChecker;
 // start calls at its place (a first-start set-up, the machine
 // initialisation, ...), and Sequence() takes whole steps of their own next
 // to a named one. A service nobody provided is logged as skipped.
-class AppStartup {
+class AppStartup : private ProgramApp::Client {
 public:
     using Service = std::function<void()>;
 
@@ -78,7 +79,7 @@ public:
     };
 
     AppStartup(AppContext& context, Options options);
-    ~AppStartup();
+    ~AppStartup() override;
     AppStartup(const AppStartup&) = delete;
     AppStartup& operator=(const AppStartup&) = delete;
 
@@ -104,9 +105,10 @@ public:
     // Whether the tool-path view has drawn its first picture; without a
     // probe the start counts as drawn.
     void SetRenderedProbe(std::function<bool()> probe) { m_rendered = std::move(probe); }
-    // The application's idle and event-loop-entered handling.
+    // The application's idle and event-loop-entered handling; the
+    // application calls them while this start lives (idle once Run is done).
     void Idle();
-    void EventLoopEntered();
+    void EventLoopEntered() override;
     bool PostStartDone() const { return m_postStartDone; }
 
     // Closes the splash if it is still there; any time, any number of times.
@@ -123,6 +125,8 @@ public:
     MachineHardware* Hardware() const { return m_hardware.get(); }
 
 private:
+    int FilterEvent(wxEvent& event) override;
+    void Idle(wxIdleEvent& event) override;
     void Build();
     void RunService(const std::string& name);
     void RunIfProvided(const std::string& name);

@@ -2,10 +2,8 @@
 
 #include "app/AppContext.h"
 #include "app/ParameterBackup.h"
-#include "app/ProgramInfo.h"
 #include "app/gui/AppStartup.h"
 #include "app/gui/TerminationWatch.h"
-#include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -46,16 +44,8 @@ Dodizor2App::~Dodizor2App() = default;
 
 bool Dodizor2App::OnInit()
 {
-    // The toolkit's asserts would stop an operator's machine with a dialog.
-    wxSetAssertHandler(nullptr);
-    wxLog::SetLogLevel(wxLOG_Info);
-    // Idle and update-UI events go only to the windows that ask for them:
-    // sent to every control of the main window after each timer tick, they
-    // cost an idle window more than all its own work.
-    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-    // Titles and the desktop icon's description name the product, not the binary.
-    SetAppDisplayName(ProgramInfo::Name);
+    if (!ProgramApp::OnInit())
+        return false;
     m_context = std::make_unique<AppContext>();
 
     // A termination signal closes the program as Quit does, also during the start
@@ -90,8 +80,6 @@ bool Dodizor2App::OnInit()
         return false;
     }
 
-    Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
-
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
 }
@@ -101,30 +89,6 @@ void Dodizor2App::ProvideServices()
     AppStartup& startup = *m_startup;
     startup.ProvideFirstStartDialog();
     startup.ProvideMainWindowServices();
-}
-
-int Dodizor2App::FilterEvent(wxEvent& event)
-{
-    if (!m_startup)
-        return Event_Skip;
-    return WxKeyFilter(m_startup->Keys()).Filter(event);
-}
-
-void Dodizor2App::OnIdle(wxIdleEvent& event)
-{
-    event.Skip();
-    if (m_startup) {
-        m_startup->Idle();
-        if (m_startup->Frame() && m_startup->Frame()->ToolPathBuilding())
-            event.RequestMore();
-    }
-}
-
-void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
-{
-    wxApp::OnEventLoopEnter(loop);
-    if (m_startup)
-        m_startup->EventLoopEntered();
 }
 
 bool Dodizor2App::OnExceptionInMainLoop()

@@ -3,7 +3,7 @@
 #include "app/gui/HandlerFault.h"
 #include "support/UpdateInstaller.h"
 
-#include <wx/app.h>
+#include "app/gui/ProgramApp.h"
 
 #include <memory>
 
@@ -14,17 +14,16 @@ class TerminationWatch;
 // The application object: runs the start, opens the main window and closes
 // it cleanly on SIGTERM or SIGINT as well as through the window manager. It
 // builds the application context, whose queue the start drains on the GUI
-// thread, and drains its last messages at exit. Keys
-// go to the hot keys before any window sees them.
-class Dodizor2App : public wxApp {
+// thread, and drains its last messages at exit. Its toolkit set-up, the keys
+// to the hot keys before any window sees them and the start's idle work are
+// ProgramApp's, which in-process runs of the windows share.
+class Dodizor2App : public ProgramApp {
 public:
     Dodizor2App();
     ~Dodizor2App() override;
 
     bool OnInit() override;
     int OnExit() override;
-    int FilterEvent(wxEvent& event) override;
-    void OnEventLoopEnter(wxEventLoopBase* loop) override;
     // An exception out of a handler stops the machine and is reported; the
     // program goes on.
     bool OnExceptionInMainLoop() override;
@@ -40,7 +39,6 @@ public:
 private:
     // The start-up services this program fills in.
     void ProvideServices();
-    void OnIdle(wxIdleEvent& event);
 
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     std::unique_ptr<AppStartup> m_startup;

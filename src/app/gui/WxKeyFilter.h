@@ -5,7 +5,8 @@
 class wxEvent;
 
 // The toolkit side of the key filter: picks the key events out of every
-// event the application sees, notes whether a text control has the focus,
+// event the application sees, notes whether a field that takes typed keys
+// has the focus and whether a modal box is open,
 // and answers in the toolkit's filter codes.
 class WxKeyFilter {
 public:

@@ -577,11 +577,12 @@ void HotKeyDialog::PickSignal()
         m_prompt.Notify(Tr("Please select an action, first."));
         return;
     }
-    if (m_signals == nullptr)
+    const std::vector<HardwareSignals::Choice> choices =
+        m_signals ? m_signals->Choices() : std::vector<HardwareSignals::Choice>();
+    if (choices.empty()) {
+        m_prompt.Notify(Tr("No input is mapped: map the machine's inputs in the configuration first."));
         return;
-    const std::vector<HardwareSignals::Choice> choices = m_signals->Choices();
-    if (choices.empty())
-        return;
+    }
     std::vector<std::string> rows;
     for (const HardwareSignals::Choice& c : choices)
         rows.push_back(c.text);

@@ -646,6 +646,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
                                                                               [this] { StartShutdownMacro(); },
                                                                               [this] { return IsBackEndBusy(); }});
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
+    // The application sends idle events only to the windows that ask.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
         e.Skip();
         KeepKeyboardInWindow();
@@ -1931,16 +1933,29 @@ void Dodizor2Frame::BindJogSettings()
     // The scaled speed matches no row. The toolkit reports an arrow only when
     // it changes the value, so the value goes back to the middle of the range
     // after each one, where both arrows can change it.
+    const auto stepSpeed = [this](bool up) {
+        if (up)
+            m_jogSettings->IncreaseJogSpeed();
+        else
+            m_jogSettings->DecreaseJogSpeed();
+        SelectSpeedRow(-1);
+    };
     for (const bool up : {true, false})
         Wire(this, "ID_SPINBUTTON1", up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN,
-             Spin([this, up](wxSpinButton& s, wxSpinEvent&) {
-                 if (up)
-                     m_jogSettings->IncreaseJogSpeed();
-                 else
-                     m_jogSettings->DecreaseJogSpeed();
-                 SelectSpeedRow(-1);
+             Spin([stepSpeed, up](wxSpinButton& s, wxSpinEvent&) {
+                 stepSpeed(up);
                  s.SetValue(JogSpinRest);
              }));
+    // The toolkit's spin arrows take no keys (their hidden text is not
+    // editable): Up and Down typed into the field step the speed as the
+    // arrows do, and never reach the jog keys.
+    if (auto* speedSpin = Find<wxSpinButton>(this, "ID_SPINBUTTON1"))
+        speedSpin->Bind(wxEVT_KEY_DOWN, [stepSpeed](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_UP || e.GetKeyCode() == WXK_DOWN)
+                stepSpeed(e.GetKeyCode() == WXK_UP);
+            else
+                e.Skip();
+        });
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})

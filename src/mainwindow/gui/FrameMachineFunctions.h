@@ -78,6 +78,7 @@ private:
     bool ExecuteMdi(const std::string& line, int right) override;
     const ActionRights& Rights() const override { return m_parts.rights; }
     void FollowTool(int tool) override { m_parts.followTool(tool); }
+    void Tell(const std::string& text) override { m_parts.print(text); }
     void Notify(const std::string& text) override;
     // OperatorCommandHost
     bool ConfirmAxisHoming(const std::string& axisName) override;

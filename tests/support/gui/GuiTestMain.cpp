@@ -3,6 +3,8 @@
 
 #include "support/gui/GuiTest.h"
 
+#include "app/gui/ProgramApp.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -44,10 +46,9 @@ void OnWxAssert(const wxString& file, int line, const wxString& func, const wxSt
                 " at " + file.utf8_string() + ":" + std::to_string(line));
 }
 
-class GuiTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
+// The program's own application set-up (toolkit modes, the start's key
+// filter and idle work): windows under test behave as they do in the program.
+class GuiTestApp : public ProgramApp {};
 
 ModalDialogScript* g_script = nullptr;
 
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     if (display && *display && wxEntryStart(wxArgc, wxArgv) && wxTheApp->CallOnInit()) {
         g_guiAvailable = true;
         wxImage::AddHandler(new wxPNGHandler);
+        // Errors and assertions, which the program keeps from the operator, fail the case.
         delete wxLog::SetActiveTarget(new ErrorLogCollector);
         wxSetAssertHandler(OnWxAssert);
         g_script = &Dialogs();
