@@ -296,6 +296,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_firstRangeFlags = 0;
             m_rangeErrorThisLine = false;
             m_rangeErrorPrevLine = false;
+            m_errorCaught = false;
             m_feedLimitReported = false;
             m_speedLimitReported = false;
             m_toolChangeMacro = false;
@@ -595,6 +596,7 @@ std::string GCodeParser::FormatErrorMessage(const Error_t& error) const
 void GCodeParser::CatchError(const Error_t& e)
 {
     const int c = e.GetCode();
+    m_errorCaught = true;
     if (m_radiusComp && m_machine->GetStartKind() != 0)
         m_resumeComp = e.Is(ErrorCode::UserBreak);
     if (m_radiusComp && m_radiusComp->IsActive())
@@ -814,8 +816,10 @@ void GCodeParser::ExecuteDwell()
         cmd.flag = WordGiven('H');
     }
     const bool until = StatementGiven(StmtUntil);
-    if (until)
+    if (until) {
         cmd.condition = &m_condition;
+        cmd.signals = m_signals;
+    }
     m_head->AddCmd(cmd);
     if (until)
         WaitForMachine();

@@ -152,6 +152,9 @@ public:
     FrontEnd* GetChainHead() const { return m_head; }
     UiMessageQueue* GetMessageQueue() const { return m_messages; }
     int GetRangeErrorCount() const { return m_rangeErrors; }
+    // The last top-level run recorded limit violations and nothing stopped it: a preview that
+    // ran to its end with only those.
+    bool OnlyRangeErrors() const { return m_rangeErrors > 0 && !m_errorCaught; }
     int GetFirstRangeFlags() const { return m_firstRangeFlags; }
     int GetGNumber() const { return m_gNumber; }
     int GetPlane() const { return m_plane; }
@@ -420,6 +423,7 @@ private:
     int m_firstRangeFlags = 0;
     bool m_rangeErrorThisLine = false;
     bool m_rangeErrorPrevLine = false;
+    bool m_errorCaught = false; // the last top-level run ended by an error
     bool m_toolChangeMacro = false;
     bool m_homingMacro = false;
     bool m_drumSeen = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class Condition;
+class ConditionSignals;
 
 // A change of modal state sent down the motion chain in program order.
 struct StateCmd {
@@ -16,4 +17,6 @@ struct StateCmd {
     double argB = 0.0;
     double argC = 0.0;
     const Condition* condition = nullptr; // G4 UNTIL; not owned
+    // The signals the interpreter reads its conditions from; null: the back-end's own.
+    const ConditionSignals* signals = nullptr;
 };

@@ -281,13 +281,15 @@ void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorde
     parser.ClearUsedOffsets();
     parser.ExecuteProgram("%");
     out.ok = parser.NoErrorRecorded();
-    if (out.ok) {
-        parser.Restart();
-    } else {
+    out.rangeOnly = !out.ok && parser.OnlyRangeErrors();
+    if (!out.ok) {
         parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
         out.errorCode = parser.GetErrorCode();
         out.message = parser.GetMessageText();
     }
+    // The count of limit violations stays for the question at the start.
+    if (out.ok || out.rangeOnly)
+        parser.Restart();
     out.usedOffsets = parser.GetUsedOffsets();
     out.totalTime = recorder.GetTotalTime();
     out.preview = recorder.TakePreview();
@@ -357,7 +359,16 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         m_view.ShowPreview(std::move(out.preview));
     const bool wasRefused = m_checkFailure.has_value();
     m_checkFailure.reset();
-    if (out.ok) {
+    if (out.rangeOnly) {
+        // The first violation is shown; the program may still start once the
+        // operator confirms (CheckPreviewRange), as the run stops at any move
+        // outside the limits itself.
+        m_view.SetListMode(2);
+        m_view.MarkErrorLine(out.errorLine, out.errorColumn, out.errorLength);
+        m_view.SelectLine(out.errorLine);
+        m_view.ShowError(out.message);
+    }
+    if (out.ok || out.rangeOnly) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
         // The operator checks the work offsets the program will use before

@@ -169,6 +169,7 @@ private:
     bool Permits(int right) const { return !m_prompts.permits || m_prompts.permits(right); }
     struct Outcome {
         bool ok = true;
+        bool rangeOnly = false; // not ok only for limit violations: the start asks
         int errorLine = 0, errorColumn = 0, errorLength = 0;
         int32_t errorCode = 0;
         std::string message;

@@ -834,10 +834,25 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     SetPosition(ToMachine(target));
 }
 
-void Simulation::Dwell(double seconds)
+void Simulation::Dwell(double seconds, const Condition* until, const ConditionSignals* signals)
 {
     if (!(seconds > 0.0) || !Finite(seconds))
         return;
+    if (until != nullptr) {
+        // Tick by tick, as the real machine polls: it ends when the condition holds.
+        const ActiveBackEndSignals own(this);
+        const ConditionSignals* read = signals != nullptr ? signals : &own;
+        m_carriedTime += seconds;
+        while (m_carriedTime >= TickSeconds - 1e-9) {
+            if (until->Evaluate(*m_machineState, read)) {
+                m_carriedTime = 0.0;
+                return;
+            }
+            m_carriedTime = std::max(0.0, m_carriedTime - TickSeconds);
+            Tick();
+        }
+        return;
+    }
     m_carriedTime += seconds;
     // The margin keeps rounding in the repeated subtraction from losing a tick.
     constexpr double margin = 1e-9;
@@ -892,7 +907,7 @@ void Simulation::AddCmd(const StateCmd& cmd)
     switch (cmd.code) {
     case 'G':
         if (cmd.num == 4) {
-            Dwell(cmd.arg);
+            Dwell(cmd.arg, cmd.condition, cmd.signals);
         } else if (cmd.num == 74) {
             const double m = cmd.arg;
             ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);

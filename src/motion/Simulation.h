@@ -19,6 +19,7 @@
 #include <string>
 
 class Clock;
+class ConditionSignals;
 class Transformation;
 class ProgramRunner;
 struct SettingsSnapshot;
@@ -146,7 +147,8 @@ private:
     void LineMoveMachine(const AxisVector& target, double feed);
     void RunJog(const JogRequest& jog);
     void RunMoveTo(const MoveToCmd& move);
-    void Dwell(double seconds);
+    // Ends early once until holds (read through signals, or the machine's own when null).
+    void Dwell(double seconds, const Condition* until = nullptr, const ConditionSignals* signals = nullptr);
     void ReferenceAxes(int mask);
     void Pause();
     void CheckPiece(const AxisVector& from, const AxisVector& to, ErrorCode outOfRangeCode);

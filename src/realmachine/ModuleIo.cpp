@@ -434,8 +434,12 @@ void ModuleIo::AllOutputsOff()
 StopCondition ModuleIo::BuildStopCondition(const StopSignals& condition) const
 {
     StopCondition c = condition.withLimits ? m_stopCondition : StopCondition(m_snapshot);
-    for (const StopSignals::Entry& e : condition.entries)
-        c.AddSignal(e.signal, e.estop, e.whenInactive);
+    for (const StopSignals::Entry& e : condition.entries) {
+        if (e.remove)
+            c.RemoveSignal(e.signal);
+        else
+            c.AddSignal(e.signal, e.estop, e.whenInactive);
+    }
     return c;
 }
 

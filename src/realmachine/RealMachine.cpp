@@ -16,6 +16,7 @@
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/MotionLimits.h"
 #include "interpreter/StateChange.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/ProgramRunner.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -992,7 +993,7 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         LogMessage(LogStop, "AddCmd ! c=%c n=%d a=%f", c, cmd.num, cmd.arg);
     }
     if (c == 'G' && cmd.num == 4) {
-        Dwell(cmd.arg);
+        Dwell(cmd.arg, cmd.condition, cmd.signals);
         return;
     }
     if (c == 'G' && cmd.num == 74) {
@@ -1091,7 +1092,7 @@ void RealMachine::PropagateChange(StateChange* change)
         change->Dispose();
 }
 
-void RealMachine::Dwell(double seconds)
+void RealMachine::Dwell(double seconds, const Condition* until, const ConditionSignals* signals)
 {
     InternalWaitStop(false);
     if (HasFlags(StateBreak) || !(seconds > 0.0) || !IsFiniteValue(seconds))
@@ -1099,11 +1100,16 @@ void RealMachine::Dwell(double seconds)
     LogMessage(LogStop, "Internal delay start %fs", seconds);
     if (m_trace != nullptr)
         m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+    const ActiveBackEndSignals own(this);
     const int64_t end = m_clock.NowMicros() + static_cast<int64_t>(std::floor(seconds * 1e6 + 0.5));
     for (int64_t left = end - m_clock.NowMicros(); left > 0; left = end - m_clock.NowMicros()) {
         if (!IsLinkUp())
             RaiseError(ErrorCode::NetworkError);
-        WatchedWait(std::min(DelayStepMicros, left));
+        // Read after the poll before: a condition met ends the dwell at once.
+        if (until != nullptr && m_machineState != nullptr &&
+            until->Evaluate(*m_machineState, signals != nullptr ? signals : &own))
+            return;
+        WatchedWait(std::min(until != nullptr ? ConditionStepMicros : DelayStepMicros, left));
         CheckBreak(0);
         DoPollIo(true);
         TickNoMotionTimer();

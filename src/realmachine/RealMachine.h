@@ -31,6 +31,7 @@
 
 struct AxisParams;
 class Clock;
+class ConditionSignals;
 class MachineState;
 class MotionModule;
 class ProgramRunner;
@@ -61,6 +62,7 @@ public:
     static constexpr uint16_t ModuleStopBits = 0x0E;
     static constexpr int64_t PauseMicros = 100000;
     static constexpr int64_t DelayStepMicros = 50000;
+    static constexpr int64_t ConditionStepMicros = 5000; // a dwell that watches a condition
     // Idle polls after a motion before the current is lowered and the drives go off.
     static constexpr int CurrentLowTicks = 5;
     static constexpr int DrivesOffTicks = 60;
@@ -401,7 +403,7 @@ private:
                           const StopSignals& condition);
     // A move of the channel with one of its two axes held where it stands.
     void MoveOneSide(int channel, int heldAxis, const AxisVector& target, double speed, const StopSignals& condition);
-    bool ClearSwitch(int channel, int dir, int homeSwitch, int otherLimit);
+    bool ClearSwitch(int channel, int dir, int homeSwitch, int approachLimit, int otherLimit);
     // Homing order 4: X and Y towards their switches together until the first one.
     void ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit);
     void ResetPosition(int channel, double position, int master, int slave);
@@ -428,7 +430,8 @@ private:
     // Copies a program's own frame (work offset selected, not the global level)
     // from the reporting state into the look-ahead.
     void TakeReportingTransformation(const char* what);
-    void Dwell(double seconds);
+    // Ends early once until holds (read through signals, or the machine's own when null).
+    void Dwell(double seconds, const Condition* until = nullptr, const ConditionSignals* signals = nullptr);
     void PauseProgram();
 
     // Program control and stops.

@@ -55,6 +55,17 @@ StopSignals Only(int signal, bool estop, bool whenInactive)
     return c;
 }
 
+// The move off an active home switch: the other limit stops it, unless the
+// approach limit shares its input (then that input is active on the switch
+// too); the switch going off ends it.
+StopSignals OffTheSwitch(int homeSwitch, int approachLimit, int otherLimit)
+{
+    StopSignals c = Only(otherLimit, true, false);
+    c.Remove(approachLimit);
+    c.Add(homeSwitch, false, true);
+    return c;
+}
+
 } // namespace
 
 // What "HomeSwitchMode" makes of one configured axis.
@@ -213,6 +224,15 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     }
     const bool bothSwitches = hasSlave && axes->GantryHomeMode;
     Print(Fill("Homing axis %s", name));
+    // Parked on a home switch whose input also carries a limit, the standard
+    // condition holds the module stopped: the condition of the move off the
+    // switch takes its place before the motion begins.
+    if (GetInput(p.homeSwitch) && m_io != nullptr && m_io->CheckStopCondition(StopSignals{}) != 0) {
+        LogMessage(LogHoming, "Homing: start on the switch");
+        m_activeStop = OffTheSwitch(p.homeSwitch, p.approachLimit, p.otherLimit);
+        ArmStopConditionAnswered(&*m_activeStop);
+        ClearBufferWithSync();
+    }
     BeginMotion(false);
     m_keepStopCond = true;
     // A stop flag left by the channel before would end this channel's first move at once.
@@ -266,9 +286,9 @@ bool RealMachine::HomeSwitchPass(int ch, int pass, const HomingParams& p, const 
         LogMessage(LogHoming, "Homing: clear switch");
         bool cleared = true;
         if (pass == 2)
-            cleared = ClearSwitch(ch, p.dir, sp->homeSwitch, sp->otherLimit);
+            cleared = ClearSwitch(ch, p.dir, sp->homeSwitch, sp->approachLimit, sp->otherLimit);
         if (cleared && (pass == 1 || bothSwitches))
-            cleared = ClearSwitch(ch, p.dir, p.homeSwitch, p.otherLimit);
+            cleared = ClearSwitch(ch, p.dir, p.homeSwitch, p.approachLimit, p.otherLimit);
         if (!cleared)
             return false;
     }
@@ -389,11 +409,10 @@ void RealMachine::ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLim
     MoveToProbe(target, std::hypot(xRec.RefVelocity, yRec.RefVelocity), both);
 }
 
-bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int otherLimit)
+bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int approachLimit, int otherLimit)
 {
     const AxisParams rec = TheAxisParameters()->Axis[ch];
-    StopSignals off = Only(homeSwitch, false, true);
-    off.Add(otherLimit, true, false);
+    const StopSignals off = OffTheSwitch(homeSwitch, approachLimit, otherLimit);
     MoveRelative(ch, -dir * rec.RefTolerance, rec.RefVelocity, off);
     MoveRelative(ch, -dir * rec.RefOffset, rec.RefVelocity, Only(otherLimit, true, false));
     if (GetInput(homeSwitch)) {

@@ -55,6 +55,7 @@
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include <atomic>
 #include <chrono>
@@ -484,6 +485,51 @@ TEST_F(FrameRemoteControlTest, EventsWaitForNoModalSectionAndHandOverToTheGuiThr
     EXPECT_EQ(100, m_frame->Overrides().GetFeedOverride());
     FlushGui(m_frame);
     EXPECT_EQ(80, m_frame->Overrides().GetFeedOverride());
+}
+
+// A modal window of the main window ends the wheel jog and the hand-wheel
+// mode, and the wheel is not heard while it is open: its counts move nothing
+// then. After it, the wheel asks for its jog again and follows from there.
+TEST_F(FrameRemoteControlTest, AModalWindowEndsTheWheelJogAndTheWheelMovesNothingMeanwhile)
+{
+    const int selected = SelectG54ReadingX(0); // a coordinate is entered in a work offset
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    const double x = X();
+    wxTextCtrl* readout = m_frame->CoordPanels().Current()->ValueField(0);
+    ASSERT_NE(readout, nullptr);
+    bool opened = false;
+    Dialogs().Expect("Enter Coordinate", [&](wxDialog& d) {
+        opened = true;
+        EXPECT_FALSE(WheelJogOn()) << "the wheel jog ended with the window's opening";
+        EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+        for (int counts : {3, 5}) {
+            m_hid.Load(WheelReport(counts));
+            ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+        }
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+        EXPECT_FALSE(WheelJogOn()) << "not switched on again behind the window";
+        EXPECT_DOUBLE_EQ(x, X()) << "counts behind the window move nothing";
+        d.EndModal(wxID_CANCEL); // closed without a number
+    });
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(readout);
+    readout->GetEventHandler()->ProcessEvent(click);
+    FlushGui(m_frame);
+    ASSERT_TRUE(opened);
+    EXPECT_DOUBLE_EQ(x, X());
+
+    // Turned again, the wheel asks for its jog; the machine follows the counts after that.
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn() && m_frame->Activity() == FrameActivity::Handwheel; }));
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    const double start = X();
+    EXPECT_DOUBLE_EQ(x, start) << "nothing the wheel counted behind the window is made up";
+    m_hid.Load(WheelReport(2));
+    ASSERT_TRUE(RunUntil([&] { return X() > start + 1.5; }));
+    EXPECT_NEAR(start + 2.0, X(), 1e-6);
+    MachineState::Sim().SetCurrOffsetFromFile(selected);
 }
 
 TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTheJog)

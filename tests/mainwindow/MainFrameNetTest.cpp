@@ -21,6 +21,7 @@
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MaintenanceSwitch.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
@@ -42,13 +43,16 @@
 #include "platform/RawSocketHelper.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
+#include "realmachine/SafetyPlc.h"
 #include "realmachine/StreamingMachine.h"
+#include "realmachine/gui/MaintenanceDialog.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -1144,4 +1148,51 @@ TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
     table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
     EXPECT_TRUE(Output(RealMachine::UnlockDoorOutput)) << "idle: the door is unlocked";
     EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Unlocked);
+}
+
+// Maintenance mode lasts while the door stays open: once it is closed and the
+// machine is ready, the mode is off and the next opening is a door fault again.
+TEST_F(MainFrameNet, MaintenanceModeEndsWhenTheMachineIsReadyAgain)
+{
+    constexpr int DoorPin = 23;
+    ASSERT_TRUE(m_map.AssignInputPin(SafetyPlc::DoorInput1, DoorPin, false, ""));
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SafetyDoorMode = 1; });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+    auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+    ASSERT_NE(controller, nullptr);
+    const std::string door = "input 0 " + std::to_string(controller->InputBitOfPin(DoorPin));
+    auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON22", m_frame));
+    ASSERT_NE(toggle, nullptr);
+
+    Emulator(door + " 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == EstopMonitor::StatusDoorOpen; }));
+    ASSERT_TRUE(toggle->IsEnabled()) << "the door is open: maintenance mode may be chosen";
+    Dialogs().Expect("Maintenance Mode", [](wxDialog& d) {
+        GuiAct::Check(*dynamic_cast<MaintenanceDialog&>(d).ConfirmBox(), true);
+        GuiAct::Press(d, wxID_OK);
+    });
+    toggle->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    click.SetEventObject(toggle);
+    click.SetInt(1);
+    toggle->ProcessWindowEvent(click);
+    ASSERT_TRUE(m_frame->Maintenance().IsOn());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == EstopMonitor::StatusMaintenance; }));
+
+    Emulator(door + " 0");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == EstopMonitor::StatusReady; }));
+    EXPECT_FALSE(m_frame->Maintenance().IsOn()) << "ready again: maintenance mode is off";
+    EXPECT_FALSE(toggle->GetValue());
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+    Machine().Back().QueueSetOutput(RealMachine::FloodOutput, true);
+    ASSERT_TRUE(TickUntil([&] { return Output(RealMachine::FloodOutput); }));
+
+    Emulator(door + " 1");
+    ASSERT_TRUE(TickUntil([&] {
+        const int status = m_frame->MachineStatus();
+        return status == EstopMonitor::StatusDoorOpen || status == EstopMonitor::StatusMaintenance;
+    }));
+    EXPECT_EQ(m_frame->MachineStatus(), EstopMonitor::StatusDoorOpen) << "no override without a new confirmation";
+    EXPECT_TRUE(TickUntil([&] { return !Output(RealMachine::FloodOutput); })) << "the opening switches outputs off";
 }

@@ -77,6 +77,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -776,7 +777,7 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
 {
     constexpr int Moves = 400000;
     const std::string path = m_folder.Path() + "/bigcam.nc";
-    const std::string copy = m_folder.Path() + "/bigcam.converted";
+    const std::string copy = m_folder.Path() + "/bigcam.nc.nc";
     {
         std::ofstream out(path);
         out << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n";
@@ -867,6 +868,36 @@ TEST_F(MainFrameRunTest, TheFaultyLineOfAProgramIsShownRed)
     FlushGui(m_frame);
     EXPECT_EQ(list.GetFirstSelected(), line - 1);
     EXPECT_LT(ShareNear(CaptureWindow(&list), row, *wxRED, 40), 0.05);
+}
+
+// A preview that left the limits asks before the start: No starts nothing;
+// Yes runs, and the run still stops before the move that leaves them.
+TEST_F(MainFrameRunTest, APreviewOutsideTheLimitsAsksBeforeTheStart)
+{
+    const std::string path = m_folder.Path() + "/beyond.nc";
+    std::ofstream(path) << "%\nG90\nG1 X5 F600\nG1 X150\nG1 X0\nM30\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        std::string asked;
+        Dialogs().Answer("Range Error", answer, [&](wxDialog& d) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
+                asked = box->GetMessage().utf8_string();
+        });
+        ClickStart();
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "the question was asked";
+        EXPECT_NE(asked.find("outside the upper(1) limit of axis X"), std::string::npos) << asked;
+        if (answer == wxID_NO) {
+            EXPECT_FALSE(m_frame->ExecState().IsRunning());
+            EXPECT_FALSE(Machine().IsBusy());
+            EXPECT_EQ(StartToggle().GetLabel(), "Start");
+            continue;
+        }
+        EXPECT_TRUE(m_frame->ExecState().IsRunning());
+        RunToEnd();
+        EXPECT_NEAR(Machine().GetActualPosition()[0], 5.0, 1e-6) << "stopped before the move beyond the limit";
+    }
 }
 
 TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)

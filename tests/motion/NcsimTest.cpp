@@ -188,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, NcsimPrograms,
                          ::testing::Values(
                              // Rapid 0.1 s, dwell 0.5 s, 10 mm at 5 mm/s.
                              ProgramCase{"dwell.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 0.5 + 2.0, 2},
+                             // G4 P3 UNTIL a condition that holds at once does not wait.
+                             ProgramCase{"dwell_until_met.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 2.0, 2},
+                             // One that never holds waits the dwell's 0.5 s.
+                             ProgramCase{"dwell_until_unmet.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 0.5 + 2.0, 2},
                              // IF, REPEAT and EXIT: X1, X3 twice, X4 and no X5; rapids of 1, 2, 0 and 1 mm at 50 mm/s.
                              ProgramCase{"flow.nc", {4, 0, 0}, {4, 0, 0}, 0.08, 4},
                              // G10 L2 moves G54 by (40, 10): the work point (60, 5) is (100, 15) on the machine;

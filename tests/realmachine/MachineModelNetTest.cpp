@@ -102,6 +102,42 @@ TEST_F(MachineModelNet, HomingFindsEachSwitchAndLoadsTheHomePosition)
     EXPECT_LE(extreme(2, false), 6000 + past);
 }
 
+// The machine waits in real time: the module must clear its queue while the
+// safety logic waits for that.
+class MachineModelNetRealTime : public MachineModelNet {
+protected:
+    Clock& MachineClock() override { return Clock::System(); }
+};
+
+// Home switch and both limits of X on one input, the machine parked on it:
+// the move off the switch must not stop on the limits that input also
+// carries, and X homes.
+TEST_F(MachineModelNetRealTime, HomingStartsOnASwitchThatSharesItsInputWithBothLimits)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        AxisParams& a = p.Axis[0];
+        a.RefVelocity = 20;
+        a.RefInching = 2;
+        a.RefTolerance = 1;
+        a.RefOffset = 0.5;
+        a.HomeSwitchMode = 3; // towards minus, to its home position
+        a.HomePosition = -2;
+    });
+    const int bit = WireInput(HomeSwitchInput, HomeXPin);
+    ASSERT_TRUE(m_map.AssignInputPin(RealMachine::LimitMinusInput, HomeXPin, false, ""));
+    ASSERT_TRUE(m_map.AssignInputPin(RealMachine::LimitPlusInput, HomeXPin, false, ""));
+    // Closed from 0.4 mm above where X stands on down.
+    Emulator(Switch(bit, 0, Far, 400, 300));
+    Open();
+    ASSERT_TRUE(PollUntil([&] { return Machine().GetInput(HomeSwitchInput); }, 50)) << "parked on the switch";
+
+    Machine().Home(1);
+    WaitForEnd();
+
+    EXPECT_EQ(Machine().GetHomedMask() & 1, 1) << "X homed";
+    EXPECT_EQ(ModuleCounts()[0], -2000) << "the counter loaded with the home position";
+}
+
 // Y driven by two motors (configured axes 1 and 3), each with its own home
 // switch, the slave's 0.5 mm further out: the squared gantry ends with each
 // motor at its own offset from its switch and moves on as one.

@@ -89,7 +89,7 @@ public:
             m_armed = *condition;
             std::string text = condition->withLimits ? "limits" : "";
             for (const StopSignals::Entry& e : condition->entries)
-                text += " " + std::to_string(e.signal) + (e.whenInactive ? " off" : " on");
+                text += " " + std::to_string(e.signal) + (e.remove ? " removed" : e.whenInactive ? " off" : " on");
             m_arms.push_back(text);
         }
         return true;
@@ -103,7 +103,7 @@ public:
                 if (GetInput(RealMachine::LimitMinusInput + k) || GetInput(RealMachine::LimitPlusInput + k))
                     met = 2;
         for (const StopSignals::Entry& e : condition.entries)
-            if (GetInput(e.signal) != e.whenInactive)
+            if (!e.remove && GetInput(e.signal) != e.whenInactive)
                 met = std::max(met, e.estop ? 2 : 1);
         return met;
     }

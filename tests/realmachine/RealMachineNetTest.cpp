@@ -283,3 +283,29 @@ TEST_F(RealMachineNetPlasma, TheNextRunsM46SwitchesTorchHeightControlOnAfterARun
         switchedOn += data.size() >= 8 && data.substr(6, 2) == "03";
     EXPECT_EQ(switchedOn, 2) << "one set-up with control on per run";
 }
+
+// G4 ... UNTIL ends the dwell when its condition holds, read from the module's
+// inputs; a condition that does not hold lets the dwell run its full time.
+TEST_F(RealMachineNet, ADwellWithUntilEndsWhenItsConditionHolds)
+{
+    const int bit = WireInput(5, 22);
+    Open();
+    Emulator("input 0 " + std::to_string(bit) + " 1");
+    ASSERT_TRUE(PollUntil([&] { return Machine().GetInput(5); }, 50)) << "the input reaches the machine";
+    const struct {
+        const char* condition;
+        bool holds;
+    } cases[] = {{"#I5=1", true}, {"#I6=0", true}, {"#I5=0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const int64_t before = m_clock.NowMicros();
+        Run(std::string("%\nG4 P20 UNTIL ") + c.condition + "\nM30\n");
+        WaitForEnd();
+        ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        const int64_t dwelt = m_clock.NowMicros() - before;
+        if (c.holds)
+            EXPECT_LT(dwelt, 2'000'000) << "the condition holds from the start";
+        else
+            EXPECT_GE(dwelt, 20'000'000) << "the dwell runs its time";
+    }
+}

@@ -546,6 +546,13 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     };
     prompts.safetyDoorMode = [] { return TheGeneralSettings()->SafetyDoorMode; };
     prompts.askHoming = [this] { return AskHoming(); };
+    // The run may go on: the interpreter still refuses every move outside the
+    // limits, and the run stops there with its line.
+    prompts.previewRange = [this](const std::string& text, const std::string& caption) {
+        const OperatorInputGate::Section paused(m_inputGate);
+        wxMessageDialog question(this, wxString::FromUTF8(text), wxString::FromUTF8(caption), wxYES_NO | wxCENTRE);
+        return question.ShowModal() == wxID_YES;
+    };
     prompts.faultLight = [this] { return m_estop->Monitor().TrafficLight() == EstopMonitor::LightRed; };
     prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
     // The hand-set leaves its jog and step modes; an override mode stays.
@@ -1333,14 +1340,13 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
-    // With a rotary axis the speed names its degrees too, wider than the column.
-    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+    // With a rotary axis the speed names its degrees too, wider than the
+    // column; in inch the number is longer. The text comes without a text
+    // event (ShowJogSpeed fits it then).
+    m_jogSpeedFont = jogSpeed->GetFont();
+    jogSpeed->Bind(wxEVT_SIZE, [this, jogSpeed](wxSizeEvent& event) {
         event.Skip();
-        FitTextToField(*jogSpeed, own);
-    });
-    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
-        event.Skip();
-        FitTextToField(*jogSpeed, own);
+        FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
@@ -1529,8 +1535,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* moves = new wxFlexGridSizer(2, wxSize(2, 2));
     moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")), wxSizerFlags().Expand());
     wxArrayString axesChoice;
-    for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
-        axesChoice.Add(wxGetTranslation(c));
+    for (const wxString& c : {_("all Axes"), _("XY only"), _("Z not down"), _("Z only")})
+        axesChoice.Add(c);
     auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
     axisChoice->SetSelection(0);
     wxToggleButton* toZero = Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position"));
@@ -2048,6 +2054,7 @@ void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
                                                         TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
+    FitTextToField(*Find<wxTextCtrl>(this, "ID_TEXTCTRL6"), m_jogSpeedFont);
 }
 
 bool Dodizor2Frame::CheckReady()
@@ -2395,6 +2402,13 @@ void Dodizor2Frame::CreateHotkeys()
     m_inputGate.SetListener([this](bool suspended) {
         if (m_hotkeys)
             m_hotkeys->SetEnabled(!suspended);
+        // The wheel must not move the machine behind a modal window, and its
+        // jog-off would not be heard there: the jog ends now, and the device
+        // is not listened to until the window has closed.
+        if (suspended && m_activity == FrameActivity::Handwheel && m_handwheelMode)
+            EndHandwheelMode();
+        if (m_remote)
+            m_remote->SetListening(!suspended);
         if (!suspended) {
             m_nestedTimer.Stop();
             // Once the toolkit has handed the keyboard back from the closed dialog.
@@ -2867,7 +2881,8 @@ void Dodizor2Frame::MakeEstop()
 {
     m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{
         *m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
-        [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }, [this] { m_maintenance->Set(false); }});
+        [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }, [this] { m_maintenance->Set(false); },
+        [this] { return m_maintenance && m_maintenance->IsOn(); }});
     m_estop->Monitor().HoldStartupMacro(m_startupMacroHeld);
 }
 

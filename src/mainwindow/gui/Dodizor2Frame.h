@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -323,6 +324,8 @@ private:
     // Enter in the free step field: the keyboard goes to the step list.
     void HandKeyboardToStepList();
     bool m_stepListTakingFocus = false;
+    // The Program page's jog speed field's own font, which it shrinks from.
+    wxFont m_jogSpeedFont;
     // The jog speed and step lists from the axis parameters in force.
     void FillJogLists();
     void BindJogButtons();

@@ -25,6 +25,7 @@ void FrameEstop::Tick(int machineStatus, FrameActivity activity)
     settings.demoMode = general->IsDemoMode();
     settings.safetyDoorMode = general->SafetyDoorMode;
     settings.startupOnEsRel = general->StartupOnEsRel;
+    settings.maintenanceMode = m_parts.maintenanceMode && m_parts.maintenanceMode();
     m_monitor.Update(machineStatus, activity, settings);
 }
 

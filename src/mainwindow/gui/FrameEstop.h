@@ -27,6 +27,8 @@ public:
         std::function<void()> allOutputsOff;
         // Maintenance mode off, as the window's toggle shows it; empty: the back-end is told directly.
         std::function<void()> leaveMaintenance;
+        // Whether maintenance mode (the open-door override) is on; empty: never.
+        std::function<bool()> maintenanceMode;
     };
 
     explicit FrameEstop(Parts parts) : m_parts(std::move(parts)), m_monitor(*this) {}

@@ -99,7 +99,13 @@ void FrameRemoteControl::TakeResult()
         m_parts.machine.SetHandwheelKind(BackEnd::UsbHandwheel);
     m_parts.print(wxString::Format(_("%s connected via USB"), wxString::FromUTF8(m_name)).utf8_string());
     LogMessage(18, "*RemoteControl IsOk == true");
-    m_device->SetListenerEnabled(true, &m_sink);
+    m_device->SetListenerEnabled(!m_parts.inputsSuspended(), &m_sink);
+}
+
+void FrameRemoteControl::SetListening(bool on)
+{
+    if (m_device)
+        m_device->SetListenerEnabled(on, &m_sink);
 }
 
 HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)

@@ -59,6 +59,8 @@ public:
     void ApplyRights();
     // Closing: asks to turn the wheel's switch off, resets its outputs, deletes it.
     void Close();
+    // Off while a modal window of the main window is open.
+    void SetListening(bool on);
 
     USB_HandWheel* Device() const { return m_device.get(); }
     const std::string& DeviceName() const { return m_name; }
