@@ -1183,6 +1183,29 @@ TEST_F(MainFrameWorkOffsetTest, AG92FromTheMdiStaysInTheReadout)
     EXPECT_NEAR(Machine().GetActualPosition()[0], 3.0, 1e-9);
 }
 
+// With G53 modal, an MDI line that joins it with a move is refused before it
+// moves: the machine stays, the message says why, and the read-out stays in
+// the work offset it was in, for this line and the next start.
+TEST_F(MainFrameWorkOffsetTest, AModalG53WithAMoveFromTheMdiIsRefusedBeforeItMoves)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 0; });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.WorkOffset[0][0] = 10; });
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EnterMdi("G54 G0 X0");
+    ASSERT_NEAR(Machine().GetActualPosition()[0], 10.0, 1e-9);
+    EnterMdi("G53 G0 X-50");
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 10.0, 1e-9) << "the refused line moved";
+    auto& list = FrameTestDriver::Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
+    int told = 0;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        told +=
+            list.GetItemText(row).utf8_string().find("modal G53 not allowed with extra G command") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 1);
+    EXPECT_EQ(Readout(0), "0.000");
+}
+
 // The feed-hold key during an MDI command stops the command instead of
 // holding the feed, and leaves the override as it was.
 TEST_F(MainFrameRunTest, FeedHoldDuringAnMdiCommandStopsIt)

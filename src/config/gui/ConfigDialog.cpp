@@ -475,7 +475,6 @@ void ConfigDialog::BuildGeneral()
         event.Skip();
     });
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
-    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt, "ToolChangeInt");
     AddFlag(page, column, _("Stop preview at first error"), &g.StopOnError, "StopOnError");
     AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob, "LoadLastJob");
     AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview, "ignoreZPreview");

@@ -130,6 +130,8 @@ public:
     wxNotebook* Notebook() { return m_notebook; }
     // The status bar field 4 summary of the modal state (the main timer keeps it current).
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
+    // A real machine is connected and no input is mapped as its E-stop.
+    bool EstopInputMissing() const;
     // The function buttons follow the hot-key table (after it was loaded).
     void UpdateFunctionButtons() override;
     // Once after the first picture of the tool-path view (after AttachSimulation):
