@@ -97,10 +97,10 @@ void FrameMachine::AllOutputsOff()
         m_connection->Io().AllOutputsOff();
 }
 
-bool FrameMachine::IsLinkLost() const
+bool FrameMachine::HasLinkError() const
 {
     const RealMachine* real = Real();
-    return real != nullptr && !real->IsLinkUp();
+    return real != nullptr && real->HasError();
 }
 
 void FrameMachine::Shutdown()
