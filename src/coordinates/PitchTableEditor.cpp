@@ -2,6 +2,7 @@
 
 #include "foundation/FormatString.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,15 +36,15 @@ const char* ErrorText(int code)
 {
     switch (code) {
     case SpindleMapping::NotMonotonic:
-        return "function is not monotonically increasing";
+        return TextMark("function is not monotonically increasing");
     case SpindleMapping::DeviationTooHigh:
-        return "position deviation too high (>1%)";
+        return TextMark("position deviation too high (>1%)");
     case SpindleMapping::SlopeOutOfRange:
-        return "velocity continuity problem";
+        return TextMark("velocity continuity problem");
     case SpindleMapping::RangeMismatch:
-        return "range does not match axis stroke";
+        return TextMark("range does not match axis stroke");
     case SpindleMapping::BacklashOutOfRange:
-        return "backlash too high or negative";
+        return TextMark("backlash too high or negative");
     default:
         return "";
     }
@@ -181,9 +182,9 @@ std::string PitchTableEditor::StatusLine(const Translate& translate) const
         return {};
     const auto tr = [&](const std::string& s) { return translate ? translate(s) : s; };
     const std::string reason = ErrorText(m_table.GetErrorCode());
-    return tr("Error: ") + (reason.empty() ? std::string() : tr(reason)) +
-           FormatString(tr(" at %s=%1.3f").c_str(), m_axisName.empty() ? "X" : m_axisName.c_str(),
-                        m_table.GetErrorPos());
+    return tr(TextMark("Error: ")) + (reason.empty() ? std::string() : tr(reason)) +
+           FillText(tr(TextMark(" at %s=%s")),
+                    {m_axisName.empty() ? "X" : m_axisName, FormatString("%1.3f", m_table.GetErrorPos())});
 }
 
 std::vector<std::string> PitchTableEditor::ExportCsv() const

@@ -2,11 +2,13 @@
 
 #include "coordinates/FitToLimits.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "parameters/AxisParameters.h"
 
 namespace {
 
-const char* const ItemNames[WorkOffsetEditor::NumEntries] = {"G54", "G55", "G56", "G57", "G58", "G59", "Park position"};
+const char* const ItemNames[WorkOffsetEditor::NumEntries] = {
+    "G54", "G55", "G56", "G57", "G58", "G59", TextMark("Park position")};
 
 } // namespace
 

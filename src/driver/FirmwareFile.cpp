@@ -1,5 +1,7 @@
 #include "driver/FirmwareFile.h"
 
+#include "foundation/TextMark.h"
+
 #include "driver/CRuntimeRandom.h"
 #include "foundation/encryptions.h"
 
@@ -31,19 +33,20 @@ const char* FirmwareErrorText(FirmwareError error)
     case FirmwareError::None:
         return "";
     case FirmwareError::NeedsNewerFirmware:
-        return "Hardware version V1.10 and higher needs at\nleast firmware version V1.40 to work properly.";
+        return TextMark("Hardware version V1.10 and higher needs at\nleast firmware version V1.40 to work properly.");
     case FirmwareError::IncompatibleFirmware:
-        return "Firmware version V1.40 is incompatible with\nhardware version V1.00. Please use V1.35 instead.";
+        return TextMark(
+            "Firmware version V1.40 is incompatible with\nhardware version V1.00. Please use V1.35 instead.");
     case FirmwareError::FileNotFound:
-        return "File not found";
+        return TextMark("File not found");
     case FirmwareError::InvalidFile:
-        return "Not a valid firmware update file";
+        return TextMark("Not a valid firmware update file");
     case FirmwareError::CommunicationLost:
-        return "Communication problem or power lost";
+        return TextMark("Communication problem or power lost");
     case FirmwareError::KeyRefused:
-        return "Error setting encryption key";
+        return TextMark("Error setting encryption key");
     case FirmwareError::Rejected:
-        return "Hardware module has rejected firmware file";
+        return TextMark("Hardware module has rejected firmware file");
     }
     return "";
 }

@@ -36,7 +36,8 @@ void HardwareSelection::ClearConnected()
 
 void HardwareSelection::AddConnected(const ModuleInfoRecord& record, int kind, const std::string& problemName)
 {
-    m_connected.push_back({record, problemName.empty() ? m_label(record) : ProblemText(problemName), kind});
+    m_connected.push_back(
+        {record, problemName.empty() ? m_label(record) : ProblemText(problemName), kind, problemName});
 }
 
 void HardwareSelection::BeginScan()
@@ -53,7 +54,7 @@ void HardwareSelection::AddFound(const ModuleInfoRecord& record, int kind)
     for (const HardwareEntry& e : m_connected)
         if (e.text == text)
             return;
-    m_detected.push_back({record, std::move(text), kind});
+    m_detected.push_back({record, std::move(text), kind, {}});
 }
 
 std::vector<std::string> HardwareSelection::DetectedLines() const
@@ -163,13 +164,13 @@ ConnectOutcome HardwareSelection::Connect(int firmwareKind, const std::function<
 
     ConnectOutcome outcome;
     if (!wasEmpty && axis && !HasAxisControllerFirst()) {
-        m_connected.insert(m_connected.begin(), {chosen.record, m_label(chosen.record), chosen.kind});
+        m_connected.insert(m_connected.begin(), {chosen.record, m_label(chosen.record), chosen.kind, {}});
         m_connectedSel = 0;
         outcome = ConnectOutcome::InsertedFirst;
     } else {
         if (NameInConnected(chosen.record) && askName)
             askName(chosen.record);
-        m_connected.push_back({chosen.record, m_label(chosen.record), chosen.kind});
+        m_connected.push_back({chosen.record, m_label(chosen.record), chosen.kind, {}});
         m_connectedSel = static_cast<int>(m_connected.size()) - 1;
         outcome = ConnectOutcome::Appended;
     }

@@ -13,6 +13,8 @@ struct HardwareEntry {
     ModuleInfoRecord record;
     std::string text;
     int kind = 0;
+    // The display name of a module that cannot be used (its text tells so), else empty.
+    std::string problem;
     // A connected module that could not be reached or classified.
     bool IsProblem() const { return !text.empty() && text[0] == '('; }
 };

@@ -1,5 +1,7 @@
 #include "hotkeys/HardwareSignals.h"
 
+#include "interpreter/TextCatalog.h"
+
 #include "driver/IoModuleBase.h"
 #include "foundation/FormatString.h"
 #include "io/InputSignal.h"
@@ -35,5 +37,5 @@ std::string HardwareSignals::RowText(int number) const
     const std::optional<Shown> shown = Describe(number);
     if (!shown)
         return {};
-    return FormatString("%s on %s:%s", shown->name.c_str(), shown->module.c_str(), shown->pin.c_str());
+    return TextCatalog::Fill(TextCatalog::Translate("%s on %s:%s"), {shown->name, shown->module, shown->pin});
 }

@@ -374,14 +374,6 @@ bool BmpEngraver::Program(const GreyRaster& picture, const std::string& sourcePa
     return true;
 }
 
-std::string BmpEngraver::OutputPath(const std::string& sourcePath)
-{
-    std::filesystem::path p(reinterpret_cast<const char8_t*>(sourcePath.c_str()));
-    p.replace_extension("nc");
-    const auto u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
 bool BmpEngraver::WriteFile(const GreyRaster& picture, const std::string& sourcePath, const std::string& outputPath,
                             std::string& error)
 {

@@ -47,8 +47,6 @@ public:
     // overwrite the picture itself.
     bool WriteFile(const GreyRaster& picture, const std::string& sourcePath, const std::string& outputPath,
                    std::string& error);
-    // The picture's path with the extension "nc".
-    static std::string OutputPath(const std::string& sourcePath);
 
     // Called after every scan line with the percentage done.
     std::function<void(int)> m_progress;

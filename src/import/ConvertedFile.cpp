@@ -40,15 +40,19 @@ std::string ConvertedFile::WithoutExtension(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string ConvertedFile::PathFor(const std::string& input)
+std::string ConvertedFile::PathFor(const std::string& input, const std::string& name)
 {
     const std::string folder = Folder(input);
-    const std::string name = WithoutExtension(FileName(input)) + ".converted";
     const std::string beside = (folder == "/" ? "" : folder) + "/" + name;
     // A program in the macro or parameter folder gets its copy elsewhere: no
     // import writes there.
     if (::access(folder.c_str(), W_OK) == 0 && GuardedFolderOf(beside) == GuardedFolder::None)
         return beside;
+    return PrivatePathFor(name);
+}
+
+std::string ConvertedFile::PrivatePathFor(const std::string& name)
+{
     // No other user can plant a file or link under the name the loader reads.
     if (m_privateFolder.empty()) {
         std::string tmpl = m_tempBase + "/dz-convert-XXXXXX";
@@ -60,9 +64,10 @@ std::string ConvertedFile::PathFor(const std::string& input)
 
 int ConvertedFile::Open(const std::string& path) const
 {
+    const bool inPrivate = !m_privateFolder.empty() && path.rfind(m_privateFolder + "/", 0) == 0;
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    flags |= m_privateFolder.empty() ? O_TRUNC : O_EXCL;
-    if (!m_privateFolder.empty())
+    flags |= inPrivate ? O_EXCL : O_TRUNC;
+    if (inPrivate)
         ::unlink(path.c_str()); // our own copy of an earlier run
     return ::open(path.c_str(), flags, 0644);
 }

@@ -43,10 +43,10 @@ int DXF_Parser::CheckFile()
         return 0;
     }
     if (!m_postProcessor.HasGeometry()) {
-        m_error = "Nothing to cut in this drawing.";
+        m_error = TextCatalog::Translate("Nothing to cut in this drawing.");
         const std::string skipped = SkippedText();
         if (!skipped.empty())
-            m_error += "\nLeft out: " + skipped;
+            m_error += "\n" + TextCatalog::Fill(TextCatalog::Translate("Left out: %s"), {skipped});
         return 0;
     }
     m_parsed = true;
@@ -61,7 +61,7 @@ bool DXF_Parser::ReadDxf(const std::string& path)
     // The path's bytes go to the file system unchanged (UTF-8 names work).
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        m_error = "The drawing " + path + " cannot be opened.";
+        m_error = TextCatalog::Fill(TextCatalog::Translate("The drawing %s cannot be opened."), {path});
         return false;
     }
     return ReadDxf(in);
@@ -122,15 +122,15 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     const std::string& last = large ? tail : whole;
     m_looksLikeDxf = m_looksLikeDxf || DxfTextCheck::LooksLikeDxf(first);
     if (size == 0) {
-        m_error = "The drawing is empty.";
+        m_error = TextCatalog::Translate("The drawing is empty.");
         return false;
     }
     if (DxfTextCheck::LooksBinary(first)) {
-        m_error = "Binary DXF drawings are not read; save the drawing as text DXF.";
+        m_error = TextCatalog::Translate("Binary DXF drawings are not read; save the drawing as text DXF.");
         return false;
     }
     if (!DxfTextCheck::EndsWithEof(last)) {
-        m_error = "The drawing is cut short: it does not end with EOF.";
+        m_error = TextCatalog::Translate("The drawing is cut short: it does not end with EOF.");
         return false;
     }
     std::istringstream held(std::move(whole));
@@ -169,7 +169,7 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     }
     FlushPolyline();
     if (!ok) {
-        m_error = "The drawing cannot be read.";
+        m_error = TextCatalog::Translate("The drawing cannot be read.");
         return false;
     }
     m_postProcessor.CloseOpenPolyline();
@@ -451,11 +451,15 @@ bool DXF_Parser::Import(void* parent)
         std::string names;
         for (const auto& n : unassigned)
             names += "\n" + n;
-        ui.ShowMessage(parent, "These layers have no stored values and are not cut:" + names, false);
+        ui.ShowMessage(parent, TextCatalog::Translate("These layers have no stored values and are not cut:") + names,
+                       false);
     }
 
     if (!m_postProcessor.HasGeometry()) {
-        ui.ShowMessage(parent, "Nothing to cut in this drawing: no layer that holds geometry is switched on.", true);
+        ui.ShowMessage(
+            parent,
+            TextCatalog::Translate("Nothing to cut in this drawing: no layer that holds geometry is switched on."),
+            true);
         return false;
     }
     if (m_context.zTravel)
@@ -470,6 +474,8 @@ bool DXF_Parser::Import(void* parent)
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
-    ui.ShowMessage(parent, "The program " + program + " could not be written: " + error, true);
+    ui.ShowMessage(
+        parent, TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {program, error}),
+        true);
     return false;
 }

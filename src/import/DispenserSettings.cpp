@@ -1,5 +1,6 @@
 #include "import/DispenserSettings.h"
 
+#include "foundation/TextMark.h"
 #include "postprocessor/NcNumber.h"
 
 using DS = DispenserSettings;
@@ -12,15 +13,15 @@ const std::vector<DS::Field>& DS::Fields()
     constexpr double Length = 99999.9;
     constexpr double Steps = 999999;
     static const std::vector<Field> fields{
-        {"PCB Height", "ID_TEXTCTRL8", 3, &DS::boardHeight, nullptr, -Length, Length},
-        {"Needle Diameter", "ID_TEXTCTRL1", 2, &DS::needleDiameter, nullptr, 0.01, Length},
-        {"Z-Heigth G1", "ID_TEXTCTRL2", 3, &DS::dispensingHeight, nullptr, 0, Length},
-        {"Z-Heigth G0", "ID_TEXTCTRL3", 3, &DS::travelHeight, nullptr, 0, Length},
-        {"Dispenser Dot Size", "ID_TEXTCTRL4", -1, nullptr, &DS::dotSize, 1, Steps},
-        {"Dot Retract", "ID_TEXTCTRL5", -1, nullptr, &DS::dotRetract, -Steps, Steps},
-        {"Dot Speed", "ID_TEXTCTRL9", -1, nullptr, &DS::dotSpeed, 1, Steps},
-        {"Approach", "ID_TEXTCTRL6", -1, nullptr, &DS::approach, -Steps, Steps},
-        {"Retract", "ID_TEXTCTRL7", -1, nullptr, &DS::retract, -Steps, Steps},
+        {TextMark("PCB Height"), "ID_TEXTCTRL8", 3, &DS::boardHeight, nullptr, -Length, Length},
+        {TextMark("Needle Diameter"), "ID_TEXTCTRL1", 2, &DS::needleDiameter, nullptr, 0.01, Length},
+        {TextMark("Z-Heigth G1"), "ID_TEXTCTRL2", 3, &DS::dispensingHeight, nullptr, 0, Length},
+        {TextMark("Z-Heigth G0"), "ID_TEXTCTRL3", 3, &DS::travelHeight, nullptr, 0, Length},
+        {TextMark("Dispenser Dot Size"), "ID_TEXTCTRL4", -1, nullptr, &DS::dotSize, 1, Steps},
+        {TextMark("Dot Retract"), "ID_TEXTCTRL5", -1, nullptr, &DS::dotRetract, -Steps, Steps},
+        {TextMark("Dot Speed"), "ID_TEXTCTRL9", -1, nullptr, &DS::dotSpeed, 1, Steps},
+        {TextMark("Approach"), "ID_TEXTCTRL6", -1, nullptr, &DS::approach, -Steps, Steps},
+        {TextMark("Retract"), "ID_TEXTCTRL7", -1, nullptr, &DS::retract, -Steps, Steps},
     };
     return fields;
 }
@@ -39,14 +40,14 @@ std::string DS::Text(const Field& field, char decimalSeparator) const
 std::string DS::InvalidField() const
 {
     if (!(needleDiameter > 0))
-        return "Needle Diameter";
+        return TextMark("Needle Diameter");
     if (!(dispensingHeight >= 0))
-        return "Z-Heigth G1";
+        return TextMark("Z-Heigth G1");
     if (!(travelHeight > dispensingHeight))
-        return "Z-Heigth G0";
+        return TextMark("Z-Heigth G0");
     if (dotSize <= 0)
-        return "Dispenser Dot Size";
+        return TextMark("Dispenser Dot Size");
     if (dotSpeed <= 0)
-        return "Dot Speed";
+        return TextMark("Dot Speed");
     return {};
 }

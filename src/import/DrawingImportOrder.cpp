@@ -48,6 +48,7 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
         if (!importer)
             continue;
         importer->SetWriteRunner(uis.write);
+        importer->SetReplaceQuestion(uis.replace);
         if (importer->CheckFile() > 0)
             return importer;
         // An aborted reading asks no further importer.

@@ -46,6 +46,8 @@ public:
         std::function<bool(int percent)> progress;
         // Where the claiming importer writes its program; none: right there.
         Importer::Runner write;
+        // Asked before the program replaces a file that is there; none: never replaced.
+        FileReplace::Question replace;
     };
 
     static bool OpensHotwireDialog(int machineKind);

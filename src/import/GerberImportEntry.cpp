@@ -3,6 +3,7 @@
 #include "import/DispenserWriter.h"
 #include "import/GerberBlockReader.h"
 #include "import/GerberImportUi.h"
+#include "interpreter/TextCatalog.h"
 
 #include <fstream>
 #include <sstream>
@@ -46,9 +47,9 @@ std::string GerberImportEntry::NothingToDispense() const
 {
     if (!m_parser.Pads().empty())
         return {};
-    std::string text = "Nothing to dispense in this drawing: no pad was read.";
+    std::string text = TextCatalog::Translate("Nothing to dispense in this drawing: no pad was read.");
     if (!m_messages.Empty())
-        text += "\nLeft out:\n" + m_messages.Summary();
+        text += "\n" + TextCatalog::Translate("Left out:") + "\n" + m_messages.Summary();
     return text;
 }
 
@@ -64,10 +65,10 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report&
         return false;
     const std::string invalid = settings.InvalidField();
     if (!invalid.empty()) {
-        m_error = "Invalid value: " + invalid;
+        m_error = TextCatalog::Fill(TextCatalog::Translate("Invalid value: %s"), {TextCatalog::Translate(invalid)});
         return false;
     }
-    const std::string output = m_programPath.empty() ? m_fileName + ".nc" : m_programPath;
+    const std::string output = m_programPath.empty() ? ProgramName::For(m_fileName) : m_programPath;
     ProgramBudget budget = ProgramBudget::ForDrawing(m_fileName, report);
     DispenserWriter writer(settings, m_parser.Apertures());
     std::string text;
@@ -102,7 +103,8 @@ bool GerberImportEntry::Import(void* parent)
         m_matched = false;
         return false;
     }
-    m_programPath = ProgramPlace(m_fileName + ".nc", [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
+    m_programPath =
+        ProgramPlace(ProgramName::For(m_fileName), [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
     if (m_programPath.empty()) {
         m_matched = false;
         return false;
@@ -110,6 +112,7 @@ bool GerberImportEntry::Import(void* parent)
     const WriteOutcome outcome = RunWrite([&](const Report& report) { return Convert(settings, report); }, m_fileName);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
-    m_ui->ShowMessages(parent, "The program " + m_programPath + " could not be written: " + m_error);
+    m_ui->ShowMessages(parent, TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"),
+                                                 {m_programPath, m_error}));
     return false;
 }

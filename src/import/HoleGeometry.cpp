@@ -1,5 +1,8 @@
 #include "import/HoleGeometry.h"
 
+#include "foundation/TextMark.h"
+#include "interpreter/TextCatalog.h"
+
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "postprocessor/PostProcessor.h"
@@ -30,10 +33,10 @@ HoleGeometry::HoleGeometry(PostProcessor& processor, const HoleParameters& param
     : m_processor(processor), m_parameters(parameters)
 {}
 
-bool HoleGeometry::Refuse(const std::string& why)
+bool HoleGeometry::Refuse(const char* why, const std::vector<std::string>& args)
 {
-    m_skip = why;
-    LogMessage(LogImportFilter | LogWarning, "Hole left out: %s", why.c_str());
+    LogMessage(LogImportFilter | LogWarning, "Hole left out: %s", TextCatalog::Fill(why, args).c_str());
+    m_skip = TextCatalog::Fill(TextCatalog::Translate(why), args);
     return false;
 }
 
@@ -41,7 +44,7 @@ bool HoleGeometry::Add(Kind kind, int type, double x, double y, double height, d
 {
     m_skip.clear();
     if (!Finite({x, y, height, angle}))
-        return Refuse("hole values out of range");
+        return Refuse(TextMark("hole values out of range"));
     switch (kind) {
     case HOLE_STUD:
         return AddStudHole(type, x, y);
@@ -71,7 +74,7 @@ bool HoleGeometry::AddStudHole(int type, double x, double y)
     const double rmax = m_parameters[type == 0 ? P::Stud0Dia : P::Stud1Dia] / 2 - t;
     double r = step - t;
     if ((rmax - std::max(r, 0.0)) / step > MaxPieces)
-        return Refuse("stud hole needs too many rings");
+        return Refuse(TextMark("stud hole needs too many rings"));
     const double cx = m_offsetX + x, cy = m_offsetY + y;
     const char* layer = LayerName(HOLE_STUD);
     if (r < 0)
@@ -133,15 +136,15 @@ bool HoleGeometry::AddRectHole(const char* layer, int set, double x, double y, d
     // An inner size below the tool leaves nothing to cut; both at exactly the
     // tool would make the spiral's slope infinite.
     if (xi < 0 || yi < 0 || xi + yi <= 0)
-        return Refuse("inner size of " + HoleParameters::Key(set + P::Xi) + " is not larger than the tool");
+        return Refuse(TextMark("inner size of %s is not larger than the tool"), {HoleParameters::Key(set + P::Xi)});
     const bool taper = xi <= xo && yi <= yo;
     if (taper && taperDepth == 0)
-        return Refuse("taper depth is 0");
+        return Refuse(TextMark("taper depth is 0"));
     const double stepZ = m_parameters[P::StepZ];
     const double startZ = m_parameters[P::StartZ];
     const double rounds = (std::fabs(startZ + height - m_parameters[P::FinalZ]) + std::fabs(startZ + height)) / stepZ;
     if (!std::isfinite(rounds) || rounds * 4 > MaxPieces)
-        return Refuse("hole needs too many pieces");
+        return Refuse(TextMark("hole needs too many pieces"));
     m_layerName = layer;
     m_holeX = x;
     m_holeY = y;

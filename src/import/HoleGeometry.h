@@ -5,6 +5,7 @@
 #include <dxflib/dl_entities.h>
 
 #include <string>
+#include <vector>
 
 class PostProcessor;
 
@@ -49,7 +50,7 @@ private:
     void MoveTo(double u, double v, double z);
     void LineTo(double u, double v, double z);
     void Arc(const char* layer, double cx, double cy, double z, double r, double a0, double a1);
-    bool Refuse(const std::string& why);
+    bool Refuse(const char* why, const std::vector<std::string>& args = {});
 
     PostProcessor& m_processor;
     const HoleParameters& m_parameters;

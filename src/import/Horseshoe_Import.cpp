@@ -63,8 +63,7 @@ std::string Tr(const std::string& english, const std::vector<std::string>& args 
 Horseshoe_Import::Horseshoe_Import(const std::string& path, HoleModelView& view, ParaFile& guiSettings)
     : m_view(view), m_guiSettings(guiSettings), m_inputPath(path)
 {
-    m_basePath = ReplaceExtension(path, "");
-    m_ncFileName = ReplaceExtension(path, "nc");
+    m_ncFileName = ProgramName::For(path);
     m_modelLoaded = m_view.ReadModel(ReplaceExtension(path, "stl"));
     m_dinOpen = ReadLines(ReplaceExtension(path, "din"), m_dinText);
     m_processor.BindTranslator([](const std::string& source) { return TextCatalog::Translate(source); });
@@ -239,8 +238,8 @@ bool Horseshoe_Import::Import(void* /*parent*/)
 
     // A program beside a job kept in the macro or parameter folder is refused.
     if (const GuardedFolder folder = GuardedFolderOf(m_ncFileName); folder != GuardedFolder::None)
-        return Fail(
-            Tr("The program %s could not be written: %s", {m_ncFileName, "it lies in " + GuardedFolderPath(folder)}));
+        return Fail(Tr("The program %s could not be written: %s",
+                       {m_ncFileName, Tr("it lies in %s", {GuardedFolderPath(folder)})}));
     if (!m_parameters.Save(m_guiSettings))
         LogMessage(LogImportFilter | LogWarning, "Hole parameters could not be saved");
 
@@ -292,9 +291,12 @@ bool Horseshoe_Import::Import(void* /*parent*/)
         if (!geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle) &&
             !geometry.LastSkip().empty())
             return Fail(Tr("The hole job cannot be imported: %s.",
-                           {"line " + std::to_string(i + 1) + ", " + geometry.LastSkip()}));
+                           {Tr("line %s, %s", {std::to_string(i + 1), geometry.LastSkip()})}));
     }
 
+    // Asked only now that the job can be written: a No leaves no trace.
+    if (!MayReplace(m_ncFileName))
+        return false;
     std::string reason;
     if (!NcFileOutput::Write(m_ncFileName, copy, false, reason))
         return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));
@@ -305,7 +307,10 @@ bool Horseshoe_Import::Import(void* /*parent*/)
         return true;
     // The hole list is the drawing the program may not outgrow by far.
     std::string fileName = m_inputPath;
-    const WriteOutcome outcome = WriteProgram(m_processor, m_basePath, true, fileName, reason);
+    const WriteOutcome outcome = WriteProgram(m_processor, m_inputPath, true, fileName, reason);
+    // Aborted or failed: the milling program alone is no program of this job.
+    if (outcome != WriteOutcome::Written)
+        ::unlink(m_ncFileName.c_str());
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
     return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));

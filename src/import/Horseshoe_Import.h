@@ -58,7 +58,6 @@ private:
     HoleParameters m_parameters;
     std::string m_ncFileName;
     std::string m_inputPath;
-    std::string m_basePath;
     std::vector<std::string> m_inputText;
     std::vector<std::string> m_dinText;
     bool m_dinOpen = false;

@@ -20,7 +20,7 @@ bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolu
         return false;
     }
     m_parser.m_settings = settings;
-    const std::string program = m_programPath.empty() ? HpglWriter::OutputPath(m_fileName) : m_programPath;
+    const std::string program = m_programPath.empty() ? ProgramName::For(m_fileName) : m_programPath;
     HpglWriter::Options options;
     options.arcCentreAbsolute = arcCentreAbsolute;
     options.zTravel = m_zTravel;
@@ -44,7 +44,7 @@ bool HpglImportEntry::Import(void* parent)
         return false;
     }
     m_programPath =
-        ProgramPlace(HpglWriter::OutputPath(m_fileName), [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
+        ProgramPlace(ProgramName::For(m_fileName), [&] { return m_ui->ChooseProgramPath(parent, m_fileName); });
     if (m_programPath.empty()) {
         m_matched = false;
         return false;

@@ -1,11 +1,14 @@
 #include "import/HpglPenCheck.h"
 
+#include "foundation/TextMark.h"
+#include "interpreter/TextCatalog.h"
+
 namespace {
 
 void Report(std::string& messages, const char* what, int pen)
 {
-    messages += what;
-    messages += " Pen= " + std::to_string(pen) + "\n";
+    messages += TextCatalog::Translate(what);
+    messages += TextCatalog::Fill(TextCatalog::Translate(" Pen= %s"), {std::to_string(pen)}) + "\n";
 }
 
 } // namespace
@@ -26,7 +29,7 @@ bool HpglPenCheck::Run(std::vector<HpglPen>& pens, const HpglSettings& g, std::s
             if (pen.vs <= 0) {
                 pen.feed = pen.zFeed = g.feed;
                 substituted = true;
-                Report(messages, "Pen velocity is 0, changed to global value.", pen.number);
+                Report(messages, TextMark("Pen velocity is 0, changed to global value."), pen.number);
             }
         } else if (g.feedSelection == Global) {
             pen.feed = g.feed;
@@ -35,12 +38,12 @@ bool HpglPenCheck::Run(std::vector<HpglPen>& pens, const HpglSettings& g, std::s
         if (pen.zFeed <= 0) {
             pen.zFeed = g.zFeed;
             substituted = true;
-            Report(messages, "ZFeedrate is 0, changed to global value.", pen.number);
+            Report(messages, TextMark("ZFeedrate is 0, changed to global value."), pen.number);
         }
         if (pen.feed <= 0) {
             pen.feed = g.feed;
             substituted = true;
-            Report(messages, "Feedrate is 0, changed to global value.", pen.number);
+            Report(messages, TextMark("Feedrate is 0, changed to global value."), pen.number);
         }
 
         if (g.toolSelection == Global) {
@@ -50,12 +53,12 @@ bool HpglPenCheck::Run(std::vector<HpglPen>& pens, const HpglSettings& g, std::s
         if (pen.tool < 1) {
             pen.tool = g.tool;
             substituted = true;
-            Report(messages, "Tool is not assigned, changed to global value.", pen.number);
+            Report(messages, TextMark("Tool is not assigned, changed to global value."), pen.number);
         }
         if (pen.spindleSpeed <= 0) {
             pen.spindleSpeed = g.spindleSpeed;
             substituted = true;
-            Report(messages, "Spindle Speed is 0, changed to global value.", pen.number);
+            Report(messages, TextMark("Spindle Speed is 0, changed to global value."), pen.number);
         }
     }
     return !substituted;

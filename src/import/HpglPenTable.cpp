@@ -1,6 +1,7 @@
 #include "import/HpglPenTable.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 
 #include <cmath>
 #include <limits>
@@ -16,9 +17,10 @@ std::string PenNumber(double v)
 
 const std::array<const char*, HpglPenTable::Columns>& HpglPenTable::Headings()
 {
-    static const std::array<const char*, Columns> headings = {"Pen",           "PW (mm)",         "VS (mm/min)",
-                                                              "Z-depth (mm)",  "Spindle speed",   "Tool no.",
-                                                              "Feed (mm/min)", "Z-Feed (mm/min)", "Active"};
+    static const std::array<const char*, Columns> headings = {
+        TextMark("Pen"),           TextMark("PW (mm)"),         TextMark("VS (mm/min)"),
+        TextMark("Z-depth (mm)"),  TextMark("Spindle speed"),   TextMark("Tool no."),
+        TextMark("Feed (mm/min)"), TextMark("Z-Feed (mm/min)"), TextMark("Active")};
     return headings;
 }
 

@@ -4,6 +4,7 @@
 #include "interpreter/TextCatalog.h"
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
+#include "postprocessor/ProgramName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +140,8 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     m_atSafeZ = false;
     m_outOfRange = false;
     if (m_parser.Paths().empty()) {
-        error = "HPGL_Parser:: No NC Data in HPGL File";
-        LogMessage(ImportLog, "%s", error.c_str());
+        LogMessage(ImportLog, "%s", "HPGL_Parser:: No NC Data in HPGL File");
+        error = TextCatalog::Translate("No NC Data in HPGL File");
         return false;
     }
     const double safeZ = m_settings.safeZ;
@@ -243,8 +244,8 @@ bool HpglWriter::Make(const std::string& sourcePath, std::string& error, Program
     if (m_outOfRange) {
         // A scaling or coordinate that overflows would write words no machine reads.
         m_out.clear();
-        error = "HPGL_Parser:: coordinates out of range";
-        LogMessage(ImportLog, "%s", error.c_str());
+        LogMessage(ImportLog, "%s", "HPGL_Parser:: coordinates out of range");
+        error = TextCatalog::Translate("The plot's coordinates are out of range.");
         return false;
     }
     Spill(true);
@@ -256,7 +257,7 @@ bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, 
 {
     // The pieces go into a new file that only takes the program's place
     // once all of it was made and fits the Z travel.
-    NcFileStream file(programPath.empty() ? OutputPath(sourcePath) : programPath, false);
+    NcFileStream file(programPath.empty() ? ProgramName::For(sourcePath) : programPath, false);
     std::string outside;
     std::size_t lines = 0;
     m_sink = [&](const std::string& text) {

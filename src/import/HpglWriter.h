@@ -33,8 +33,6 @@ public:
     bool WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget = nullptr,
                      const std::string& programPath = {});
 
-    static std::string OutputPath(const std::string& sourcePath) { return sourcePath + ".nc"; }
-
 private:
     // Makes the program; with a sink, whole lines go to it in pieces as they
     // are made and only the last piece is left in m_out.

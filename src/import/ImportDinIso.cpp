@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
+#include "postprocessor/ProgramName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +90,7 @@ int ImportDinIso::Detect()
         m_isConstruCam = true;
     }
     if (m_isConstruCam) {
-        m_outPath = m_output.PathFor(m_path);
+        m_outPath = m_output.PathFor(m_path, CopyName());
         LogMessage(FilterLog, "ConstruCam PP detected, output=%s", m_outPath.c_str());
     }
     return score;
@@ -148,8 +149,10 @@ bool ImportDinIso::ConvertLine(std::string& line) const
 
 void ImportDinIso::FallBack(const std::string& reason)
 {
-    if (m_outPath != m_path)
+    // Only a copy this conversion began goes: a file there before stays.
+    if (m_outPath != m_path && m_opened)
         ::unlink(m_outPath.c_str());
+    m_opened = false;
     m_outPath = m_path;
     m_warning = reason;
     LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed: %s", reason.c_str());
@@ -175,7 +178,15 @@ bool ImportDinIso::Ask(void* parent)
         m_outPath = m_path;
         return false;
     }
+    // The operator's own file of the copy's name stays: the copy goes elsewhere.
+    if (!m_output.InPrivateFolder() && !FileReplace::MayWrite(m_outPath, m_replaceQuestion))
+        m_outPath = m_output.PrivatePathFor(CopyName());
     return true;
+}
+
+std::string ImportDinIso::CopyName() const
+{
+    return ProgramName::For(ConvertedFile::FileName(m_path));
 }
 
 bool ImportDinIso::WriteConverted(const Progress& progress)
@@ -225,6 +236,7 @@ bool ImportDinIso::WriteConverted(const Progress& progress)
     if (progress)
         progress(number, total);
     const int fd = m_output.Open(m_outPath);
+    m_opened = fd >= 0;
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         m_outPath = m_path; // FallBack must not remove a file we did not write

@@ -9,8 +9,9 @@
 
 // Converts programs of ConstruCAM-3D's post processors for this controller: F in
 // mm/s becomes mm/min or a constant, S may become a constant. The copy is
-// written next to the program as <name>.converted, or into a private folder
-// when the program's folder is not writable.
+// written next to the program under its whole name with ".nc" added, or into
+// a private folder when the program's folder is not writable or the operator
+// keeps a file of that name.
 class ImportDinIso : public ImportFilter {
 public:
     // Asks the operator; false when cancelled. options come filled with the defaults.
@@ -48,6 +49,7 @@ public:
 
 private:
     void FallBack(const std::string& reason);
+    std::string CopyName() const;
 
     AskOptions m_ask;
     ConstruCamOptions m_options;
@@ -55,4 +57,5 @@ private:
     std::string m_outPath;
     bool m_isConstruCam = false;
     bool m_processF = false;
+    bool m_opened = false; // this conversion opened the copy
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FileReplace.h"
+
 #include <string>
 
 // A program pre-filter of the program load: recognises a program it handles
@@ -17,8 +19,12 @@ public:
     virtual std::string GetOutputFileName() const { return m_path; }
     // Why the last conversion fell back to the original; empty when it did not.
     const std::string& Warning() const { return m_warning; }
+    // Asked before the copy replaces a file of its name beside the program;
+    // none or No: the copy goes to a private folder and the file stays.
+    void SetReplaceQuestion(FileReplace::Question ask) { m_replaceQuestion = std::move(ask); }
 
 protected:
     std::string m_path;
     std::string m_warning;
+    FileReplace::Question m_replaceQuestion;
 };

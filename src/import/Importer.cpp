@@ -46,13 +46,18 @@ Importer::WriteOutcome Importer::WriteProgram(PostProcessor& processor, const st
         fileName);
 }
 
-std::string Importer::ProgramPlace(const std::string& program, const std::function<std::string()>& choose)
+bool Importer::MayReplace(const std::string& program) const
+{
+    return FileReplace::MayWrite(program, m_replaceQuestion);
+}
+
+std::string Importer::ProgramPlace(const std::string& program, const std::function<std::string()>& choose) const
 {
     std::string why;
     if (GuardedFolderOf(program) != GuardedFolder::None)
         why = "no program is written into " + GuardedFolderPath(GuardedFolderOf(program));
     else if (NcFileStream::CanCreate(program, why))
-        return program;
+        return MayReplace(program) ? program : std::string();
     // A drawing in a folder that takes no new file (a read-only share, a
     // disc, the macro or parameter folder): the operator says where the
     // program goes instead.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/FileReplace.h"
+#include "postprocessor/ProgramName.h"
+
 #include <functional>
 #include <string>
 
@@ -37,6 +40,9 @@ public:
     }
     // Where the program writing runs; none: right here, without a report.
     void SetWriteRunner(Runner runner) { m_writeRunner = std::move(runner); }
+    // Asked before the program replaces a file that is there; none: such a
+    // file is never replaced.
+    void SetReplaceQuestion(FileReplace::Question ask) { m_replaceQuestion = std::move(ask); }
 
 protected:
     enum class WriteOutcome { Written, Failed, Aborted };
@@ -53,8 +59,13 @@ protected:
     // Where the program goes: program itself when a new file can be made
     // there and it lies in neither the macro nor the parameter folder, else
     // the place choose asks the operator for (empty: cancelled or refused).
-    static std::string ProgramPlace(const std::string& program, const std::function<std::string()>& choose);
+    // A file already at program is replaced only when the operator agrees
+    // (MayReplace); the chooser asks of itself.
+    std::string ProgramPlace(const std::string& program, const std::function<std::string()>& choose) const;
+    // True when program may be written: nothing is there, or the operator agreed.
+    bool MayReplace(const std::string& program) const;
 
 private:
     Runner m_writeRunner;
+    FileReplace::Question m_replaceQuestion;
 };

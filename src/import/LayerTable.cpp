@@ -1,6 +1,7 @@
 #include "import/LayerTable.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "postprocessor/PostProcessor.h"
 
 namespace LayerTable {
@@ -15,9 +16,12 @@ std::string TableNumber(double v)
 const std::vector<std::string>& Headings()
 {
     static const std::vector<std::string> headings = {
-        "used",         "Layername",       "Spindle speed",    "Tool no.",    "Mat. Top",    "Safe Z",
-        "Z-depth (mm)", "Z-Feed (mm/min)", "XY-Feed (mm/min)", "Drill Cycle", "Drill depth", "Drill retract",
-        "Drill peck",   "Drill Dwell",     "Drill Feed",       "Drill Tool"};
+        TextMark("used"),         TextMark("Layername"),       TextMark("Spindle speed"),
+        TextMark("Tool no."),     TextMark("Mat. Top"),        TextMark("Safe Z"),
+        TextMark("Z-depth (mm)"), TextMark("Z-Feed (mm/min)"), TextMark("XY-Feed (mm/min)"),
+        TextMark("Drill Cycle"),  TextMark("Drill depth"),     TextMark("Drill retract"),
+        TextMark("Drill peck"),   TextMark("Drill Dwell"),     TextMark("Drill Feed"),
+        TextMark("Drill Tool")};
     return headings;
 }
 

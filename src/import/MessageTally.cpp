@@ -1,5 +1,7 @@
 #include "import/MessageTally.h"
 
+#include "interpreter/TextCatalog.h"
+
 void MessageTally::Report(const std::string& text)
 {
     for (auto& [known, count] : m_messages)
@@ -18,7 +20,7 @@ std::string MessageTally::Summary() const
             out += '\n';
         out += text;
         if (count > 1)
-            out += " (" + std::to_string(count) + " times)";
+            out += TextCatalog::Fill(TextCatalog::Translate(" (%s times)"), {std::to_string(count)});
     }
     return out;
 }

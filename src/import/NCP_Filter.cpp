@@ -31,6 +31,26 @@ constexpr Keyword Keywords[] = {
     {'V', "EL", 'F', 0},
 };
 
+std::string CheckName(const std::string& path)
+{
+    return ConvertedFile::WithoutExtension(ConvertedFile::FileName(path)) + ".converted";
+}
+
+// An earlier check file holds nothing but the marks "%" and "Error" on its
+// lines; any other file of its name is the operator's and stays.
+bool IsEarlierCheck(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char chunk[4096];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            if (std::strchr("Eor%\r\n", chunk[i]) == nullptr || chunk[i] == '\0')
+                return false;
+    }
+    return in.eof();
+}
+
 bool IsMotionG(int g)
 {
     return (g >= 0 && g <= 4) || g == 28 || g == 52 || g == 63 || g == 65 || g == 66 || g == 73 || g == 74 ||
@@ -68,7 +88,7 @@ int NCP_Filter::Detect(const TextControl& loadedText)
 int NCP_Filter::Detected()
 {
     m_detected = true;
-    m_outPath = m_output.PathFor(m_path);
+    m_outPath = m_output.PathFor(m_path, CheckName(m_path));
     LogMessage(FilterLog, "Isel NCP file detected, output=%s", m_outPath.c_str());
     return 100;
 }
@@ -86,6 +106,9 @@ bool NCP_Filter::Convert(void* /*parent*/)
         m_warning = TextCatalog::Fill(TextCatalog::Translate("The program %s could not be read."), {m_path});
         return false;
     }
+    // The check runs beside the load, where no one can be asked.
+    if (!m_output.InPrivateFolder() && !FileReplace::MayWrite(m_outPath, IsEarlierCheck))
+        m_outPath = m_output.PrivatePathFor(CheckName(m_path));
     const int fd = m_output.Open(m_outPath);
     if (fd < 0) {
         m_warning = TextCatalog::Fill(TextCatalog::Translate("The check file %s could not be written: %s"),

@@ -1,11 +1,17 @@
 #include "import/SegmentListModel.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "postprocessor/PostProcessor.h"
 
 SegmentListModel::Texts SegmentListModel::Headers(bool laserMode)
 {
-    return {"On", "Layername", "LayerNr.", "Segment", laserMode ? "Power %" : "Z-depth", "Feed"};
+    return {TextMark("On"),
+            TextMark("Layername"),
+            TextMark("LayerNr."),
+            TextMark("Segment"),
+            laserMode ? TextMark("Power %") : TextMark("Z-depth"),
+            TextMark("Feed")};
 }
 
 void SegmentListModel::Fill(const PostProcessor& processor)

@@ -119,15 +119,18 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     // in the macro or parameter folder is refused.
     const std::string program = m_postProcessor.ProgramPath(m_path);
     if (const GuardedFolder folder = GuardedFolderOf(program); folder != GuardedFolder::None) {
-        m_notifier.Message(TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"),
-                                             {program, "it lies in " + GuardedFolderPath(folder)}));
+        m_notifier.Message(TextCatalog::Fill(
+            TextCatalog::Translate("The program %s could not be written: %s"),
+            {program, TextCatalog::Fill(TextCatalog::Translate("it lies in %s"), {GuardedFolderPath(folder)})}));
         return false;
     }
+    if (!MayReplace(program))
+        return false;
     const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
     m_notifier.Message(
-        TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {m_path + ".nc", error}));
+        TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {program, error}));
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 
+#include <algorithm>
+
 FastForward::FastForward(bool tangential) : m_tangential(tangential)
 {}
 
@@ -22,6 +24,9 @@ AxisVector FastForward::ToMachine(const AxisVector& work) const
 void FastForward::Moved(const AxisVector& target)
 {
     m_endPosition = ToMachine(target);
+    // Arcs run in a plane or as helices: their Z lies between their ends.
+    m_highestZ = m_moved ? std::max(m_highestZ, m_endPosition[2]) : m_endPosition[2];
+    m_moved = true;
     if (m_machineState != nullptr)
         m_machineState->SetCurrPos(target);
 }

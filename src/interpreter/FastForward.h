@@ -29,6 +29,13 @@ public:
 
     // Machine coordinates of the end of the last move received.
     void GetEndPosition(AxisVector& position) const { position = m_endPosition; }
+    // The highest Z (machine coordinates) any move received went to; false
+    // before the first move.
+    bool GetHighestZ(double& z) const
+    {
+        z = m_highestZ;
+        return m_moved;
+    }
     bool IsTangential() const { return m_tangential; }
 
 private:
@@ -37,4 +44,6 @@ private:
 
     AxisVector m_endPosition;
     bool m_tangential = false;
+    bool m_moved = false;
+    double m_highestZ = 0.0;
 };

@@ -361,7 +361,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     RunMacroIfPresent("PrgStart");
                 }
                 m_head->SetRunMode(RunMode::Program);
-                // A stop that arrived while the start or resume macro ran was held back until here.
+                // A stop the start or resume macro held back with M53 is taken here.
                 if (const BackEndAccess* backEnd = m_headAccess) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
                         ThrowError(ErrorCode::UserBreak);
@@ -490,7 +490,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
             const GeneralSettings& gs = *settings;
             double a = 0.0;
-            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(SysVar::ToolType))))
+            if (gs.RetractZ && StopMayLiftTool())
                 a += 1.0;
             if (gs.SpindleOff)
                 a += 2.0;

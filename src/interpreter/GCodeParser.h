@@ -275,6 +275,8 @@ private:
     // An error met while the run ends: the run's error, or told beside an earlier one.
     void EndRunWithError(const Error_t& e, const ErrorState& before);
     void EndHandling(bool interrupted, bool userMacro);
+    // Whether the end and stop macros may lift the tool out of the work.
+    bool StopMayLiftTool() const;
     void SetUnits(bool inch);
     void SelectScaling(bool on);
     void SelectRotation(bool on);

@@ -232,6 +232,15 @@ void GCodeParser::ExecuteGCode(int g)
 {
     if (g <= 3 && g >= 0)
         m_usedOffsets |= 1u << (m_offsetIndex & 31);
+    // With G53 modal it may not share a line with a G command: refused
+    // before that command moves anything, and the line's G53 undone, so that
+    // nothing of a refused line stays in force.
+    if (m_nonModalG53 && TheGeneralSettings()->ModalG53 == 0) {
+        m_nonModalG53 = false;
+        SelectWorkOffset(m_prevOffsetG, true);
+        ReadbackPos();
+        ThrowError(ErrorCode::ModalG53WithGCommand);
+    }
     if ((g == 73 || g == 79 || (g >= 81 && g <= 89)) && RunCodeMacro('G', g))
         return;
     const bool axisWord = (m_wordMask & AxisWords) != 0;
@@ -326,8 +335,6 @@ void GCodeParser::ExecuteGCode(int g)
             SelectWorkOffset(m_prevOffsetG, true);
             ReadbackPos();
             m_nonModalG53 = false;
-        } else if (TheGeneralSettings()->ModalG53 == 0) {
-            ThrowError(ErrorCode::ModalG53WithGCommand);
         }
         m_g53CommandDone = true;
     }

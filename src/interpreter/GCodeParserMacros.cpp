@@ -502,6 +502,21 @@ void GCodeParser::ExecuteCall()
         ThrowError(ErrorCode::SubprogramNotFound);
 }
 
+bool GCodeParser::StopMayLiftTool() const
+{
+    // Only a tool the table records as a torch, knife or the like stays
+    // down. With no tool selected, or one the table does not know, nothing
+    // says the spindle holds anything but a cutter, and a cutter left in the
+    // work is what the lift is there to prevent.
+    const int tool = TruncateMacroText(m_own->GetVar(SysVar::ToolNumber));
+    ToolRecord rec;
+    // The tool at its place, or else the tool by its number at any place.
+    if (tool == 0 || (!TheToolTable().GetTool(rec, tool, TruncateMacroText(m_own->GetVar(SysVar::ToolPlace))) &&
+                      !TheToolTable().GetTool(rec, tool, -1)))
+        return true;
+    return rec.type == 0 || !ToolRecord::IsSpecialType(rec.type);
+}
+
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
                                 bool absent, SubPrgTexts* texts)
 {
@@ -536,8 +551,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     SetIndexVarAndSend('#', SysVar::ModeBits, bits);
     const double saved909 = m_own->GetVar(SysVar::WorkOffsetNumber);
     const double savedF = m_own->GetLetterVar('F');
-    if (toolChange && !gs.ToolChangeInt)
-        SetMachineSwitch(53, true);
+    // A stop ends a tool change's moves at once like any other: the changer
+    // stands where it stopped and the program does not go on.
     LogMessage(0x8003, "ExecuteSubPrg: %s label=%s", path.c_str(), runLabel.c_str());
     LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", TruncateMacroText(saved909),
                m_own->GetCurrTransNum(), static_cast<int>(bits));

@@ -1,5 +1,7 @@
 #include "interpreter/TextCatalog.h"
 
+#include "foundation/TextMark.h"
+
 #include <atomic>
 
 namespace {
@@ -23,15 +25,5 @@ std::string TextCatalog::Translate(const std::string& english)
 
 std::string TextCatalog::Fill(const std::string& format, const std::vector<std::string>& args)
 {
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return FillText(format, args);
 }

@@ -1,6 +1,7 @@
 #include "io/PredefinedSignals.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 
 #include <array>
 
@@ -13,58 +14,58 @@ struct NamedInput {
 };
 
 constexpr std::array<NamedInput, 21> kInputs = {{
-    {1, "emergency stop", true},
-    {2, "alarm 1", false},
-    {3, "alarm 2", false},
-    {4, "tool length probe", false},
-    {5, "stand still", true},
-    {6, "safety loop 1", false},
-    {7, "safety loop 2", false},
-    {8, "air pressure OK", true},
-    {9, "3D/edge probe", false},
-    {49, "VFD speed OK", false},
-    {50, "tool clamped", true},
-    {51, "tool released", true},
-    {52, "toolchanger open", true},
-    {53, "toolchanger closed", true},
-    {54, "plasma THC up", false},
-    {55, "plasma THC down", false},
-    {56, "plasma touch probe", false},
-    {57, "plasma arc OK", true},
-    {58, "safety door open 1", false},
-    {59, "safety door open 2", false},
-    {80, "VFD load", false},
+    {1, TextMark("emergency stop"), true},
+    {2, TextMark("alarm 1"), false},
+    {3, TextMark("alarm 2"), false},
+    {4, TextMark("tool length probe"), false},
+    {5, TextMark("stand still"), true},
+    {6, TextMark("safety loop 1"), false},
+    {7, TextMark("safety loop 2"), false},
+    {8, TextMark("air pressure OK"), true},
+    {9, TextMark("3D/edge probe"), false},
+    {49, TextMark("VFD speed OK"), false},
+    {50, TextMark("tool clamped"), true},
+    {51, TextMark("tool released"), true},
+    {52, TextMark("toolchanger open"), true},
+    {53, TextMark("toolchanger closed"), true},
+    {54, TextMark("plasma THC up"), false},
+    {55, TextMark("plasma THC down"), false},
+    {56, TextMark("plasma touch probe"), false},
+    {57, TextMark("plasma arc OK"), true},
+    {58, TextMark("safety door open 1"), false},
+    {59, TextMark("safety door open 2"), false},
+    {80, TextMark("VFD load"), false},
 }};
 
 constexpr std::array<const char*, 28> kOutputs = {
     nullptr,
-    "servo enable",
-    "current reduction",
-    "spindle forward",
-    "spindle reverse",
-    "PWM output",
-    "charge pump",
-    "mist coolant",
-    "flood coolant",
-    "holding brake",
-    "unlock door",
-    "safety loop 1",
-    "safety loop 2",
-    "open toolchanger",
-    "tool unclamp",
-    "tool clean air",
-    "sealing air",
-    "servo enable inverted",
-    "current reduction inverted",
-    "automatic lubrication",
-    "mist coolant X+",
-    "mist coolant X-",
-    "mist coolant Y+",
-    "mist coolant Y-",
-    "traffic light red",
-    "traffic light yellow",
-    "traffic light green",
-    "homing completed",
+    TextMark("servo enable"),
+    TextMark("current reduction"),
+    TextMark("spindle forward"),
+    TextMark("spindle reverse"),
+    TextMark("PWM output"),
+    TextMark("charge pump"),
+    TextMark("mist coolant"),
+    TextMark("flood coolant"),
+    TextMark("holding brake"),
+    TextMark("unlock door"),
+    TextMark("safety loop 1"),
+    TextMark("safety loop 2"),
+    TextMark("open toolchanger"),
+    TextMark("tool unclamp"),
+    TextMark("tool clean air"),
+    TextMark("sealing air"),
+    TextMark("servo enable inverted"),
+    TextMark("current reduction inverted"),
+    TextMark("automatic lubrication"),
+    TextMark("mist coolant X+"),
+    TextMark("mist coolant X-"),
+    TextMark("mist coolant Y+"),
+    TextMark("mist coolant Y-"),
+    TextMark("traffic light red"),
+    TextMark("traffic light yellow"),
+    TextMark("traffic light green"),
+    TextMark("homing completed"),
 };
 
 constexpr std::array<int, 9> kSafeOutputs = {2, 6, 9, 10, 11, 12, 17, 24, 27};
@@ -93,7 +94,7 @@ const char* AxisInputPattern(int tens)
 std::string PredefinedSignals::InputName(int number)
 {
     if (number == 81)
-        return "auto homing done";
+        return TextMark("auto homing done");
     for (const NamedInput& in : kInputs)
         if (in.number == number)
             return in.name;
@@ -138,33 +139,33 @@ std::string PredefinedSignals::HandsetInputName(int number, int variant)
     const bool v0 = variant == 0;
     switch (number) {
     case 60:
-        return "handwheel start button";
+        return TextMark("handwheel start button");
     case 61:
-        return v0 ? "handwheel axis button" : "";
+        return v0 ? TextMark("handwheel axis button") : "";
     case 62:
-        return v0 ? "handwheel speed button" : "";
+        return v0 ? TextMark("handwheel speed button") : "";
     case 63:
-        return v0 ? "handwheel feed button" : "";
+        return v0 ? TextMark("handwheel feed button") : "";
     case 64:
-        return v0 ? "handwheel spindle button" : "";
+        return v0 ? TextMark("handwheel spindle button") : "";
     case 65:
-        return "handwheel enable button";
+        return TextMark("handwheel enable button");
     case 66:
-        return v0 ? "handwheel enable panic" : "";
+        return v0 ? TextMark("handwheel enable panic") : "";
     case 67:
-        return "handwheel zero button";
+        return TextMark("handwheel zero button");
     case 68:
-        return "handwheel park button";
+        return TextMark("handwheel park button");
     case 69:
-        return v0 ? "handwheel coolant button" : "handwheel exhaust button";
+        return v0 ? TextMark("handwheel coolant button") : TextMark("handwheel exhaust button");
     case 70:
-        return "handwheel macro 1 button";
+        return TextMark("handwheel macro 1 button");
     case 71:
-        return "handwheel macro 2 button";
+        return TextMark("handwheel macro 2 button");
     case 78:
-        return v0 ? "" : "handwheel measure button";
+        return v0 ? "" : TextMark("handwheel measure button");
     case 79:
-        return v0 ? "" : "handwheel home button";
+        return v0 ? "" : TextMark("handwheel home button");
     default:
         if (number >= 72 && number <= 77 && !v0)
             return FormatString("handwheel %s button", DirectionText(number - 72));
@@ -177,23 +178,23 @@ std::string PredefinedSignals::HandsetOutputName(int number, int variant)
     const bool v0 = variant == 0;
     switch (number) {
     case 60:
-        return "handwheel start LED";
+        return TextMark("handwheel start LED");
     case 67:
-        return v0 ? "handwheel speed LED" : "";
+        return v0 ? TextMark("handwheel speed LED") : "";
     case 68:
-        return v0 ? "handwheel feed LED" : "";
+        return v0 ? TextMark("handwheel feed LED") : "";
     case 69:
-        return v0 ? "handwheel spindle LED" : "";
+        return v0 ? TextMark("handwheel spindle LED") : "";
     case 70:
-        return v0 ? "handwheel park LED" : "";
+        return v0 ? TextMark("handwheel park LED") : "";
     case 71:
-        return v0 ? "handwheel coolant LED" : "handwheel exhaust LED";
+        return v0 ? TextMark("handwheel coolant LED") : TextMark("handwheel exhaust LED");
     case 72:
-        return "handwheel macro 1 LED";
+        return TextMark("handwheel macro 1 LED");
     case 73:
-        return "handwheel macro 2 LED";
+        return TextMark("handwheel macro 2 LED");
     case 74:
-        return v0 ? "" : "handwheel enable LED";
+        return v0 ? "" : TextMark("handwheel enable LED");
     default:
         if (number >= 61 && number <= 66 && v0)
             return FormatString("handwheel axis%d LED", number - 60);

@@ -1,6 +1,7 @@
 #include "mainwindow/GUI_Handler.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/GuiCommands.h"
@@ -295,30 +296,31 @@ std::string GUI_Handler::ToolTipOfStatus(int status, bool usbHandwheel)
     const char* text = "";
     switch (status) {
     case -1:
-        text = "Software runs in demo mode\n(no hardware connected)";
+        text = TextMark("Software runs in demo mode\n(no hardware connected)");
         break;
     case 1:
-        text = "Emergency Stop active\nplease release button at the machine";
+        text = TextMark("Emergency Stop active\nplease release button at the machine");
         break;
     case 2:
-        text = "Hardware disconnected\nuse Configuration -> Hardware or double click to reconnect";
+        text = TextMark("Hardware disconnected\nuse Configuration -> Hardware or double click to reconnect");
         break;
     case 3:
-        text = "Alarm input triggered\nsee diagnosis page for details";
+        text = TextMark("Alarm input triggered\nsee diagnosis page for details");
         break;
     case 4:
-        text = "Safety circuit problem\nplease check hardware and wiring";
+        text = TextMark("Safety circuit problem\nplease check hardware and wiring");
         break;
     case 5:
-        text = "Door is open\nplease close before continuing";
+        text = TextMark("Door is open\nplease close before continuing");
         break;
     case 6:
-        text = "Attention! Maintenance mode\nLimited operation while door is open";
+        text = TextMark("Attention! Maintenance mode\nLimited operation while door is open");
         break;
     case 7:
         text = usbHandwheel
-                   ? "Handwheel jogging mode is enabled. Set the rotary\nswitch to 'off' to return to normal mode."
-                   : "Handwheel jogging mode is enabled. Release the\npushbutton to return to normal mode.";
+                   ? TextMark(
+                         "Handwheel jogging mode is enabled. Set the rotary\nswitch to 'off' to return to normal mode.")
+                   : TextMark("Handwheel jogging mode is enabled. Release the\npushbutton to return to normal mode.");
         break;
     default:
         return "";

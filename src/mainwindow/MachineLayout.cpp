@@ -1,6 +1,7 @@
 #include "mainwindow/MachineLayout.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "mainwindow/GUI_Handler.h"
 #include "parameters/MachineKinds.h"
@@ -43,10 +44,10 @@ void MachineLayout::ApplyMachineKind(GUI_Handler& gui, const Options& options)
 std::string MachineLayout::SpindleGroupCaption(int machineType)
 {
     if (machineType == MachineKinds::PlasmaCutter)
-        return "V %";
+        return TextMark("V %");
     if (machineType == MachineKinds::WaterjetCutter)
-        return "P %";
-    return "S %";
+        return TextMark("P %");
+    return TextMark("S %");
 }
 
 bool MachineLayout::UsesMaterials(int machineType)

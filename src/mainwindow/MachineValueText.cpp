@@ -70,7 +70,8 @@ bool LineProgress(int line, int count, std::string& text)
     if (line > count)
         return false;
     float percent = 100.0f * static_cast<float>(line) / static_cast<float>(count);
-    text = FormatString("Line %d/%d = %1.2f%% ", line, count, static_cast<double>(percent));
+    text = TextCatalog::Fill(TextCatalog::Translate("Line %s/%s"), {std::to_string(line), std::to_string(count)}) +
+           FormatString(" = %1.2f%% ", static_cast<double>(percent));
     return true;
 }
 

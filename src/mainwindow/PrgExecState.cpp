@@ -40,8 +40,15 @@ void PrgExecState::SetReadyAtStart()
     UpdateStartButton();
 }
 
+void PrgExecState::SetLoaded()
+{
+    m_ran = false;
+    SetReadyAtStart();
+}
+
 void PrgExecState::SetRunning()
 {
+    m_ran = true;
     m_flags = Running;
     m_line = 0;
     UpdateStartButton();

@@ -15,6 +15,8 @@ public:
         RunFrom = 0x10,
         Completed = 0x20,
         Direct = 0x80,
+        // Not a state of its own: added for a prompt, the program ran since it was loaded.
+        RanBefore = 0x100,
     };
 
     // handler: not owned, may be null (then only the flags change).
@@ -23,6 +25,8 @@ public:
 
     void SetReady();
     void SetReadyAtStart();
+    // A program was loaded: it has not run yet.
+    void SetLoaded();
     void SetRunning();
     void SetStopped(int line);
     void SetCompleted();
@@ -37,6 +41,8 @@ public:
     bool NeedsRunFrom() const { return (m_flags & (Moved | RunFrom)) != 0; }
     int GetFlags() const { return m_flags; }
     int GetLine() const { return m_line; }
+    // The flags, with RanBefore when the program ran since it was loaded.
+    int GetPromptFlags() const { return m_flags | (m_ran ? RanBefore : 0); }
 
     // The start-button mode (1 Start, 2 Stop, 3 Run from, 4 Resume) and enable flag of the flags.
     static int StartButtonModeOf(int flags);
@@ -48,5 +54,6 @@ private:
     int m_flags = 0;
     int m_savedFlags = 0;
     int m_line = 0;
+    bool m_ran = false;
     GUI_Handler* m_handler;
 };

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -380,7 +381,7 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
             m_view.Print(offsets);
         m_offsetsReport = std::move(offsets);
         if (loaded) {
-            m_exec.SetReadyAtStart();
+            m_exec.SetLoaded();
         } else if (wasRefused) {
             // The rebuilt preview passes where the last one failed (a new
             // zero put the program back in the limits, say): the failed
@@ -500,7 +501,7 @@ bool ProgramSession::Start()
     }
     if (m_exec.NeedsRunFrom()) {
         const RunFromChoice::Answer answer =
-            m_prompts.runFrom ? m_prompts.runFrom(m_exec.GetFlags()) : RunFromChoice::Answer{};
+            m_prompts.runFrom ? m_prompts.runFrom(m_exec.GetPromptFlags()) : RunFromChoice::Answer{};
         const RunFromChoice::Plan plan = RunFromChoice::Of(answer.code);
         switch (plan.action) {
         case RunFromChoice::Action::Cancel:
@@ -560,7 +561,7 @@ bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
     m_parser->ClearUsedOffsets();
     if (m_runFromLine <= 1) {
         // Nothing to scan: the run starts where the machine stands.
-        const bool refused = SafeZRefused(*m_state, m_fastForward.start);
+        const bool refused = SafeZRefused(*m_state, m_fastForward.start, std::nullopt);
         if (refused) {
             m_view.SetListMode(0);
             m_view.ReleaseStart();
@@ -596,6 +597,8 @@ bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
                 m_outcome.message = parser->GetMessageText();
             }
             recorder->GetEndPosition(m_outcome.end);
+            if (double z = 0.0; recorder->GetHighestZ(z))
+                m_outcome.highestZ = z;
         },
         [this](const std::shared_future<void>& done) { FinishFastForward(JobFailure(done)); });
     return true;
@@ -613,7 +616,7 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     const bool aborted = m_progress.AbortRequested() && (ok || broken);
     // The operator's Abort, or a safe Z level the approach would go down to:
     // nothing ran, so the program stays as it was.
-    if (aborted || (ok && SafeZRefused(*m_scan, out.end))) {
+    if (aborted || (ok && SafeZRefused(*m_scan, out.end, out.highestZ))) {
         if (aborted)
             m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
         ok = false;
@@ -639,15 +642,24 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     CompleteRunFrom(ok && !aborted, out.end);
 }
 
-bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& lineStart)
+bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& lineStart,
+                                  const std::optional<double>& reachedZ)
 {
     // Starting at once uses no safe Z level.
     if (m_fastForward.immediate)
         return false;
+    double reached = -std::numeric_limits<double>::infinity();
+    if (reachedZ) {
+        AxisVector at = lineStart;
+        at[2] = *reachedZ;
+        reached = StartParameters::WorkZ(atLine, at);
+    }
+    // The configured level is the one the operator just confirmed.
     const std::string refusal =
         StartParameters::SafeZRefusal(atLine.GetSafeZ(),
                                       StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
-                                                                   StartParameters::WorkZ(atLine, lineStart)),
+                                                                   StartParameters::WorkZ(atLine, lineStart), reached,
+                                                                   -std::numeric_limits<double>::infinity()),
                                       TheGeneralSettings()->DisplayInch);
     if (refusal.empty())
         return false;

@@ -180,6 +180,7 @@ private:
         std::string loadNotice;              // the load check's report
         std::unique_ptr<GCodeParser> loaded; // a load's new program
         AxisVector end;                      // where a run-from scan ended
+        std::optional<double> highestZ;      // the highest Z it went to (machine coordinates)
     };
     // How a run from a line begins, chosen before its scan.
     struct FastForwardPlan {
@@ -192,7 +193,8 @@ private:
 
     // Tells the operator and returns true when the approach to the line
     // would go down to the safe Z level (states at the line, where it starts).
-    bool SafeZRefused(const MachineState& atLine, const AxisVector& lineStart);
+    // reachedZ: the highest Z (machine coordinates) the program went to before the line, if known.
+    bool SafeZRefused(const MachineState& atLine, const AxisVector& lineStart, const std::optional<double>& reachedZ);
 
     // path: what the operator loads; file: what is read (a converted copy).
     void StartJob(ParserOwner::Job job, const std::string& path, Conversion convert);

@@ -27,9 +27,15 @@ StartParameters::Input StartParameters::PlainStart(const AxisVector& stopPositio
     return in;
 }
 
-double StartParameters::LowestSafeZ(double toolZ, double lineStartZ)
+StartParameters::Lowest StartParameters::LowestSafeZ(double toolZ, double lineStartZ, double reachedZ,
+                                                     double configuredZ)
 {
-    return std::max(toolZ, lineStartZ);
+    Lowest lowest{std::max(toolZ, lineStartZ), Lowest::ToolOrLine};
+    if (reachedZ > lowest.z)
+        lowest = {reachedZ, Lowest::Reached};
+    if (configuredZ > lowest.z)
+        lowest = {configuredZ, Lowest::Configured};
+    return lowest;
 }
 
 double StartParameters::WorkZ(const MachineState& state, const AxisVector& machine)
@@ -38,20 +44,51 @@ double StartParameters::WorkZ(const MachineState& state, const AxisVector& machi
     return (t != nullptr ? t->MachineToWork(machine) : machine)[ZAxis];
 }
 
-std::string StartParameters::SafeZRefusal(double safeZ, double lowest, bool inch)
+namespace {
+
+// A level in mm as the safe Z field shows it, rounded up to its last digit.
+double RoundedUpForField(double mm, bool inch)
+{
+    const double mmPerUnit = inch ? 25.4 : 1.0;
+    const double digits = inch ? 1e5 : 1e3;
+    return std::ceil((mm - SafeZTolerance) / mmPerUnit * digits) / digits + 0.0;
+}
+
+} // namespace
+
+double StartParameters::OfferedSafeZ(double configured, const Lowest& lowest, bool inch)
+{
+    if (configured >= lowest.z - SafeZTolerance)
+        return configured;
+    return RoundedUpForField(lowest.z, inch) * (inch ? 25.4 : 1.0);
+}
+
+std::string StartParameters::SafeZRefusal(double safeZ, const Lowest& lowest, bool inch)
 {
     // A transformation may leave the last digit off; typed levels have three
     // decimals in mm, five in inch.
-    if (safeZ >= lowest - SafeZTolerance)
+    if (safeZ >= lowest.z - SafeZTolerance)
         return {};
     const double mmPerUnit = inch ? 25.4 : 1.0;
-    const double digits = inch ? 1e5 : 1e3;
     const char* format = inch ? "%.5f" : "%.3f";
     // Shown as the field takes it: rounded up to its last digit, never "-0.000".
-    const double shown = std::ceil((lowest - SafeZTolerance) / mmPerUnit * digits) / digits + 0.0;
-    return TextCatalog::Fill(TextCatalog::Translate("\"Safe Z level\": %s is below where the tool stands or the "
-                                                    "line starts; the lowest level it takes is %s."),
-                             {FormatString(format, safeZ / mmPerUnit), FormatString(format, shown)});
+    const double shown = RoundedUpForField(lowest.z, inch);
+    std::string text;
+    switch (lowest.why) {
+    case Lowest::ToolOrLine:
+        text = TextCatalog::Translate("\"Safe Z level\": %s is below where the tool stands or the line starts; the "
+                                      "lowest level it takes is %s.");
+        break;
+    case Lowest::Reached:
+        text = TextCatalog::Translate("\"Safe Z level\": %s is below the highest Z the program reaches before the "
+                                      "line; the lowest level it takes is %s.");
+        break;
+    case Lowest::Configured:
+        text = TextCatalog::Translate("\"Safe Z level\": %s is below the safe Z level set on the Safety "
+                                      "page of the machine configuration; the lowest level it takes is %s.");
+        break;
+    }
+    return TextCatalog::Fill(text, {FormatString(format, safeZ / mmPerUnit), FormatString(format, shown)});
 }
 
 std::array<double, StartParameters::Count> StartParameters::Values(const Input& in)

@@ -28,15 +28,28 @@ public:
     // A start from the first line or a resume where the program stopped.
     static Input PlainStart(const AxisVector& stopPosition, uint32_t modeNow, double safeZ, double toolZ);
 
-    // The lowest safe Z level an approach from above may use: neither below
-    // where the tool stands nor below where the line starts, so that it only
-    // ever lifts before the XY move and only ever goes down to the line.
-    static double LowestSafeZ(double toolZ, double lineStartZ);
+    // The lowest safe Z level an approach from above may use, and what sets
+    // it: never below where the tool stands nor below where the line starts,
+    // so that it only ever lifts before the XY move and only ever goes down
+    // to the line; nor below the highest Z the program reaches before the
+    // line, nor below the configured safe level, so that the move across
+    // clears the work. Unknown bounds are -infinity.
+    struct Lowest {
+        enum Why { ToolOrLine, Reached, Configured };
+        double z = 0.0;
+        Why why = ToolOrLine;
+    };
+    static Lowest LowestSafeZ(double toolZ, double lineStartZ, double reachedZ, double configuredZ);
     // Z of a machine position in the state's work coordinates.
     static double WorkZ(const MachineState& state, const AxisVector& machine);
-    // The refusal of a safe Z level below that (both in mm), naming the field
-    // and the lowest value, in inch with `inch`; empty when the level is taken.
-    static std::string SafeZRefusal(double safeZ, double lowest, bool inch);
+    // The refusal of a safe Z level below the lowest (both in mm), naming the
+    // field, the bound and the lowest value, in inch with `inch`; empty when
+    // the level is taken.
+    static std::string SafeZRefusal(double safeZ, const Lowest& lowest, bool inch);
+
+    // The level a dialog offers: the configured one, or the lowest one where
+    // that lies below it, rounded up to the field's last digit (mm).
+    static double OfferedSafeZ(double configured, const Lowest& lowest, bool inch);
 
     static std::array<double, Count> Values(const Input& in);
     static void Write(Parameters& vars, const Input& in);

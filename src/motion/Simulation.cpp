@@ -188,7 +188,7 @@ void Simulation::ServeStop()
     const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
     const RunMode mode = m_runMode.load();
     // A paused program is never deferred: the stop must end it now.
-    if (!paused && (deferred || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
+    if (!paused && (deferred || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {

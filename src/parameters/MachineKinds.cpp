@@ -1,5 +1,6 @@
 #include "parameters/MachineKinds.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/ChoiceControl.h"
 
 namespace {
@@ -45,9 +46,10 @@ struct KindRecord {
 };
 
 const KindRecord kKinds[] = {
-    {"Milling Machine", 0, 7, 0}, {"Laser engraver", 7, 3, 1}, {"Voicecoil engraver", 7, 3, 0},
-    {"Knife cutter", 10, 3, 1},   {"Foam cutter", 13, 2, 1},   {"Plasma cutter", 7, 3, 1},
-    {"Waterjet cutter", 7, 3, 1},
+    {TextMark("Milling Machine"), 0, 7, 0},    {TextMark("Laser engraver"), 7, 3, 1},
+    {TextMark("Voicecoil engraver"), 7, 3, 0}, {TextMark("Knife cutter"), 10, 3, 1},
+    {TextMark("Foam cutter"), 13, 2, 1},       {TextMark("Plasma cutter"), 7, 3, 1},
+    {TextMark("Waterjet cutter"), 7, 3, 1},
 };
 
 constexpr int kNumKinds = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);

@@ -1,5 +1,7 @@
 #include "parameters/MachineTimer.h"
 
+#include "foundation/TextMark.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -309,23 +311,17 @@ bool MachineTimer::CheckMaintenanceRequired()
     return due;
 }
 
-std::string MachineTimer::GetMaintenanceMessage()
+std::string MachineTimer::GetMaintenanceMessage(const std::function<std::string(const char*)>& translate)
 {
-    char buf[256];
     const double opHours = Limits()->MaintOpHours;
     const double hours = GetHoursSinceMaintenance();
-    if (opHours > 0 && hours > opHours) {
-        std::snprintf(buf, sizeof buf,
-                      "The machine has been operated for more than %d hours\nsince the last maintenance. "
-                      "Please schedule a machine\nmaintenance as soon as possible.",
-                      RoundToInt(hours));
-    } else {
-        std::snprintf(buf, sizeof buf,
-                      "The last maintenance was more than %d days ago\nPlease schedule a machine maintenance "
-                      "as soon\nas possible.",
-                      RoundToInt(GetDaysSinceMaintenance()));
-    }
-    return buf;
+    const bool byHours = opHours > 0 && hours > opHours;
+    const char* text = byHours ? TextMark("The machine has been operated for more than %s hours\nsince the last "
+                                          "maintenance. Please schedule a machine\nmaintenance as soon as possible.")
+                               : TextMark("The last maintenance was more than %s days ago\nPlease schedule a machine "
+                                          "maintenance as soon\nas possible.");
+    const int count = RoundToInt(byHours ? hours : GetDaysSinceMaintenance());
+    return FillText(translate ? translate(text) : std::string(text), {std::to_string(count)});
 }
 
 void MachineTimer::ClearMaintenance()

@@ -35,7 +35,8 @@ public:
     void ClearRunTime();
     bool CheckLubeRequired();
     bool CheckMaintenanceRequired();
-    std::string GetMaintenanceMessage();
+    // The reminder, its text looked up by translate (none: English) before the count goes in.
+    std::string GetMaintenanceMessage(const std::function<std::string(const char*)>& translate = {});
     void ClearMaintenance();
     int64_t GetAbsTime() const;
     double GetHoursSinceMaintenance();

@@ -88,6 +88,11 @@ public:
     // Whether a folder an archive names may be used.
     static bool IsAllowedFolder(const std::string& folder);
 
+    // Why an archive may not be written at `path` (it would replace a table
+    // file, a later export would carry it as a macro or icon file, or it
+    // lies where files are applied); "" when it may.
+    std::string RefusedTarget(const std::string& path, Use use = Use::Backup) const;
+
 private:
     struct Folders {
         std::string macros;
@@ -103,10 +108,6 @@ private:
     // The line the group's owner writes for the key now; empty when none.
     std::string CurrentLine(int flag, const std::string& key) const;
     bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
-    // Why an archive may not be written at `path` (it would replace a table
-    // file, a later export would carry it as a macro or icon file, or it
-    // lies where files are applied); "" when it may.
-    std::string RefusedTarget(const std::string& path, Use use) const;
 
     std::map<int, ArchiveSection*> m_owners;
     Folders m_folders;

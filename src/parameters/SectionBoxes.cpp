@@ -1,5 +1,6 @@
 #include "parameters/SectionBoxes.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
 
@@ -16,19 +17,19 @@ struct Box {
 };
 
 constexpr Box Boxes[SectionBoxes::NumBoxes] = {
-    {PS::MachineParameters, "Machine parameters"},
-    {PS::ToolList, "Tool list"},
-    {PS::Offsets, "Offset positions"},
-    {PS::Hotkeys, "Hotkeys"},
-    {PS::GuiParameters, "GUI parameters"},
-    {PS::UserVariables, "Program variables"},
-    {PS::IoMapping, "IO pin mapping"},
-    {PS::ModuleAddresses, "Module addresses"},
-    {PS::Macros | PS::Icons, "Macros"},
-    {PS::Logic, "Programmable logic"},
-    {PS::Modbus, "Modbus registers"},
-    {PS::PitchCompensation, "Pitch compensation"},
-    {PS::ImportFilter, "Import Filter"},
+    {PS::MachineParameters, TextMark("Machine parameters")},
+    {PS::ToolList, TextMark("Tool list")},
+    {PS::Offsets, TextMark("Offset positions")},
+    {PS::Hotkeys, TextMark("Hotkeys")},
+    {PS::GuiParameters, TextMark("GUI parameters")},
+    {PS::UserVariables, TextMark("Program variables")},
+    {PS::IoMapping, TextMark("IO pin mapping")},
+    {PS::ModuleAddresses, TextMark("Module addresses")},
+    {PS::Macros | PS::Icons, TextMark("Macros")},
+    {PS::Logic, TextMark("Programmable logic")},
+    {PS::Modbus, TextMark("Modbus registers")},
+    {PS::PitchCompensation, TextMark("Pitch compensation")},
+    {PS::ImportFilter, TextMark("Import Filter")},
 };
 
 } // namespace

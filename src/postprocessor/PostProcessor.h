@@ -4,6 +4,7 @@
 #include "parameters/ToolRecord.h"
 #include "postprocessor/NcTravelCheck.h"
 #include "postprocessor/PieceList.h"
+#include "postprocessor/ProgramName.h"
 #include "postprocessor/SegmentEndIndex.h"
 #include "postprocessor/SmartWopTool.h"
 #include "postprocessor/WriterEntities.h"
@@ -264,7 +265,7 @@ public:
     // with ".nc" added.
     std::string ProgramPath(const std::string& sourcePath) const
     {
-        return m_programPath.empty() ? sourcePath + ".nc" : m_programPath;
+        return m_programPath.empty() ? ProgramName::For(sourcePath) : m_programPath;
     }
     void SetProgramPath(std::string path) { m_programPath = std::move(path); }
     // Layers left out of the last write because their tool was not found.

@@ -24,7 +24,7 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     m_toolErrors.clear();
     // Without geometry the extents are empty and every height would be unbounded.
     if (!HasGeometry()) {
-        m_writeError = "Nothing to cut in this drawing.";
+        m_writeError = Translate("Nothing to cut in this drawing.");
         return false;
     }
     CalcExtents();

@@ -528,7 +528,7 @@ void RealMachine::ServeStop()
     const RunMode mode = m_runMode.load();
     // A paused program is never deferred: leaving the pause without the
     // break would let the program go on as if resumed.
-    if (!paused && (deferred || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
+    if (!paused && (deferred || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {

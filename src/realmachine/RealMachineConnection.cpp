@@ -8,6 +8,7 @@
 #include "modbus/Modbus.h"
 #include "realmachine/DriverMotionModule.h"
 #include "realmachine/RealMachine.h"
+#include "realmachine/SafetyPlc.h"
 
 #include <algorithm>
 
@@ -24,6 +25,13 @@ double RealMachineConnection::Published::GetAnalogInput(int signal) const
 bool RealMachineConnection::Published::IsInputUnwired(int signal) const
 {
     return m_mapping.Snapshot()->IsInputUnwired(signal);
+}
+
+bool RealMachineConnection::HasEstopInput() const
+{
+    const std::shared_ptr<const MappingSnapshot> mapping = m_mapping.Snapshot();
+    return mapping && mapping->GetInput(SafetyPlc::EstopInput) != nullptr &&
+           !mapping->IsInputUnwired(SafetyPlc::EstopInput);
 }
 
 bool RealMachineConnection::Published::GetOutputState(int signal) const

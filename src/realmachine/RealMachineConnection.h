@@ -47,6 +47,9 @@ public:
     std::function<bool(int)> NetReader() const;
     // The mapped inputs as published, safe from any thread.
     const BackEndSignals& PublishedSignals() const { return m_published; }
+    // An input is mapped as the E-stop: a module pin of a module that is
+    // there, a logic net or a Modbus register.
+    bool HasEstopInput() const;
 
 private:
     class Published final : public BackEndSignals {

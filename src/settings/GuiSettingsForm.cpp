@@ -1,6 +1,7 @@
 #include "settings/GuiSettingsForm.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "parameters/GuiParameters.h"
 
 #include <algorithm>
@@ -11,27 +12,27 @@ namespace {
 using G = GuiParameters;
 
 const std::array<LexerRow, GuiSettingsForm::NumLexerRows> kRows = {{
-    {"Comments", G::StyleComment, G::StyleDefault},
-    {"Default Text", G::StyleActive, G::StyleIdentifier},
-    {"Strings", G::StyleString, -1},
-    {"Line Numbers", G::StyleLineNr, -1},
-    {"Labels", G::StyleLabel, -1},
-    {"Feed value", G::StyleFeed, -1},
-    {"Spindle value", G::StyleSpindle, -1},
-    {"Tools", G::StyleTool, -1},
-    {"Parameter", G::StyleParam, -1},
-    {"Macro language", G::StyleKeyword1, G::StyleKeyword2},
-    {"moving G-Codes", G::StyleMovingGs, -1},
-    {"none moving G-Codes", G::StyleNoneMovingGs, -1},
-    {"Control M-commands", G::StyleControlMs, -1},
-    {"M-commands", G::StyleMs, -1},
-    {"Coordinate IDs", G::StyleCoord, -1},
-    {"Numbers", G::StyleNumber, -1},
-    {"Operators", G::StyleOperator, -1},
-    {"Inputs", G::StyleInput, -1},
-    {"Outputs", G::StyleOutput, -1},
-    {"Variables", G::StyleVariable, -1},
-    {"Special commands", G::StyleSpecial, -1},
+    {TextMark("Comments"), G::StyleComment, G::StyleDefault},
+    {TextMark("Default Text"), G::StyleActive, G::StyleIdentifier},
+    {TextMark("Strings"), G::StyleString, -1},
+    {TextMark("Line Numbers"), G::StyleLineNr, -1},
+    {TextMark("Labels"), G::StyleLabel, -1},
+    {TextMark("Feed value"), G::StyleFeed, -1},
+    {TextMark("Spindle value"), G::StyleSpindle, -1},
+    {TextMark("Tools"), G::StyleTool, -1},
+    {TextMark("Parameter"), G::StyleParam, -1},
+    {TextMark("Macro language"), G::StyleKeyword1, G::StyleKeyword2},
+    {TextMark("moving G-Codes"), G::StyleMovingGs, -1},
+    {TextMark("none moving G-Codes"), G::StyleNoneMovingGs, -1},
+    {TextMark("Control M-commands"), G::StyleControlMs, -1},
+    {TextMark("M-commands"), G::StyleMs, -1},
+    {TextMark("Coordinate IDs"), G::StyleCoord, -1},
+    {TextMark("Numbers"), G::StyleNumber, -1},
+    {TextMark("Operators"), G::StyleOperator, -1},
+    {TextMark("Inputs"), G::StyleInput, -1},
+    {TextMark("Outputs"), G::StyleOutput, -1},
+    {TextMark("Variables"), G::StyleVariable, -1},
+    {TextMark("Special commands"), G::StyleSpecial, -1},
 }};
 
 // A slider given a value outside its range shows the nearer end.

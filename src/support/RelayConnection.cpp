@@ -1,5 +1,7 @@
 #include "support/RelayConnection.h"
 
+#include "foundation/TextMark.h"
+
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
 #include "support/RelayFileHandler.h"
@@ -42,7 +44,7 @@ bool RelayConnection::ConnectAndHello(std::string& error)
     }
     const std::string hello = RelayProtocol::HelloText(m_endpoint.token, m_endpoint.machineId);
     if (!SendFrame(RelayProtocol::MsgHello, std::vector<uint8_t>(hello.begin(), hello.end()))) {
-        error = "send hello failed";
+        error = TextMark("send hello failed");
         Disconnect();
         return false;
     }
@@ -178,7 +180,7 @@ bool RelayConnection::SendImages(const std::vector<RelayImage>& images, std::str
         EndInput();
     for (const RelayImage& image : images)
         if (!SendFrameLocked(RelayProtocol::MsgWindowsBlob, image.payload)) {
-            error = "send window blob failed";
+            error = TextMark("send window blob failed");
             return false;
         }
     {
@@ -241,7 +243,7 @@ void RelayConnection::StallWatch()
 bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error)
 {
     if (data.empty() || data.size() > RelayProtocol::MaxFileSize) {
-        error = data.empty() ? "empty file" : "file too large (max 50 MB)";
+        error = data.empty() ? TextMark("empty file") : TextMark("file too large (max 50 MB)");
         return false;
     }
     const auto payload = RelayProtocol::EncodeFile(name, data);
@@ -250,7 +252,7 @@ bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_
         return false;
     }
     if (!SendFrame(RelayProtocol::MsgFileToViewer, *payload)) {
-        error = "send file failed";
+        error = TextMark("send file failed");
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include "support/HeldRemoteInput.h"
 #include "support/RelayLink.h"
 #include "support/TlsStream.h"
@@ -58,7 +60,7 @@ public:
     // A file to the viewer; the name is reduced to its last component.
     // error is PackFailed when the data could not be packed.
     bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
-    static constexpr const char* PackFailed = "file not packed";
+    static constexpr const char* PackFailed = TextMark("file not packed");
     // The file handed to the file handler has been saved or turned down: the
     // next file from the viewer may come. Any thread.
     void FileHandled();

@@ -1,5 +1,8 @@
 #include "support/RelayFileTransfer.h"
 
+#include "foundation/TextMark.h"
+#include "interpreter/TextCatalog.h"
+
 #include "foundation/FormatString.h"
 #include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
@@ -69,10 +72,11 @@ bool RelayFileTransfer::SendChosen(const Send& send)
         m_prompts.Notify("Fehler beim Öffnen der Datei!");
         return false;
     }
-    std::string error = "not connected";
+    std::string error = TextMark("not connected");
     if (!send || !send(std::filesystem::path(*path).filename().string(), data, error)) {
-        m_prompts.Notify(error == RelayConnection::PackFailed ? std::string("Komprimierung fehlgeschlagen!")
-                                                              : "Datei nicht gesendet: " + error);
+        m_prompts.Notify(error == RelayConnection::PackFailed
+                             ? std::string("Komprimierung fehlgeschlagen!")
+                             : "Datei nicht gesendet: " + TextCatalog::Translate(error));
         return false;
     }
     return true;

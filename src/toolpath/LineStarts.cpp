@@ -2,6 +2,8 @@
 
 #include "interpreter/HugePages.h"
 
+#include <algorithm>
+
 LineStarts::Point LineStarts::ToPoint(const XyzVector& p)
 {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
@@ -48,4 +50,21 @@ bool LineStarts::Get(int line, XyzVector& out) const
     const Point& p = m_points[static_cast<size_t>(line)];
     out = XyzVector(p[0], p[1], p[2]);
     return true;
+}
+
+bool LineStarts::HighestZUpTo(int line, double& z) const
+{
+    bool first = true, found = false;
+    const size_t end = std::min(m_points.size(), static_cast<size_t>(std::max(line, 0)) + 1);
+    for (size_t i = 1; i < end; ++i) {
+        if (!m_set[i])
+            continue;
+        if (first) {
+            first = false;
+            continue;
+        }
+        z = found ? std::max(z, static_cast<double>(m_points[i][2])) : static_cast<double>(m_points[i][2]);
+        found = true;
+    }
+    return found;
 }

@@ -18,6 +18,10 @@ public:
     void Record(int line, const XyzVector& p);
     // False for line 0, negative lines and lines past the table.
     bool Get(int line, XyzVector& out) const;
+    // The highest Z of the starts noted up to line, leaving out the first,
+    // which is where the machine stood, not a point of the program; false
+    // when there is none.
+    bool HighestZUpTo(int line, double& z) const;
     int Size() const { return static_cast<int>(m_points.size()); }
 
 private:

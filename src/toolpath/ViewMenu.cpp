@@ -1,5 +1,6 @@
 #include "toolpath/ViewMenu.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/GuiParameters.h"
 #include "toolpath/ViewState.h"
 
@@ -10,10 +11,10 @@ struct ModeItem {
     int mode;
 };
 constexpr ModeItem Modes[] = {
-    {ViewMenu::Id3d, "3D-View", ViewState::View3d},
-    {ViewMenu::IdTop, "Top-View", ViewState::ViewTop},
-    {ViewMenu::IdRight, "Right View", ViewState::ViewRight},
-    {ViewMenu::IdFront, "Front-View", ViewState::ViewFront},
+    {ViewMenu::Id3d, TextMark("3D-View"), ViewState::View3d},
+    {ViewMenu::IdTop, TextMark("Top-View"), ViewState::ViewTop},
+    {ViewMenu::IdRight, TextMark("Right View"), ViewState::ViewRight},
+    {ViewMenu::IdFront, TextMark("Front-View"), ViewState::ViewFront},
 };
 } // namespace
 
@@ -22,8 +23,8 @@ std::vector<ViewMenu::Item> ViewMenu::Items(const GuiParameters& gui)
     std::vector<Item> items;
     for (const ModeItem& m : Modes)
         items.push_back({m.id, m.text, gui.viewMode == m.mode, false});
-    items.push_back({IdMachine, "Machine", gui.showMachine, true});
-    items.push_back({IdSimpleMachine, "simple Machine", gui.simpleMachine, false});
+    items.push_back({IdMachine, TextMark("Machine"), gui.showMachine, true});
+    items.push_back({IdSimpleMachine, TextMark("simple Machine"), gui.simpleMachine, false});
     return items;
 }
 

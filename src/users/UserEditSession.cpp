@@ -1,5 +1,7 @@
 #include "users/UserEditSession.h"
 
+#include "foundation/TextMark.h"
+
 #include "users/RightId.h"
 #include "users/UserManagement.h"
 #include "users/UserPrompt.h"
@@ -35,7 +37,8 @@ bool UserEditSession::SaveEditedRights(bool ask)
 {
     if (!m_users.IsValidIndex(m_selected) || !IsModified(m_selected) || !m_users.MayEditRightsOf(m_selected))
         return false;
-    if (ask && !m_users.Prompt().YesNo("Selected user was modified. You want to save the changes?", "Save changes?"))
+    if (ask && !m_users.Prompt().YesNo(TextMark("Selected user was modified. You want to save the changes?"),
+                                       TextMark("Save changes?")))
         return false;
     m_modified[static_cast<size_t>(m_selected)] = false;
     return m_users.StoreRights(m_selected, m_view.MinimalGrants());

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int UserLogMessage = LogUserActions | LogMessageLevel;
 constexpr int UserLogVerbose = LogUserActions | LogVerbose;
-const char* const UserManagementCaption = "User management";
-const char* const OperationsCaption = "User management";
+const char* const UserManagementCaption = TextMark("User management");
+const char* const OperationsCaption = TextMark("User management");
 
 // Written to a new sibling, owner-only from its creation, and renamed over
 // the name: the old file stays whole until the new one is complete, and
@@ -302,9 +302,9 @@ bool UserManagement::SaveConfig()
             m_file.MarkWritten();
     }
     if (!ok) {
-        m_prompt->Message(FormatString("The user file %s could not be saved. The changes hold until the program ends.",
-                                       m_path.c_str()),
-                          UserManagementCaption);
+        m_prompt->FilledMessage(
+            TextMark("The user file %s could not be saved. The changes hold until the program ends."), {m_path},
+            UserManagementCaption);
         return false;
     }
     LogMessage(UserLogVerbose, "UserManagement::SaveConfig() completed");
@@ -395,14 +395,14 @@ bool UserManagement::CheckRight(int id, bool silent) const
         return true;
     if (id < Rights::HighestUnsupported) {
         if (!silent)
-            m_prompt->Message("Function not supported.", "");
+            m_prompt->Message(TextMark("Function not supported."), "");
         return false;
     }
     if (Holds(m_current.number, id))
         return true;
     if (!silent)
         m_prompt->Message(
-            "You have no rights for this operation. Please try to login as different user or administrator.",
+            TextMark("You have no rights for this operation. Please try to login as different user or administrator."),
             UserManagementCaption);
     return false;
 }
@@ -470,9 +470,8 @@ bool UserManagement::Login(int number)
     UserRecord& user = m_users[static_cast<size_t>(chosen)];
     const int64_t wait = m_throttle.RemainingMicros(user.number, user.failCount);
     if (wait > 0) {
-        m_prompt->Message(FormatString("Too many failed logins. Please wait %lld seconds before the next try.",
-                                       static_cast<long long>((wait + 999999) / 1000000)),
-                          "");
+        m_prompt->FilledMessage(TextMark("Too many failed logins. Please wait %s seconds before the next try."),
+                                {std::to_string((wait + 999999) / 1000000)}, "");
         Logout();
         return false;
     }
@@ -483,7 +482,7 @@ bool UserManagement::Login(int number)
         ++user.failCount;
         m_throttle.NoteFailure(user.number);
         LogMessage(UserLogMessage, "Login of %s failed", user.name.c_str());
-        m_prompt->Message("Username or Password wrong. User was logged out.", "");
+        m_prompt->Message(TextMark("Username or Password wrong. User was logged out."), "");
         Logout();
         return false;
     }
@@ -493,8 +492,8 @@ bool UserManagement::Login(int number)
     if (password.empty() && user.level <= 2) {
         std::string hash;
         if (!AskNewPassword(false, hash,
-                            "This administrator has no password yet. Choose one and type it in both fields; "
-                            "it is asked at every login from now on. Cancel logs out.")) {
+                            TextMark("This administrator has no password yet. Choose one and type it in both fields; "
+                                     "it is asked at every login from now on. Cancel logs out."))) {
             Logout();
             return false;
         }
@@ -568,13 +567,13 @@ bool UserManagement::DeleteUser(int index)
         return false;
     const int number = m_users[static_cast<size_t>(index)].number;
     if (number <= 4) {
-        m_prompt->Message("The default users can\xC2\xB4t be deleted.", OperationsCaption);
+        m_prompt->Message(TextMark("The default users can\xC2\xB4t be deleted."), OperationsCaption);
         return false;
     }
     if (!CheckRight(Rights::DeleteUser, false))
         return false;
     if (number == m_current.number) {
-        m_prompt->Message("The actual user can\xC2\xB4t be deleted.", OperationsCaption);
+        m_prompt->Message(TextMark("The actual user can\xC2\xB4t be deleted."), OperationsCaption);
         return false;
     }
     if (IsMorePrivileged(number))
@@ -597,11 +596,12 @@ bool UserManagement::RenameUser(int index)
     if (!m_prompt->NewName(m_users[static_cast<size_t>(index)].name, name))
         return false;
     if (!IsValidName(name)) {
-        m_prompt->Message("A user name must not contain commas or control characters.", UserManagementCaption);
+        m_prompt->Message(TextMark("A user name must not contain commas or control characters."),
+                          UserManagementCaption);
         return false;
     }
     if (!IsNameFree(name)) {
-        m_prompt->Message("Username exists already", UserManagementCaption);
+        m_prompt->Message(TextMark("Username exists already"), UserManagementCaption);
         return false;
     }
     m_users[static_cast<size_t>(index)].name = name;
@@ -647,7 +647,7 @@ bool UserManagement::ChangePassword(int index)
     if (!AskNewPassword(user.level > 2, hash))
         return false;
     if (HasSecretPassword(user.number) && !UserSecrets(m_folder).WriteHash(ClientAdminKey, hash)) {
-        m_prompt->Message("The password could not be stored.", UserManagementCaption);
+        m_prompt->Message(TextMark("The password could not be stored."), UserManagementCaption);
         return false;
     }
     user.password = hash;

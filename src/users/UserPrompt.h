@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,13 @@ public:
 
     // A notice with an OK button.
     virtual void Message(const std::string& text, const std::string& caption) = 0;
+    // A notice whose text has each %s replaced by the next of args, after
+    // the catalogue lookup of the text.
+    virtual void FilledMessage(const std::string& text, const std::vector<std::string>& args,
+                               const std::string& caption)
+    {
+        Message(FillText(text, args), caption);
+    }
     // A question with Yes and No; true for Yes.
     virtual bool YesNo(const std::string& text, const std::string& caption) = 0;
     // The login form with the entries, `selected` preselected; false on Cancel.

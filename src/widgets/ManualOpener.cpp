@@ -56,7 +56,7 @@ std::string ManualOpener::OpenAt(const std::string& path, const std::string& cha
     const pid_t pid =
         ChildProcess::Start({"xdg-open", html && !chapter.empty() ? "file://" + path + "#" + chapter : path});
     if (pid < 0)
-        return Text(TextMark("Unknown Error occured. Cannot open the manual.")) + "\n(" + path + ")";
+        return Text(TextMark("Unknown error occurred. Cannot open the manual.")) + "\n(" + path + ")";
     if (exitCode) {
         *exitCode = ChildProcess::Wait(pid);
         LogExit(path, *exitCode);

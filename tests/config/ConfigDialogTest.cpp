@@ -1687,6 +1687,106 @@ std::string UnitBeside(wxWindow* field)
     return {};
 }
 
+// The static text showing exactly `label` somewhere in the window, or none.
+wxStaticText* LabelOf(wxWindow& window, const wxString& label)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel() == label)
+            return text;
+        if (wxStaticText* found = LabelOf(*child, label))
+            return found;
+    }
+    return nullptr;
+}
+
+// The text of the cell two after the label in its grid (label, field, unit).
+std::string UnitAfter(wxWindow& window, const char* label)
+{
+    wxStaticText* text = LabelOf(window, wxString::FromUTF8(label));
+    if (text == nullptr || text->GetContainingSizer() == nullptr)
+        return "(no label)";
+    const wxSizerItemList& cells = text->GetContainingSizer()->GetChildren();
+    auto at = std::find_if(cells.begin(), cells.end(), [text](const wxSizerItem* c) { return c->GetWindow() == text; });
+    if (std::distance(at, cells.end()) < 3 || !(*std::next(at, 2))->GetWindow())
+        return "(none)";
+    return (*std::next(at, 2))->GetWindow()->GetLabel().utf8_string();
+}
+
+// Every number of the Safety and Extras pages has its unit after it; the
+// Safety page's Safe Z says mm also while the display shows inch.
+TEST_F(ConfigDialogTest, SafetyAndExtrasFieldsShowTheirUnits)
+{
+    const struct {
+        const char* label;
+        const char* unit;
+    } rows[] = {{"Safe Z level", "mm"},
+                {"Holding brake delay", "s"},
+                {"reduce Speed to", "mm/min"},
+                {"Exact Stop Angle Limit", "\u00b0"},
+                {"CV-Mode Angle Limit", "\u00b0"},
+                {"CV-Mode Corner Tolerance", "mm"},
+                {"CV-Mode Acceleration", "mm/s^2"},
+                {"Circle Center Tolerance", "mm"},
+                {"Default Feed rate", "mm/min"},
+                {"Default Spindle Speed", "/min"},
+                {"min. Spindle Speed", "/min"},
+                {"max. Spindle Speed", "/min"},
+                {"PWM frequency", "kHz"},
+                {"Spindle Delay", "s"},
+                {"Coolant Delay", "s"},
+                {"Jog S-curve filter time", "ms"},
+                {"Jog S-curve filter rate", "%"},
+                {"Jog S-curve min. Speed", "mm/s"}};
+    ConfigDialog* d = Open();
+    for (const auto& r : rows)
+        EXPECT_EQ(UnitAfter(*d, r.label), r.unit) << r.label;
+    d->Destroy();
+
+    SettingsStore& store = Context().Settings();
+    GeneralSettings inch = *store.Current()->general;
+    inch.DisplayInch = true;
+    store.PublishGeneralSettings(inch);
+    ConfigDialog* inInch = Open();
+    EXPECT_EQ(UnitAfter(*inInch, "Safe Z level"), "mm");
+    inInch->Destroy();
+}
+
+// The General page names what its two flags do.
+TEST_F(ConfigDialogTest, GeneralFlagsSayWhatTheyDo)
+{
+    ConfigDialog* d = Open();
+    for (const char* label : {"Stop preview at first error", "Always measure tool length after manual toolchange"})
+        EXPECT_NE(wxWindow::FindWindowByLabel(label, d), nullptr) << label;
+    d->Destroy();
+}
+
+// The field beside a variable's description leaves the whole description in view.
+TEST_F(ConfigDialogTest, AVariablesDescriptionIsNotCoveredByItsField)
+{
+    ConfigDialog* d = Open();
+    // The page as the operator sees it, laid out before a row is chosen.
+    wxWindow* page = d->VariableField()->GetParent();
+    auto* book = dynamic_cast<wxBookCtrlBase*>(page->GetParent());
+    ASSERT_NE(book, nullptr);
+    book->SetSelection(static_cast<size_t>(book->FindPage(page)));
+    d->Show();
+    FlushGui(d);
+    wxListCtrl* list = d->VariableListCtrl();
+    long longest = -1;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemText(row, 1).StartsWith("tool length probe height"))
+            longest = row;
+    ASSERT_GE(longest, 0);
+    list->SetItemState(longest, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    FlushGui(d);
+    wxStaticText* description = LabelOf(*d, list->GetItemText(longest, 1));
+    ASSERT_NE(description, nullptr);
+    EXPECT_GE(description->GetSize().x, description->GetTextExtent(description->GetLabel()).x);
+    EXPECT_LE(description->GetRect().GetRight(), d->VariableField()->GetPosition().x)
+        << "the field covers the description";
+    d->Destroy();
+}
+
 } // namespace
 
 TEST_F(ConfigDialogTest, SpecialFieldsNameTheirUnits)

@@ -1,6 +1,7 @@
 // Engraving programs of tiny pictures already on the sample grid, the
 // derived values, the caps and the output file.
 #include "import/BmpEngraver.h"
+#include "postprocessor/ProgramName.h"
 
 #include "support/LocaleScope.h"
 #include "support/NcsimRun.h"
@@ -225,15 +226,15 @@ TEST(BmpEngraving, GridRulesAndCapsRefuseWithMessage)
 
 TEST(BmpEngraving, OutputBesidePictureNeverReplacesIt)
 {
-    EXPECT_EQ(BmpEngraver::OutputPath("/t/drawing.png"), "/t/drawing.nc");
-    EXPECT_EQ(BmpEngraver::OutputPath("drawing"), "drawing.nc");
+    EXPECT_EQ(ProgramName::For("/t/drawing.png"), "/t/drawing.png.nc");
+    EXPECT_EQ(ProgramName::For("drawing"), "drawing.nc");
     TempFolder folder;
     ASSERT_TRUE(folder.Create("bmp-out-"));
     const std::string picture = folder.Path() + "/x.nc";
     std::ofstream(picture) << "picture bytes";
     BmpEngraver e(Tiny(3, 1), MaxS, Accel);
     std::string error;
-    EXPECT_FALSE(e.WriteFile(Picture({{B, B, W, W}}), picture, BmpEngraver::OutputPath(picture), error));
+    EXPECT_FALSE(e.WriteFile(Picture({{B, B, W, W}}), picture, picture, error));
     EXPECT_NE(error.find("replace the picture"), std::string::npos) << error;
     std::ifstream in(picture);
     std::string kept;
@@ -271,14 +272,13 @@ TEST(BmpEngraving, ProgramsRunToTheEndOnTheSimulatedMachine)
                 picture.At(x, y) = static_cast<std::uint8_t>((x + 2 * y) % 3 == 0 ? B : (x + y) % 2 ? 128 : W);
         const std::string source = folder.Path() + "/" + r.name + ".png";
         std::string error;
-        ASSERT_TRUE(e.WriteFile(picture, source, BmpEngraver::OutputPath(source), error)) << error;
-        std::ifstream in(BmpEngraver::OutputPath(source));
+        ASSERT_TRUE(e.WriteFile(picture, source, ProgramName::For(source), error)) << error;
+        std::ifstream in(ProgramName::For(source));
         std::stringstream program;
         program << in.rdbuf();
         EXPECT_EQ(program.str().find(','), std::string::npos);
         const nlohmann::json summary =
-            NcsimRun::Run(DZ_NCSIM, DZ_NCSIM_PARAMS, BmpEngraver::OutputPath(source), folder.Path() + "/trace.json")
-                .back();
+            NcsimRun::Run(DZ_NCSIM, DZ_NCSIM_PARAMS, ProgramName::For(source), folder.Path() + "/trace.json").back();
         ASSERT_TRUE(summary.is_object()) << program.str();
         ASSERT_EQ(summary["result"], "completed") << summary.dump() << "\n" << program.str();
         // G28 ends every program at the machine's reference point.

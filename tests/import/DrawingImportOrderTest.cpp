@@ -147,14 +147,14 @@ TEST_F(DrawingImportOrderTest, AClaimedHoleJobWritesItsProgramBesideTheList)
 {
     const auto claimed = DrawingImportOrder::Claim(Path("job.txt"), Uis(0, 0, 0, true));
     ASSERT_EQ(Winner(claimed), "holes");
-    EXPECT_EQ(claimed->GetOutputFileName(), Path("job.nc"));
+    EXPECT_EQ(claimed->GetOutputFileName(), Path("job.txt.nc"));
     // The claim (on the import's worker) only reads the model; the import
     // (on the GUI thread) hands it to the view.
     EXPECT_EQ(m_view.loads, 1);
     EXPECT_EQ(m_view.shows, 0);
     ASSERT_TRUE(claimed->Import(nullptr));
     EXPECT_EQ(m_view.shows, 1);
-    std::ifstream in(Path("job.nc"));
+    std::ifstream in(Path("job.txt.nc"));
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "G00 X0 Y0");

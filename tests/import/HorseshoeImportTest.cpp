@@ -90,7 +90,7 @@ TEST_F(HorseshoeImportTest, CheckFileTakesOnlyWholeHoleJobs)
         Horseshoe_Import job(Path("holes.txt"), m_view, m_settings);
         EXPECT_EQ(m_view.loadedPath, Path("holes.stl"));
         EXPECT_EQ(job.CheckFile(), 100);
-        EXPECT_EQ(job.GetOutputFileName(), Path("holes.nc"));
+        EXPECT_EQ(job.GetOutputFileName(), Path("holes.txt.nc"));
         // The check only reads: the view gets the model with the import.
         EXPECT_FALSE(m_view.shown);
     }
@@ -130,7 +130,7 @@ TEST_F(HorseshoeImportTest, ANonHoleFileLeavesAnExistingProgramUntouched)
     // A hole job's check creates nothing either; only the import writes.
     Horseshoe_Import holes(Path("holes.txt"), m_view, m_settings);
     EXPECT_EQ(holes.CheckFile(), 100);
-    EXPECT_FALSE(fs::exists(Path("holes.nc")));
+    EXPECT_FALSE(fs::exists(Path("holes.txt.nc")));
 }
 
 TEST_F(HorseshoeImportTest, HoleLines)
@@ -260,7 +260,7 @@ TEST_F(HorseshoeImportTest, BadValuesAreRefusedAtOnce)
         ASSERT_EQ(job.CheckFile(), 100);
         EXPECT_FALSE(job.Import(nullptr)) << c.key;
         EXPECT_NE(job.LastError().find(c.key), std::string::npos) << job.LastError();
-        EXPECT_FALSE(fs::exists(Path("holes.nc"))) << c.key;
+        EXPECT_FALSE(fs::exists(Path("holes.txt.nc"))) << c.key;
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(HorseshoeImportTest, AHoleThatCannotBeCutStopsTheJob)
         {"*** Nailhole *** X: 10.5, Y: 20, Height: 8.2", "horse_nail0_Xi=1\n", "horse_nail0_Xi"},
     };
     for (const Case& c : cases) {
-        fs::remove(Path("holes.nc"));
+        fs::remove(Path("holes.txt.nc"));
         Put("holes.txt", std::string("Hole job\n*** StudHole *** Type: 0, X: 10, Y: 10, Height: 8\n") + c.line + "\n");
         Put("GuiSettings.txt", c.setting);
         ParaFile settings;
@@ -289,7 +289,7 @@ TEST_F(HorseshoeImportTest, AHoleThatCannotBeCutStopsTheJob)
         EXPECT_FALSE(job.Import(nullptr)) << c.line;
         EXPECT_NE(job.LastError().find("line 3"), std::string::npos) << job.LastError();
         EXPECT_NE(job.LastError().find(c.why), std::string::npos) << job.LastError();
-        EXPECT_FALSE(fs::exists(Path("holes.nc"))) << c.line;
+        EXPECT_FALSE(fs::exists(Path("holes.txt.nc"))) << c.line;
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(HorseshoeImportTest, NoProgramIsWrittenIntoTheParameterFolder)
     Horseshoe_Import job(Path("dodizor2/holes.txt"), m_view, m_settings);
     ASSERT_EQ(job.CheckFile(), 100);
     EXPECT_FALSE(job.Import(nullptr));
-    EXPECT_FALSE(fs::exists(Path("dodizor2/holes.nc")));
+    EXPECT_FALSE(fs::exists(Path("dodizor2/holes.txt.nc")));
     EXPECT_NE(job.LastError().find("it lies in " + Path("dodizor2")), std::string::npos) << job.LastError();
 }
 
@@ -341,7 +341,7 @@ TEST_F(HorseshoeImportTest, HoleJobToGoldenProgramThatRuns)
     EXPECT_DOUBLE_EQ(m_view.offset.y, 30);
     EXPECT_DOUBLE_EQ(m_view.offset.z, 0);
 
-    std::string text = DxfTestFiles::Read(Path("holes.nc"));
+    std::string text = DxfTestFiles::Read(Path("holes.txt.nc"));
     for (auto p = text.find(m_folder.Path()); p != std::string::npos; p = text.find(m_folder.Path()))
         text.replace(p, m_folder.Path().size(), "<dir>");
     const std::string golden = Data + "/golden/holes.nc";
@@ -363,7 +363,7 @@ TEST_F(HorseshoeImportTest, HoleJobToGoldenProgramThatRuns)
         EXPECT_GE(saved.FindKey(HoleParameters::Key(id)), 0) << HoleParameters::Key(id);
 
     const std::vector<json> run =
-        NcsimRun::Run(DZ_NCSIM, Data + "/ncsim-params-w", Path("holes.nc"), Path("trace.json"));
+        NcsimRun::Run(DZ_NCSIM, Data + "/ncsim-params-w", Path("holes.txt.nc"), Path("trace.json"));
     ASSERT_FALSE(run.empty());
     ASSERT_TRUE(run.back().is_object()) << DxfTestFiles::Read(Path("trace.json"));
     EXPECT_EQ(run.back()["result"], "completed") << run.back().dump();

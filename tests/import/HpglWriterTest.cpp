@@ -1,6 +1,7 @@
 // The plot's milling program: exact text, word suppression, number forms,
 // tool changes, failures, and runs on the simulated machine.
 #include "HpglFixture.h"
+#include "postprocessor/ProgramName.h"
 #include "support/NcsimRun.h"
 
 #include "support/LocaleScope.h"
@@ -249,9 +250,9 @@ TEST_F(HpglWriting, FileBesidePlotOrNothing)
     HpglWriter w(m_parser, {});
     std::string error;
     ASSERT_TRUE(w.WriteNcFile(source, error)) << error;
-    EXPECT_EQ(HpglWriter::OutputPath(source), source + ".nc");
+    EXPECT_EQ(ProgramName::For(source), source + ".nc");
     EXPECT_EQ(Slurp(source + ".nc"), Program(source));
-    EXPECT_EQ(HpglWriter::OutputPath("drawing"), "drawing.nc");
+    EXPECT_EQ(ProgramName::For("drawing"), "drawing.nc");
 
     // No drawing: refused with the reason and no header-only file.
     const std::string empty = m_folder.Path() + "/empty.plt";

@@ -101,7 +101,7 @@ TEST_F(ImageParserTest, ClaimsPicturesOnlyAndNamesTheProgram)
     EXPECT_EQ(ImageParser(m_folder.Path() + "/drawing", m_settings, m_clock).GetOutputFileName(),
               m_folder.Path() + "/drawing.nc");
     EXPECT_EQ(ImageParser(m_folder.Path() + "/a.png", m_settings, m_clock).GetOutputFileName(),
-              m_folder.Path() + "/a.nc");
+              m_folder.Path() + "/a.png.nc");
 
     const std::string plot = m_folder.Path() + "/plot.plt";
     std::ofstream(plot) << "IN;SP1;PU0,0;PD100,0,100,100;PU;";
@@ -150,7 +150,7 @@ TEST_F(ImageParserTest, StartConversionSavesSettingsAndWritesTheProgramOnAWorker
         GuiAct::Press(d, wxID_OK);
     });
     ASSERT_TRUE(parser.Import(Frame())) << parser.LastError();
-    const std::string program = ReadAll(m_folder.Path() + "/logo.nc");
+    const std::string program = ReadAll(m_folder.Path() + "/logo.png.nc");
     EXPECT_EQ(program.rfind("(Dodizor2 Bitmap Import Filter)\r\n(converted from: " + picture + ")\r\n%\r\n", 0), 0u);
     EXPECT_NE(program.find(" S"), std::string::npos); // the dark square is burnt
     EXPECT_EQ(program.substr(program.size() - 14), "M5\r\nG28\r\nM30\r\n");

@@ -41,6 +41,10 @@ protected:
                 return ok;
             },
             {}, m_temp.Path());
+        f.SetReplaceQuestion([this](const std::string& there) {
+            m_replaceAsked.push_back(there);
+            return m_replace;
+        });
         f.Detect();
         f.Convert(nullptr);
         m_warning = f.Warning();
@@ -49,6 +53,9 @@ protected:
     }
 
     int m_asked = 0;
+    // The answer to "replace the file there?" and the files it was asked about.
+    bool m_replace = true;
+    std::vector<std::string> m_replaceAsked;
     std::string m_warning, m_output;
 };
 
@@ -90,7 +97,7 @@ TEST_F(ImportDinIsoTest, DetectNamesTheCopyNextToTheProgram)
 {
     ImportDinIso f(Put("part.nc", Head), {}, {}, m_temp.Path());
     ASSERT_EQ(f.Detect(), 100);
-    EXPECT_EQ(f.GetOutputFileName(), m_folder.Path() + "/part.converted");
+    EXPECT_EQ(f.GetOutputFileName(), m_folder.Path() + "/part.nc.nc");
 }
 
 TEST_F(ImportDinIsoTest, ConversionsRewriteTheFirstWordOutsideComments)
@@ -114,9 +121,35 @@ TEST_F(ImportDinIsoTest, ConversionsRewriteTheFirstWordOutsideComments)
     for (const Case& c : cases) {
         const std::string out = Run(Put("p.nc", Head + c.line + "\r\n"), c.options);
         EXPECT_EQ(out, "(Dodizor2 DinIso preprocessor for ConstruCAM)\n" + Head + c.expected + "\n") << c.line;
-        EXPECT_EQ(m_output, m_folder.Path() + "/p.converted");
+        EXPECT_EQ(m_output, m_folder.Path() + "/p.nc.nc");
         EXPECT_TRUE(m_warning.empty());
     }
+}
+
+// The copy is named after the program's whole name with ".nc" added. A file
+// of that name is replaced only when the operator agrees; otherwise the copy
+// goes to a private folder and the file stays as it was.
+TEST_F(ImportDinIsoTest, AFileOfTheCopysNameIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    const std::string path = Put("p.nc", Head + "G1 X1 F2\n"), beside = m_folder.Path() + "/p.nc.nc";
+    const ConstruCamOptions perSecond{ConstruCamOptions::Feed::MmPerSecond, 0, false, 0};
+    std::ofstream(m_folder.Path() + "/p.converted") << "mine\n";
+    EXPECT_NE(Run(path, perSecond).find("G1 X1 F120.0"), std::string::npos);
+    EXPECT_EQ(m_output, beside);
+    EXPECT_TRUE(m_replaceAsked.empty()) << "nothing was there";
+    EXPECT_EQ(ReadWholeFile(m_folder.Path() + "/p.converted"), "mine\n");
+
+    std::ofstream(beside, std::ios::trunc) << "mine\n";
+    m_replace = false;
+    EXPECT_NE(Run(path, perSecond).find("G1 X1 F120.0"), std::string::npos);
+    EXPECT_EQ(m_replaceAsked, std::vector<std::string>{beside});
+    EXPECT_EQ(m_output.rfind(m_temp.Path() + "/", 0), 0u) << m_output;
+    EXPECT_EQ(ReadWholeFile(beside), "mine\n");
+
+    m_replace = true;
+    EXPECT_NE(Run(path, perSecond).find("G1 X1 F120.0"), std::string::npos);
+    EXPECT_EQ(m_output, beside);
+    EXPECT_EQ(m_replaceAsked.size(), 2u);
 }
 
 TEST_F(ImportDinIsoTest, LeavingBothWordsOrCancellingLoadsTheProgram)
@@ -126,7 +159,7 @@ TEST_F(ImportDinIsoTest, LeavingBothWordsOrCancellingLoadsTheProgram)
     EXPECT_EQ(m_output, path);
     EXPECT_EQ(Run(path, {ConstruCamOptions::Feed::MmPerSecond, 0, false, 0}, false), Head + "G1 F25\n");
     EXPECT_EQ(m_output, path);
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.nc.nc"));
     EXPECT_EQ(m_asked, 2);
 }
 
@@ -194,13 +227,13 @@ TEST_F(ImportDinIsoTest, AConversionThatCannotBeWrittenLoadsTheOriginal)
         {"G1 X1 F25\n", {ConstruCamOptions::Feed::Constant, 0, false, 0}, "constant feed must be above 0"},
     };
     for (const Case& c : cases) {
-        // An older copy must not be loaded either.
-        std::ofstream(m_folder.Path() + "/p.converted") << "old copy\n";
+        // An older copy is not loaded either, nor taken away: this conversion did not write it.
+        std::ofstream(m_folder.Path() + "/p.nc.nc") << "old copy\n";
         const std::string path = Put("p.nc", Head + c.body);
         Run(path, c.answer);
         EXPECT_EQ(m_output, path);
         EXPECT_NE(m_warning.find(c.warning), std::string::npos) << m_warning;
-        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+        EXPECT_EQ(ReadWholeFile(m_folder.Path() + "/p.nc.nc"), "old copy\n");
     }
 }
 
@@ -252,7 +285,7 @@ TEST_F(ImportDinIsoTest, AnUnwritableFolderUsesAPrivateFolder)
         if (folder == temp || folder.rfind(temp + "/", 0) != 0 || ::stat(folder.c_str(), &st) != 0 ||
             (st.st_mode & 077) != 0)
             return 2;
-        if (out.substr(out.rfind('/')) != "/p.converted")
+        if (out.substr(out.rfind('/')) != "/p.nc.nc")
             return 3;
         if (!f.Convert(nullptr) || ReadWholeFile(out).find("G1 X1 F120.0\n") == std::string::npos)
             return 4;

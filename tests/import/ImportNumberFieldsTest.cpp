@@ -302,12 +302,12 @@ protected:
                     wxImage image(20, 10);
                     image.SetRGB(wxRect(0, 0, 10, 10), 0, 0, 0);
                     EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(Path("logo.png")), wxBITMAP_TYPE_PNG));
-                    std::filesystem::remove(Path("logo.nc"));
+                    std::filesystem::remove(Path("logo.png.nc"));
                     ImageParser parser(Path("logo.png"), gui, m_clock);
                     EXPECT_EQ(parser.CheckFile(), 100);
                     Dialogs().Expect("Dodizor2 Bitmap Import Filter", act);
                     const bool written = parser.Import(Frame());
-                    EXPECT_EQ(written, std::filesystem::exists(Path("logo.nc"))) << parser.LastError();
+                    EXPECT_EQ(written, std::filesystem::exists(Path("logo.png.nc"))) << parser.LastError();
                     return Saved(file,
                                  {"BMP_workpieceX", "BMP_workpieceY", "BMP_pwrWhite", "BMP_pwrBlack", "BMP_pwrSkip",
                                   "BMP_noiseReduction", "BMP_lineDist", "BMP_workFeed", "BMP_gamma", "BMP_calibOffs"});

@@ -139,6 +139,26 @@ TEST_F(NcpFilterTest, ASecondStartMarkIsAnError)
     EXPECT_NE(m_notice.find(m_folder.Path() + "/prog.converted"), std::string::npos) << m_notice;
 }
 
+// The check beside the program replaces an earlier check of its own; a file
+// of its name that holds anything else is the operator's and stays, and the
+// check goes to a private folder the notice names.
+TEST_F(NcpFilterTest, TheCheckReplacesOnlyAnEarlierCheck)
+{
+    const std::string beside = m_folder.Path() + "/prog.converted";
+    const struct {
+        const char* there;
+        bool replaced;
+    } cases[] = {{"%\nErrorError", true}, {"", true}, {"G0 X1\nM30\n", false}, {"Error G1\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.there);
+        std::ofstream(beside, std::ios::trunc) << c.there;
+        EXPECT_EQ(Check("MOVEABS X1\nIMF_PBL_V1.0\n"), "%\nError");
+        EXPECT_EQ(DxfTestFiles::Read(beside) == c.there, !c.replaced);
+        const std::string named = c.replaced ? beside : m_temp.Path() + "/";
+        EXPECT_NE(m_notice.find(named), std::string::npos) << m_notice;
+    }
+}
+
 TEST_F(NcpFilterTest, MarksBeforeTheStartAreWrittenInLineOrder)
 {
     const std::string path = Put("late.ncp", "G5\nM2\nIMF_PBL_V1.0\nM2\n");

@@ -522,8 +522,11 @@ TEST_F(ProgramRunTest, NonModalG53Modes)
     EXPECT_EQ(m_parser->GetErrorCode(), -1073);
 
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ModalG53 = 0; });
+    // Refused before it moves, and its G53 does not stay.
     ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1074);
+    EXPECT_TRUE(m_stage->Lines().empty());
+    EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 1);
     ASSERT_EQ(Run("%\nG54\nG53\nG0 X0\n"), StopEndOfRange);
     EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 0) << "G53 alone stays selected";
 
@@ -747,7 +750,7 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     ASSERT_EQ(Run(program), StopEndOfRange);
     EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
     ASSERT_EQ(m_parser->calls[1].args.size(), 3u);
-    EXPECT_EQ(m_parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
+    EXPECT_EQ(m_parser->calls[1].args[0], 1 + 4) << "no tool selected: retract as for a cutter, coolant off";
     // The binding re-selects the machine's tool from the table, so the type comes from there.
     ToolRecord rec;
     rec.numT = rec.numP = 3;
@@ -758,6 +761,13 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     const int reason = Run(program);
     ASSERT_EQ(reason, StopEndOfRange);
     EXPECT_EQ(m_parser->calls[1].args[0], 1 + 4);
+    // A torch the table records stays down.
+    rec.type = 5;
+    TheToolTable().AddTool(rec);
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    EXPECT_EQ(m_parser->calls[1].args[0], 4);
+    rec.type = 1;
+    TheToolTable().AddTool(rec);
 
     ASSERT_EQ(Run("%\nG0 X1\nG0 X150\n"), StopError);
     EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));

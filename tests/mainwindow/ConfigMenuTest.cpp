@@ -4,6 +4,7 @@
 #include "coordinates/gui/MatrixDialog.h"
 #include "coordinates/gui/OffsetDialog.h"
 #include "foundation/FolderSettings.h"
+#include "foundation/Folders.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -16,9 +17,11 @@
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -404,6 +407,56 @@ TEST_F(ConfigMenuTest, ExportAndImportIntoUnwritableFilesAreReported)
     EXPECT_EQ(TheToolTable().GetCount(), 1);
     EXPECT_NE(shown.find(ParameterSections::GetSectionName(ParameterSections::ToolList)), std::string::npos) << shown;
     block(ToolTableFile, false);
+}
+
+// After File > Import Settings of an archive, File > Export Settings offers
+// a name of its own in the backup folder, never that archive. Save over a
+// file the operator did not pick in the chooser asks first: No keeps the
+// file and shows the dialog again, Yes replaces it.
+TEST_F(ConfigMenuTest, ExportProposesItsOwnNameAndAsksBeforeItReplacesAFile)
+{
+    const SavedEnvironment env{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    std::filesystem::create_directories(Utils::GetBackupFolder());
+    const std::string archive = m_folder.Path() + "/tools.ini";
+    ExportOneTool(archive);
+    AnswerToolListImport(archive);
+    Dialogs().Answer("Important information", wxID_OK);
+    Choose(MainMenuBar::Item::ImportSettings);
+    const std::string imported = ReadText(archive);
+    ASSERT_FALSE(imported.empty());
+
+    std::string proposed;
+    Dialogs().Answer("Export Parameters", wxID_OK, [&](wxDialog& dialog) {
+        proposed = static_cast<ParaFileDialog&>(dialog).FileField()->GetValue().utf8_string();
+    });
+    Choose(MainMenuBar::Item::ExportSettings);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(std::filesystem::path(proposed).parent_path(),
+              std::filesystem::path(Utils::GetBackupFolder()).parent_path());
+    EXPECT_TRUE(std::filesystem::exists(proposed)) << proposed;
+    EXPECT_EQ(ReadText(archive), imported);
+
+    ToolRecord added;
+    added.numT = 9;
+    added.name = "mill 9";
+    TheToolTable().AddTool(added);
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        std::string asked;
+        Dialogs().Answer("Export Parameters", wxID_OK, [&](wxDialog& dialog) {
+            static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive);
+        });
+        Dialogs().Answer("Export settings", answer, [&](wxDialog& box) {
+            asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        if (answer == wxID_NO)
+            Dialogs().Answer("Export Parameters", wxID_CANCEL);
+        Choose(MainMenuBar::Item::ExportSettings);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(asked.find(archive), std::string::npos) << asked;
+        EXPECT_EQ(ReadText(archive).find("mill 9") != std::string::npos, answer == wxID_YES);
+    }
 }
 
 // An imported archive's jog speeds and user macros reach the window's lists

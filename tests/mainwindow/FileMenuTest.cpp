@@ -48,6 +48,7 @@
 #include <future>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -581,7 +582,6 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
         {"plate.dxf", nullptr, "DXF-Import Settings", "ID_BUTTON2", "(converted from: %s)\n"},
         {"plate.plt", "IN;SP1;PU0,0;PD1000,0;PU;", "Dodizor2 HPGL Import", "ID_BUTTON3", "(converted from: %s )\n"},
         {"paste.gbr", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0Y0D03*M02*", "Gerber Dispenser Import", nullptr, nullptr},
-        // A picture's program takes the picture's name with ".nc" in place of its extension.
         {"logo.png", nullptr, "Dodizor2 Bitmap Import Filter", nullptr, "(converted from: %s)\r\n"},
     };
     for (const auto& c : cases)
@@ -603,9 +603,7 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(Session().Parser().GetFileName(), loaded);
 
-        const std::string programName = std::filesystem::path(c.name).extension() == ".png"
-                                            ? std::filesystem::path(c.name).replace_extension(".nc").string()
-                                            : std::string(c.name) + ".nc";
+        const std::string programName = std::string(c.name) + ".nc";
         const std::string chosen = home + "/" + programName;
         std::string title, folder, name;
         Dialogs().Expect(c.dialog, convert);
@@ -632,6 +630,71 @@ TEST_F(FileMenuTest, ADrawingInAReadOnlyFolderHasItsProgramSavedWhereTheOperator
             EXPECT_NE(program.find(source), std::string::npos) << program;
         }
         EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+    }
+}
+
+// Every import names its program after the whole drawing name with ".nc"
+// added, so the operator's plate.nc beside plate.png is not the picture's
+// program. A program of that name from before is replaced only when the
+// operator says so: No keeps it and loads nothing, Yes writes and loads the new one.
+TEST_F(FileMenuTest, AnImportAsksBeforeItReplacesAProgramAndLeavesTheDrawingsNamesakeAlone)
+{
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", m_folder.Path() + "/plate.dxf");
+    std::filesystem::copy_file(tests / "import/data/pictures/drawing_a.png", m_folder.Path() + "/plate.png");
+    std::ofstream(m_folder.Path() + "/plate.plt", std::ios::binary) << "IN;SP1;PU0,0;PD1000,0;PU;";
+    std::ofstream(m_folder.Path() + "/plate.gbr", std::ios::binary)
+        << "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0Y0D03*M02*";
+    const std::string own = m_folder.Path() + "/plate.nc", ownText = "(the operator's own)\nG0 X1\nM30\n";
+    std::ofstream(own) << ownText;
+    const struct {
+        const char* name;
+        const char* dialog; // the settings dialog and its button that converts
+        const char* convert;
+    } cases[] = {
+        {"plate.png", "Dodizor2 Bitmap Import Filter", nullptr},
+        {"plate.dxf", "DXF-Import Settings", "ID_BUTTON2"},
+        {"plate.plt", "Dodizor2 HPGL Import", "ID_BUTTON3"},
+        {"plate.gbr", "Gerber Dispenser Import", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string drawing = m_folder.Path() + "/" + c.name, program = drawing + ".nc";
+        const auto import = [&](std::optional<int> answer) {
+            Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(drawing));
+            Dialogs().Expect(c.dialog, [&c](wxDialog& d) {
+                GuiAct::Press(d, c.convert != nullptr ? wxWindow::FindWindowByName(c.convert, &d)->GetId() : wxID_OK);
+            });
+            std::string asked;
+            if (answer)
+                Dialogs().Answer("Import file", *answer, [&](wxDialog& d) {
+                    asked = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string();
+                });
+            Choose(MainMenuBar::Item::ImportDrawing);
+            WaitForPreview();
+            EXPECT_EQ(Dialogs().Pending(), 0u);
+            if (answer) {
+                EXPECT_NE(asked.find(program), std::string::npos) << asked;
+            }
+        };
+        // The first import writes beside the drawing without a question.
+        import(std::nullopt);
+        ASSERT_EQ(Session().Parser().GetFileName(), program);
+        EXPECT_NE(ReadText(program).find("M30"), std::string::npos);
+        EXPECT_EQ(ReadText(own), ownText);
+
+        const std::string mine = "(kept)\nM30\n";
+        std::ofstream(program, std::ios::trunc) << mine;
+        m_frame->LoadNcFile(m_path);
+        WaitForPreview();
+        import(wxID_NO);
+        EXPECT_EQ(ReadText(program), mine);
+        EXPECT_EQ(Session().Parser().GetFileName(), m_path);
+
+        import(wxID_YES);
+        EXPECT_NE(ReadText(program), mine);
+        EXPECT_EQ(Session().Parser().GetFileName(), program);
+        EXPECT_EQ(ReadText(own), ownText);
     }
 }
 
@@ -770,10 +833,13 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     // Larger, not smaller: the window may not shrink below its status bar's width.
     m_frame->SetSize(stored.x + 40, stored.y + 30);
     FlushGui(m_frame);
+    // The operator's program of the job's stem is not the job's.
+    std::ofstream(base + ".nc") << "(mine)\n";
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
-    EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
-    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: shoe.nc");
+    EXPECT_EQ(Session().Parser().GetFileName(), base + ".txt.nc");
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: shoe.txt.nc");
+    EXPECT_EQ(ReadText(base + ".nc"), "(mine)\n");
     EXPECT_EQ(m_frame->Handler().GetSpecialGuiMode(4), 2);
     EXPECT_EQ(usersFile["SpecialGUIMode"], "HorseShoe");
     // The display server confirms each resize later, in order: the restore's answer comes last.
@@ -1122,6 +1188,9 @@ TEST_F(FileMenuTest, ASupportRequestOffersToSendTheLoadedProgram)
         });
         Dialogs().Answer("Send G-Code File", answer);
         Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+        // The second package goes over the first: the operator agrees.
+        if (answer == wxID_YES)
+            Dialogs().Answer("Send Error Report", wxID_YES);
         Choose(MainMenuBar::Item::SupportRequest);
         const std::string listing = Shell("unzip -l '" + target + "/supportfile.zip'");
         EXPECT_EQ(listing.find("square.nc") != std::string::npos, answer == wxID_YES) << listing;

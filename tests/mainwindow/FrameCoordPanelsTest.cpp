@@ -1,6 +1,9 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "FrameSteps.h"
+#include "FrameTestDriver.h"
+#include "MachineConfigSteps.h"
 #include "SquareMachine.h"
+#include "config/gui/ConfigDialog.h"
 #include "coordinates/CoordinateEntry.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "coordinates/gui/LoadBar.h"
@@ -24,6 +27,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -433,6 +437,61 @@ TEST_F(FrameCoordRefreshInchTest, TheFeedReadsInInchPerMinuteLikeThePositions)
     m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
     Tick();
     EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "2.00000");
+}
+
+// Inch chosen in the machine configuration while the axes stand still:
+// every read-out, unit and jog text is in inch as soon as the dialog is
+// saved, on the page shown and on the others, and the Program page's jog
+// speed field holds its whole longer text.
+TEST_F(FrameCoordRefreshTest, InchChosenInTheConfigurationShowsAtOnceWithoutAMove)
+{
+    const PrivateTables tables;
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.JogSpeed[1] = 3000; });
+    MoveTo("G0 X-60 Y25.4");
+    ASSERT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "-60.000");
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::CustomPage);
+    FlushGui(m_frame);
+    ASSERT_EQ(Shown(FrameCoordPanels::CustomPage, 0), "-60.000");
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    FlushGui(m_frame);
+
+    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
+        wxChoice* unit = static_cast<ConfigDialog&>(d).DisplayUnitChoice();
+        unit->SetSelection(unit->FindString("inch"));
+        wxCommandEvent picked(wxEVT_CHOICE, unit->GetId());
+        picked.SetEventObject(unit);
+        picked.SetInt(unit->GetSelection());
+        unit->ProcessWindowEvent(picked);
+    });
+    FlushGui(m_frame);
+    ASSERT_TRUE(TheGeneralSettings()->DisplayInch);
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage}) {
+        SCOPED_TRACE(page);
+        m_frame->Notebook()->SetSelection(page);
+        FlushGui(m_frame);
+        Tick();
+        EXPECT_EQ(Shown(page, 0), "-2.36220");
+        EXPECT_EQ(Shown(page, 1), "1.00000");
+        EXPECT_EQ(Panel(page)->UnitLabel(0)->GetLabel(), "inch");
+    }
+    // The fastest jog speed, picked in the Jog page's list, is the Program page's longest text.
+    auto& speeds = FrameTestDriver::Get<wxListBox>(m_frame, "ID_LISTBOX1");
+    const int fastest = speeds.FindString("118.11024 inch/min");
+    ASSERT_NE(fastest, wxNOT_FOUND) << speeds.GetString(0);
+    speeds.SetSelection(fastest);
+    wxCommandEvent picked(wxEVT_LISTBOX, speeds.GetId());
+    picked.SetEventObject(&speeds);
+    picked.SetInt(fastest);
+    speeds.ProcessWindowEvent(picked);
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    FlushGui(m_frame);
+    auto& jogSpeed = FrameTestDriver::Get<wxTextCtrl>(m_frame, "ID_TEXTCTRL6");
+    const std::string text = jogSpeed.GetValue().utf8_string();
+    EXPECT_EQ(text, "118.110 inch/min");
+    int width = 0;
+    const wxFont font = jogSpeed.GetFont();
+    jogSpeed.GetTextExtent(jogSpeed.GetValue(), &width, nullptr, nullptr, nullptr, &font);
+    EXPECT_LE(width, jogSpeed.GetClientSize().x - jogSpeed.FromDIP(10)) << "cut: " << text;
 }
 
 TEST_F(FrameCoordRefreshTest, ZeroButtonsSetTheWorkOffsetWhereTheMachineStands)

@@ -192,6 +192,28 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
     EXPECT_FALSE(std::ifstream(zip).good());
 }
 
+// The operator picks a folder, not the package in it: a supportfile.zip
+// that is there already is replaced only after a Yes.
+TEST_F(HelpMenuTest, ASupportRequestAsksBeforeItReplacesAPackageInTheChosenFolder)
+{
+    const std::string zip = m_folder.Path() + "/supportfile.zip", older = "an older package";
+    std::ofstream(zip) << older;
+    Help().SetFolderChooser([this](wxWindow&) { return m_folder.Path(); });
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        std::string asked;
+        Dialogs().Answer("Please describe the problem in detail:", wxID_OK);
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+        Dialogs().Answer("Send Error Report", answer, [&](wxDialog& box) {
+            asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Choose(MainMenuBar::Item::SupportRequest);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(asked.find(zip), std::string::npos) << asked;
+        EXPECT_EQ(ReadText(zip) == older, answer == wxID_NO);
+    }
+}
+
 // Without a chooser set by anyone, the desktop's folder chooser asks: the
 // package lands where the operator picks, and a cancelled chooser writes nothing.
 TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)

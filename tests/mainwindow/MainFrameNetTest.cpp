@@ -330,6 +330,23 @@ TEST_F(MainFrameNet, StartUpConnectsTheModuleAndTheLightTurnsYellow)
     EXPECT_FALSE(Output(EstopMonitor::OutputGreen));
 }
 
+// A controller connected with no input mapped as its E-stop: the message
+// list says so at the connect and the status line until one is mapped.
+TEST_F(MainFrameNet, AConnectWithoutAnEstopInputSaysSoUntilOneIsMapped)
+{
+    m_map.RemoveInput(1);
+    ASSERT_TRUE(ConnectAtStart());
+    const std::string warning = "No input is mapped as E-stop";
+    auto status = [&] { return m_frame->GetStatusBar()->GetStatusText(4).utf8_string(); };
+    EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
+    EXPECT_EQ(MessagesWith(warning), 1);
+
+    ASSERT_TRUE(m_map.AssignInputPin(1, EstopPin, false, ""));
+    m_map.Publish();
+    EXPECT_TRUE(TickUntil([&] { return status().find("E-stop") == std::string::npos; })) << status();
+    EXPECT_EQ(MessagesWith(warning), 1);
+}
+
 TEST_F(MainFrameNet, AnEmergencyStopAtTheModuleTurnsTheLightRedAndSwitchesOutputsOff)
 {
     ASSERT_TRUE(ConnectAtStart());
@@ -856,6 +873,58 @@ TEST_F(MainFrameNet, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStopsT
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
 }
 
+// On the modules, a stop while the run from a line approaches its start ends
+// the approach at once: the machine stands where the stop came, within its
+// ramp, the tool is not lowered to the line and the spindle stays off.
+TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopapproach"));
+    Path::CopyShippedMacros(folder.Path());
+    const Path::ParameterTableIn table(folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+
+    const std::string program = folder.Path() + "/runfrom.nc";
+    std::ofstream(program) << Path::Program;
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    ASSERT_EQ(m_frame->Session()->GetRunFromLine(), Path::RunFromLine);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        auto field = [&](const char* name) { return wxWindow::FindWindowByName(name, &d)->GetId(); };
+        GuiAct::SetText(d, field("ID_TEXTCTRL1"), "15");
+        GuiAct::SetText(d, field("ID_TEXTCTRL2"), "300"); // 6 s across
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); })) << "the run begins after the scan";
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+    const double stoppedAt = position()[0];
+    ASSERT_LT(stoppedAt, 20.0) << "the approach was over before the stop";
+
+    ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
+    // timer's tick between the look and the click adds a few hundredths.
+    EXPECT_LT(position()[0], stoppedAt + 1.0) << "the approach ran on after the stop";
+    const std::vector<AxisVector> reached = ReachedPositions();
+    for (size_t i = before; i < reached.size(); ++i)
+        EXPECT_GE(reached[i][2], 10.0 - 1e-3) << "went down after the stop, X" << reached[i][0];
+    EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle started";
+    EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
+}
+
 // The settings archive section the window imports, with the table and the
 // macro folder of the test.
 struct ArchiveIn {
@@ -949,6 +1018,8 @@ TEST_F(MainFrameNet, TheStartupMacroOfAnArchiveNamedAtStartRunsAfterItsImport)
 {
     ArchiveIn in(*m_frame);
     ASSERT_TRUE(in.Ready());
+    // G53 for its line only: with G53 modal a line that joins it with G0 is refused.
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 1; });
     const StopResumePath::MacroFolderIn macros(in.folder.Path());
     std::ofstream(in.folder.Path() + "/Startup.txt") << "%\nG90 G53 G0 Y7\nM99\n";
     const std::string path = in.folder.Path() + "/machine.ini";

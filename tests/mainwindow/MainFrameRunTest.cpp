@@ -777,7 +777,7 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
 {
     constexpr int Moves = 400000;
     const std::string path = m_folder.Path() + "/bigcam.nc";
-    const std::string copy = m_folder.Path() + "/bigcam.converted";
+    const std::string copy = m_folder.Path() + "/bigcam.nc.nc";
     {
         std::ofstream out(path);
         out << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n";
@@ -1181,6 +1181,29 @@ TEST_F(MainFrameWorkOffsetTest, AG92FromTheMdiStaysInTheReadout)
     EnterMdi("G0 X10");
     EXPECT_EQ(Readout(0), "10.000");
     EXPECT_NEAR(Machine().GetActualPosition()[0], 3.0, 1e-9);
+}
+
+// With G53 modal, an MDI line that joins it with a move is refused before it
+// moves: the machine stays, the message says why, and the read-out stays in
+// the work offset it was in, for this line and the next start.
+TEST_F(MainFrameWorkOffsetTest, AModalG53WithAMoveFromTheMdiIsRefusedBeforeItMoves)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 0; });
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.WorkOffset[0][0] = 10; });
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EnterMdi("G54 G0 X0");
+    ASSERT_NEAR(Machine().GetActualPosition()[0], 10.0, 1e-9);
+    EnterMdi("G53 G0 X-50");
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 10.0, 1e-9) << "the refused line moved";
+    auto& list = FrameTestDriver::Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
+    int told = 0;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        told +=
+            list.GetItemText(row).utf8_string().find("modal G53 not allowed with extra G command") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 1);
+    EXPECT_EQ(Readout(0), "0.000");
 }
 
 // The feed-hold key during an MDI command stops the command instead of

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
+
+constexpr double None = -std::numeric_limits<double>::infinity();
 
 AxisVector Position()
 {
@@ -105,9 +109,54 @@ TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ << " inch " << r.inch);
-        const double lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ);
-        EXPECT_EQ(lowest, std::max(r.toolZ, r.lineZ));
+        const StartParameters::Lowest lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ, None, None);
+        EXPECT_EQ(lowest.z, std::max(r.toolZ, r.lineZ));
         EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest, r.inch), r.refusal ? r.refusal : "");
+    }
+}
+
+// The move across clears the work: a safe Z level below the highest Z the
+// program reaches before the line, or below the configured level, is refused
+// naming that bound; the dialog offers the configured level or, where that is
+// lower, the lowest one as its field takes it.
+TEST(StartParametersTest, ASafeZLevelBelowTheProgramsHighestZOrTheConfiguredLevelIsRefused)
+{
+    struct Row {
+        double toolZ, lineZ, reachedZ, configuredZ;
+        double safeZ;
+        const char* refusal; // null: taken
+        double offered;      // what the dialog offers
+    };
+    const Row rows[] = {
+        // The tool stands in the work at the line's depth; the program went up to 5 before.
+        {-1, -1, 5, None, -1,
+         "\"Safe Z level\": -1.000 is below the highest Z the program reaches before the line; the lowest level it "
+         "takes is 5.000.",
+         5},
+        {-1, -1, 5, 2, 4.999,
+         "\"Safe Z level\": 4.999 is below the highest Z the program reaches before the line; the lowest level it "
+         "takes is 5.000.",
+         5},
+        {-1, -1, 5, 20, 10,
+         "\"Safe Z level\": 10.000 is below the safe Z level set on the Safety page of the machine "
+         "configuration; the lowest level it takes is 20.000.",
+         20},
+        {12, -1, 5, 2, 11,
+         "\"Safe Z level\": 11.000 is below where the tool stands or the line starts; the lowest level it takes "
+         "is 12.000.",
+         12},
+        {-1, -1, 5.0004, None, 6, nullptr, 5.001},
+        {-1, -1, 5, 20, 20, nullptr, 20},
+        {-1, -1, None, None, -1, nullptr, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ << " reached "
+                                        << r.reachedZ << " configured " << r.configuredZ);
+        const StartParameters::Lowest lowest =
+            StartParameters::LowestSafeZ(r.toolZ, r.lineZ, r.reachedZ, r.configuredZ);
+        EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest, false), r.refusal ? r.refusal : "");
+        const double configured = std::isinf(r.configuredZ) ? -1 : r.configuredZ;
+        EXPECT_NEAR(StartParameters::OfferedSafeZ(configured, lowest, false), r.offered, 1e-9);
     }
 }
 

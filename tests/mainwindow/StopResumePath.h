@@ -51,7 +51,8 @@ inline void UseStopSettings(SettingsStore& settings)
         g.SpindleOff = true;
         g.CoolantOff = true;
     });
-    settings.EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 40; });
+    // The configured level lies below every level the tests type in the run-from dialog.
+    settings.EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 5; });
 }
 
 // The shipped macro files, copied into a folder of the test.

@@ -25,6 +25,8 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/ToolRecord.h"
+#include "parameters/ToolTable.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 
@@ -210,6 +212,48 @@ TEST_F(StopResumeTest, RunFromALineApproachesFromAboveAndStopLiftsTheToolAndStop
     EXPECT_FALSE(SpindleToggleShown());
 }
 
+// A stop while the run from a line approaches its start ends the approach at
+// once: the machine stands where the stop came, within its ramp, the tool is
+// not lowered to the line and the spindle does not start.
+TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
+{
+    LoadProgram();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5 Z10"));
+    RunToRest();
+    WaitForPreview();
+
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
+        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
+        GuiAct::Press(d, wxID_OK);
+    });
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    WaitForPreview();
+    ASSERT_TRUE(Machine().IsBusy());
+    RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
+    const AxisVector atStop = Machine().GetActualPosition();
+    ASSERT_LT(atStop[0], 25.0) << "the approach was over before the stop";
+
+    m_path.clear();
+    ClickStopWhileTimePasses();
+    RunToRest();
+    const AxisVector rest = Machine().GetActualPosition();
+    // 300 mm/min: one tick of 10 ms is 0.05 mm.
+    EXPECT_NEAR(rest[0], atStop[0], 0.5) << "the approach ran on after the stop";
+    for (const Path::Sample& s : m_path) {
+        EXPECT_GE(s.pos[2], Path::SafeZ - 1e-6) << Path::Text(s);
+        EXPECT_FALSE(s.spindle) << Path::Text(s);
+    }
+    EXPECT_NEAR(rest[2], Path::SafeZ, 1e-6);
+    EXPECT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+}
+
 // Standing at X0 Y5 Z10, a run from line 7 (which starts at Z-1) with the
 // retract: OK refuses a safe Z level below where the tool stands, naming the
 // field and the lowest level, and the dialog stays open; with the level the
@@ -260,6 +304,21 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
                                                               To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
                                                              reached)));
     EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+
+    // The program ran to its end: a run from a line again does not claim it
+    // never ran.
+    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+    FlushGui(m_frame);
+    bool notRunShown = true, ranShown = false;
+    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+        notRunShown = FrameTestDriver::Get(&d, "notRunText").IsShown();
+        ranShown = FrameTestDriver::Get(&d, "ranText").IsShown();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    ClickStart();
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(notRunShown) << "says the program has not run yet";
+    EXPECT_TRUE(ranShown);
 }
 
 // With the display in inch, chosen in the machine configuration, the run
@@ -315,7 +374,10 @@ TEST_F(StopResumeTest, RunFromALineInInchShowsAndTakesInch)
     ASSERT_EQ(Dialogs().Pending(), 0u);
     EXPECT_EQ(safeZUnit, "inch, work coordinates (Z of the program)");
     EXPECT_EQ(feedUnit, "inch/min");
-    EXPECT_NEAR(safeZShown * 25.4, storedSafeZ, 1e-6) << "the stored level, in inch";
+    // The stored level lies below the tool: the field offers the lowest
+    // level that clears the work, rounded up to the field's last digit.
+    ASSERT_LT(storedSafeZ, 10.0);
+    EXPECT_DOUBLE_EQ(safeZShown, 0.39371);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("0.39000 is below"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("the lowest level it takes is 0.39371."), std::string::npos) << told[0];
@@ -527,6 +589,46 @@ TEST_F(StopResumeTest, TheStatusBarNamesTheStopLine)
     Tick();
     const std::string status = m_frame->GetStatusBar()->GetStatusText(2).utf8_string();
     EXPECT_EQ(status.rfind("Line " + std::to_string(line) + "/", 0), 0u) << status << ", stopped at " << line;
+}
+
+// A stop while the tool cuts at Z-1 lifts it to the safe level unless the
+// tool table records the tool in the spindle as one that stays down (a
+// torch): with no tool selected, or one the table does not know, nothing
+// says the spindle holds anything but a cutter.
+TEST_F(StopResumeTest, AStopLiftsTheToolUnlessTheTableRecordsItAsATorch)
+{
+    ToolRecord torch;
+    torch.numT = 3;
+    torch.type = 5;
+    TheToolTable().AddTool(torch);
+    const struct {
+        const char* name;
+        const char* toolLine;
+        bool lifts;
+    } cases[] = {
+        {"no tool selected", "T0 M6\n", true},
+        {"a tool with no record", "T7 M6\n", true},
+        {"the end mill", "T1 M6\n", true},
+        {"a torch", "T3 M6\n", false},
+    };
+    const std::string program = m_folder.Path() + "/cut.nc";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(program) << "%\nG21 G90\n" << c.toolLine << "G0 X0 Y0 Z5\nG1 Z-1 F600\nG1 X50 F600\nM30\n";
+        m_frame->LoadNcFile(program);
+        WaitForPreview();
+        ClickStart();
+        // The last case left the machine past X10: on the cut again.
+        RunRecording([&] {
+            const AxisVector p = Machine().GetActualPosition();
+            return p[0] > 10.0 && p[2] < -1.0 + 1e-6;
+        });
+        ClickStopWhileTimePasses();
+        RunToRest();
+        EXPECT_LT(Machine().GetActualPosition()[0], 20.0);
+        EXPECT_NEAR(Machine().GetActualPosition()[2], c.lifts ? 5.0 : -1.0, 1e-6);
+        EXPECT_FALSE(Spindle());
+    }
 }
 
 // Resume after a stop without moving: the tool goes back down where it was

@@ -228,35 +228,62 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
     EXPECT_NEAR(p[1], 40, 1e-9);
 }
 
-// A stop while the start macro runs is held back to the macro's end; then the
-// run ends before any program line moves the machine.
-TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
+// A stop while a macro moves the machine (the program's start macro, a tool
+// change) ends that move at once; the macro does not go on and no program
+// line after it moves the machine.
+TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
 {
-    const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
-    fs::create_directories(macros);
-    std::ofstream(macros / "PrgStart.txt") << "Simulation\nG90 G1 X10 F600\n";
-    Utils::SetMacroFolder(macros.string());
-
-    Gate gate;
-    m_clock.hook = [&](int sleep) {
-        if (sleep == 20)
-            gate.Hold();
+    const struct {
+        const char* name;
+        const char* macro;
+        const char* program;
+    } cases[] = {
+        {"start", "PrgStart.txt", "%\nG90 G1 Y100 F600\nM30\n"},
+        {"tool change", "M6.txt", "%\nT1 M6\nG90 G1 Y100 F600\nM30\n"},
     };
-    LoadProgram("%\nG90 G1 Y100 F600\nM30\n");
-    m_sim.RunProgram();
-    StopWhileHeld(m_sim, gate);
-    Settle();
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
+        s.ToolChangeMode = 1; // M6 runs its macro
+        s.ToolChangeInt = false;
+    });
+    ToolRecord tool;
+    tool.numT = tool.numP = 1;
+    tool.type = 1;
+    m_context.Tools().AddTool(tool);
+    const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
+    Utils::SetMacroFolder(macros.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(macros, ec);
+        fs::create_directories(macros);
+        std::ofstream(macros / c.macro) << "%\nM99\nSimulation\nG90 G1 X10 F600\n";
+        m_sim.SetPosition(Vec(0, 0, 0));
+        m_state.SetCurrPos(Vec(0, 0, 0));
+        const int ticksBefore = m_sim.GetTicks();
 
+        Gate gate;
+        const int sleepsBefore = m_clock.sleeps.load();
+        m_clock.hook = [&](int sleep) {
+            if (sleep == sleepsBefore + 20)
+                gate.Hold();
+        };
+        m_parser.SetProgressHook(nullptr); // the last case's stop stays until the next run
+        LoadProgram(c.program);
+        m_sim.RunProgram();
+        StopWhileHeld(m_sim, gate);
+        Settle();
+        m_clock.hook = nullptr;
+
+        EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
+        // The macro's 10 mm at 10 mm/s ended at the tick the stop came in; the
+        // program line after it never started.
+        EXPECT_LT(m_sim.GetTicks() - ticksBefore, 25);
+        EXPECT_LT(Position()[0], 3.0);
+        EXPECT_EQ(Position()[1], 0.0);
+        EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
+    }
     std::error_code ec;
     fs::remove_all(macros, ec);
-
-    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
-    EXPECT_EQ(m_runner.GetErrorLine(), 2); // the line the run would have started with
-    // The macro's 10 mm at 10 mm/s ran to its end; the program line never started.
-    EXPECT_EQ(m_sim.GetTicks(), 100);
-    EXPECT_NEAR(Position()[0], 10, 1e-9);
-    EXPECT_EQ(Position()[1], 0.0);
-    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
 }
 
 // The worker runs the program and posts; this thread drains while it runs.

@@ -813,19 +813,19 @@ TEST_F(SimulationTest, StopAtTheEndOfAVirtualBatchLeavesTheMachineAtItsLastTick)
     }
 }
 
-TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
+// The start or resume macro's approach is motion like any other: a stop ends
+// it at its next tick, and neither the macro nor the program goes on.
+TEST_F(SimulationTest, StopDuringTheStartMacroEndsItsMoveAtOnce)
 {
     Gate gate;
     m_clock.hook = [&](int sleep) {
         if (sleep == 5)
             gate.Hold();
     };
-    int stateInMacro = 0;
     m_runner.script = [&](FrontEnd& s) {
         s.SetRunMode(RunMode::StartMacro);
         s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(SimVec(1, 1, 0), 10, false, nullptr, false);
-        stateInMacro = m_sim.GetState();
         s.SetRunMode(RunMode::Program);
         s.AddLine(SimVec(5, 5, 0), 10, false, nullptr, false);
     };
@@ -834,16 +834,16 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
     m_runner.AwaitFinished();
     Settle();
 
-    EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
-    EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
     EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
-    // Both macro moves ran to their ends (20 ticks); the program's first move
-    // ended at its first tick.
-    EXPECT_EQ(m_sim.GetTicks(), 21);
+    // The first macro move ended at the tick the stop came in.
+    EXPECT_EQ(m_sim.GetTicks(), 5);
     AxisVector p;
     m_sim.GetActualPosition(p);
-    ExpectAt(p, 1, 1, 0);
-    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
+    EXPECT_LT(p[0], 1.0);
+    EXPECT_EQ(p[1], 0.0);
+    const int st = m_sim.GetState();
+    EXPECT_TRUE(st & BackEnd::StateBreak);
+    EXPECT_FALSE(st & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
 }
 
 TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)

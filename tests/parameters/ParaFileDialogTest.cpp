@@ -112,7 +112,11 @@ TEST_F(ParaFileDialogTest, SaveExportsAndSetsTheFullBackupFlagOnlyWithEveryBox)
                 SaveScreenshot(&d);
             GuiAct::Press(d, wxID_OK);
         });
+        // Typed, not picked in the chooser: the second export asks before it replaces the first.
+        if (everyBox)
+            Dialogs().Answer("Export settings", wxID_YES);
         ASSERT_TRUE(dialog.ShowExport(PS::All));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(m_gui.fullBackupDone, everyBox);
         EXPECT_EQ(m_gui.exportParaPath, file);
         const std::string text = ReadBytes(file);

@@ -567,7 +567,7 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         {"paused with stops deferred", Paused, true, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"paused in the start macro", Paused, false, RunMode::StartMacro, CodeNumber(ErrorCode::UserBreak), false},
         {"moving with stops deferred", Moving, true, RunMode::Program, 0, true},
-        {"start macro", Moving, false, RunMode::StartMacro, 0, true},
+        {"start macro", Moving, false, RunMode::StartMacro, CodeNumber(ErrorCode::UserBreak), false},
         {"end macro", Moving, false, RunMode::EndMacro, 0, true},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "tools/ToolChanger.h"
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -237,6 +238,24 @@ TEST_F(ToolListDialogTest, EditOntoAnotherToolsKeyAsksAndCancelKeepsTheRecord)
     ASSERT_TRUE(dialog.List().GetSelectedTool(t, p));
     EXPECT_EQ(t, 3) << "the new tool is selected";
     EXPECT_TRUE(dialog.IsTableChanged());
+}
+
+// Each "Save as .csv" chooser asks before it replaces the file picked there.
+TEST_F(ToolListDialogTest, SaveAsCsvAsksBeforeReplacingTheFileChosen)
+{
+    SetMachine(0);
+    ToolListDialog dialog(Frame(), m_table);
+    for (const int id : {ToolListDialog::ID_CSV, ToolListDialog::ID_CSV_ESTLCAM, ToolListDialog::ID_CSV_SMARTWOP}) {
+        SCOPED_TRACE(id);
+        bool asks = false;
+        Dialogs().Answer("wxFileDialog", wxID_CANCEL, [&](wxDialog& chooser) {
+            asks = chooser.HasFlag(wxFD_SAVE) && chooser.HasFlag(wxFD_OVERWRITE_PROMPT);
+        });
+        wxCommandEvent save(wxEVT_BUTTON, id);
+        Button(dialog, id)->ProcessWindowEvent(save);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_TRUE(asks);
+    }
 }
 
 TEST_F(ToolListDialogTest, FailedExportSaysSoAndLeavesNoFile)

@@ -204,8 +204,8 @@ TEST_F(UserDialogs, PasswordDialogAcceptsOnlyMatchingAndNonEmptyWhenRequired)
         const char* repeated;
         const char* message; // nullptr: accepted
     };
-    const char* empty = "The passwort must not be empty.";
-    const char* mismatch = "The new passwort don\u00B4t match.";
+    const char* empty = "The password must not be empty.";
+    const char* mismatch = "The new passwords do not match.";
     const Case cases[] = {
         {false, "", "x", empty},        {false, "", "", empty},  {false, "Abc", "abc", mismatch},
         {false, "Abc", "Abc", nullptr}, {true, "", "", nullptr}, {true, "", "x", mismatch},

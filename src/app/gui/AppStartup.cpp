@@ -64,6 +64,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <time.h>
@@ -407,6 +408,12 @@ bool AppStartup::OpenLog()
         m_logOpen = true;
     }
     m_previousWxLog = wxLog::SetActiveTarget(new WxLogForwarder);
+    // A check of the catalogues: a walk through the program in a language
+    // leaves the texts it did not translate in this file.
+    if (const char* path = std::getenv("DZ_MISSING_TEXTS"); path && *path) {
+        m_missingTextsPath = path;
+        m_missingTexts = std::make_unique<MissingTextLog>();
+    }
     Log("start of log");
     LogMessage(LogAlways | LogMessageLevel, "home directory: %s", m_home.c_str());
     return true;
@@ -423,6 +430,11 @@ void AppStartup::Shutdown()
     if (!m_logOpen && m_previousWxLog == nullptr)
         return;
     wxLog::FlushActive();
+    if (m_missingTexts) {
+        if (!m_missingTexts->Write(m_missingTextsPath))
+            LogMessage(LogAlways | LogWarning, "cannot write %s", m_missingTextsPath.c_str());
+        m_missingTexts.reset();
+    }
     Log("end of log");
     delete wxLog::SetActiveTarget(m_previousWxLog);
     m_previousWxLog = nullptr;

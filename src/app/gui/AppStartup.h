@@ -10,6 +10,7 @@
 #include "app/gui/SleepInhibitor.h"
 #include "foundation/LogFile.h"
 #include "foundation/UiMessage.h"
+#include "foundation/gui/MissingTextLog.h"
 
 #include <atomic>
 #include <functional>
@@ -171,6 +172,9 @@ private:
     LogFile m_logFile;
     LogSink* m_previousSink = nullptr;
     wxLog* m_previousWxLog = nullptr;
+    // With DZ_MISSING_TEXTS set: the texts the catalogue missed, written there at the end.
+    std::unique_ptr<MissingTextLog> m_missingTexts;
+    std::string m_missingTextsPath;
     bool m_logOpen = false;
     bool m_networkAccessTold = false; // the start said raw network access is missing
     bool m_filesPresent = false;

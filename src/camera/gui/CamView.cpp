@@ -1,5 +1,7 @@
 #include "camera/gui/CamView.h"
 
+#include "foundation/gui/TrUtf8.h"
+
 #include "camera/gui/CameraButtonArt.h"
 #include "camera/gui/CameraImagePanel.h"
 #include "camera/gui/PropertyRow.h"
@@ -144,7 +146,7 @@ wxPanel* CamView::BuildGeneralPage(wxNotebook* book)
     column->Add(m_grey, 0, wxALL, 4);
 
     auto* rotation = new wxStaticBoxSizer(wxVERTICAL, page, _("Rotation"));
-    const wxString names[] = {_("none"), _("90° cw"), _("90° ccw"), _("180°"), _("adjustable")};
+    const wxString names[] = {_("none"), TrUtf8("90° cw"), TrUtf8("90° ccw"), TrUtf8("180°"), _("adjustable")};
     for (int i = 0; i < 5; ++i) {
         const std::string name = "ID_RADIOBUTTON" + std::to_string(i + 1);
         auto* button = new wxRadioButton(rotation->GetStaticBox(), wxID_ANY, names[i], wxDefaultPosition, wxDefaultSize,

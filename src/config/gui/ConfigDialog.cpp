@@ -80,6 +80,12 @@ wxChoice* NewChoice(wxWindow* parent, std::initializer_list<wxString> items)
     return choice;
 }
 
+// The unit after a field, in a grid of label, field and unit.
+void AddUnit(wxWindow* page, wxSizer* grid, const wxString& text)
+{
+    grid->Add(new wxStaticText(page, wxID_ANY, text), wxSizerFlags().CenterVertical());
+}
+
 template <class Item> void AddLabelled(wxWindow* page, wxSizer* grid, const wxString& label, Item* item)
 {
     grid->Add(new wxStaticText(page, wxID_ANY, label), wxSizerFlags().CenterVertical());
@@ -468,11 +474,10 @@ void ConfigDialog::BuildGeneral()
         event.Skip();
     });
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
-    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt, "ToolChangeInt");
-    AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError, "StopOnError");
+    AddFlag(page, column, _("Stop preview at first error"), &g.StopOnError, "StopOnError");
     AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob, "LoadLastJob");
     AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview, "ignoreZPreview");
-    AddFlag(page, column, _("Always execute G79 after tool change"), &g.AlwaysG79, "AlwaysG79");
+    AddFlag(page, column, _("Always measure tool length after manual toolchange"), &g.AlwaysG79, "AlwaysG79");
     page->SetSizer(column);
 
     m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
@@ -515,7 +520,7 @@ void ConfigDialog::BuildAssign()
     AddLabelled(page, grid, _("Gantry homing mode"), m_gantryHoming);
     m_backlash = NewChoice(page, {_("off"), _("on, Z up/down"), _("on, Z always up"), _("spindle mapping")});
     AddLabelled(page, grid, _("Backlash compensation"), m_backlash);
-    m_treatW = NewChoice(page, {_("inependent axis"), _("second Z axis")});
+    m_treatW = NewChoice(page, {_("independent axis"), _("second Z axis")});
     AddLabelled(page, grid, _("Treat W axis as"), m_treatW);
     left->Add(grid, wxSizerFlags().Border(wxALL, 8));
 
@@ -705,21 +710,21 @@ struct AxisFieldInfo {
 
 // In the order of ConfigDialog::AxisFieldId.
 const AxisFieldInfo kAxisFields[ConfigDialog::NumAxisFields] = {
-    {"Resolution", "Resolution", AxisFieldInfo::Steps},
-    {"MaxVelocity", "max. Velocity", AxisFieldInfo::Velocity},
-    {"RefVelocity", "homing Velocity", AxisFieldInfo::Velocity},
-    {"StopAcceler", "EStop Acceleration", AxisFieldInfo::Acceleration},
-    {"WorkAcceler", "work Acceleration", AxisFieldInfo::Acceleration},
-    {"MinPosition", "min. Position", AxisFieldInfo::Length},
-    {"MaxPosition", "max. Position", AxisFieldInfo::Length},
-    {"HomePosition", "Home Switch Position", AxisFieldInfo::Length},
-    {"RefInching", "inching Velocity", AxisFieldInfo::Velocity},
+    {"Resolution", wxTRANSLATE("Resolution"), AxisFieldInfo::Steps},
+    {"MaxVelocity", wxTRANSLATE("max. Velocity"), AxisFieldInfo::Velocity},
+    {"RefVelocity", wxTRANSLATE("homing Velocity"), AxisFieldInfo::Velocity},
+    {"StopAcceler", wxTRANSLATE("EStop Acceleration"), AxisFieldInfo::Acceleration},
+    {"WorkAcceler", wxTRANSLATE("work Acceleration"), AxisFieldInfo::Acceleration},
+    {"MinPosition", wxTRANSLATE("min. Position"), AxisFieldInfo::Length},
+    {"MaxPosition", wxTRANSLATE("max. Position"), AxisFieldInfo::Length},
+    {"HomePosition", wxTRANSLATE("Home Switch Position"), AxisFieldInfo::Length},
+    {"RefInching", wxTRANSLATE("inching Velocity"), AxisFieldInfo::Velocity},
     // A step of speed the axis takes at once, not a rate of change of its acceleration.
-    {"MaxJumpVel", "max. Velocity jump", AxisFieldInfo::Velocity},
-    {"RefOffset", "Home Offset (master)", AxisFieldInfo::Length},
-    {"SlaveOffset", "Home Offset (slave)", AxisFieldInfo::Length},
-    {"RefTolerance", "Home Switch Tolerance", AxisFieldInfo::Length},
-    {"Backlash", "Backlash", AxisFieldInfo::Length},
+    {"MaxJumpVel", wxTRANSLATE("max. Velocity jump"), AxisFieldInfo::Velocity},
+    {"RefOffset", wxTRANSLATE("Home Offset (master)"), AxisFieldInfo::Length},
+    {"SlaveOffset", wxTRANSLATE("Home Offset (slave)"), AxisFieldInfo::Length},
+    {"RefTolerance", wxTRANSLATE("Home Switch Tolerance"), AxisFieldInfo::Length},
+    {"Backlash", wxTRANSLATE("Backlash"), AxisFieldInfo::Length},
 };
 
 bool IsInsideSwitch(int mode)
@@ -1083,40 +1088,58 @@ void ConfigDialog::BuildExtras()
     GeneralSettings& g = m_model.General();
     wxPanel* page = AddPage(_("Extras"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    auto* grid = new wxFlexGridSizer(3, 4, 8);
+    const wxString mm = _("mm"), degrees = WithDegrees(_("^0")), perMinute = _("/min"), seconds = _("s");
     AddNumber(page, grid, _("Exact Stop Angle Limit"), &g.MaxStopAngle, "MaxStopAngle");
+    AddUnit(page, grid, degrees);
     AddNumber(page, grid, _("CV-Mode Angle Limit"), &g.MaxBendAngle, "MaxBendAngle");
+    AddUnit(page, grid, degrees);
     AddNumber(page, grid, _("CV-Mode Corner Tolerance"), &g.TrajectTol, "TrajectTol");
+    AddUnit(page, grid, mm);
     m_cvLimited = new wxCheckBox(page, wxID_ANY, _("CV-Mode Acceleration"));
     m_cvLimited->SetValue(g.CvAccLimited);
     // Unlimited, the CV mode runs at the smallest work acceleration of X, Y, Z.
     if (!g.CvAccLimited)
         g.CvAcceler = m_model.MinWorkAccelXYZ();
     m_cvAcceler = AddNumber(page, grid, _("CV-Mode Acceleration"), &g.CvAcceler, "CvAcceler");
+    AddUnit(page, grid, _("mm/s^2"));
     m_flags.push_back({m_cvLimited, &g.CvAccLimited, "CvAccLimited"});
     m_cvLimited->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         UpdateCvAcceleration();
         OnModified();
     });
     AddNumber(page, grid, _("Circle Center Tolerance"), &g.CenterTolerance, "CenterTolerance");
+    AddUnit(page, grid, mm);
     AddNumber(page, grid, _("Default Feed rate"), &g.DefaultFeed, "DefaultFeed");
+    AddUnit(page, grid, _("mm/min"));
     AddNumber(page, grid, _("Default Spindle Speed"), &g.DefaultRPM, "DefaultRPM");
+    AddUnit(page, grid, perMinute);
     AddNumber(page, grid, _("min. Spindle Speed"), &g.MinS, "MinS");
+    AddUnit(page, grid, perMinute);
     AddNumber(page, grid, _("max. Spindle Speed"), &g.MaxS, "MaxS");
+    AddUnit(page, grid, perMinute);
     AddNumber(page, grid, _("PWM frequency"), &g.PwmFreq, "PwmFreq");
+    AddUnit(page, grid, _("kHz"));
     AddNumber(page, grid, _("Spindle Delay"), &g.SpindleDelay, "SpindleDelay");
+    AddUnit(page, grid, seconds);
+    // Its label names its unit.
     AddNumber(page, grid, _("Spindle Ramp Time (s/1000rpm)"), &g.SpindleRamp, "SpindleRamp");
+    grid->AddSpacer(1);
     AddNumber(page, grid, _("Coolant Delay"), &g.CoolantDelay, "CoolantDelay");
+    AddUnit(page, grid, seconds);
     // The S-curve fields are not asked about on Cancel.
     const wxString sCurve[] = {_("Jog S-curve filter time"), _("Jog S-curve filter rate"), _("Jog S-curve min. Speed")};
+    const wxString sCurveUnits[] = {_("ms"), "%", _("mm/s")};
     double* sCurveValues[] = {&g.SCurveTime, &g.SCurveRate, &g.SCurveSpeed};
     const char* sCurveKeys[] = {"SCurveTime", "SCurveRate", "SCurveSpeed"};
     for (size_t k = 0; k < m_sCurve.size(); ++k) {
         m_sCurve[k] = AddNumber(page, grid, sCurve[k], sCurveValues[k], sCurveKeys[k]);
+        AddUnit(page, grid, sCurveUnits[k]);
         m_trackedTexts.pop_back();
     }
     AddIndexChoice(page, grid, _("Mist coolant nozzles"),
                    {_("4 quadrants"), _("only left/right"), _("only front/back")}, &g.MistNozzles, "MistNozzles");
+    grid->AddSpacer(1);
     row->Add(grid, wxSizerFlags().Border(wxALL, 8));
     auto* boxes = new wxBoxSizer(wxVERTICAL);
     boxes->Add(m_cvLimited, wxSizerFlags().Border(wxALL, 2));
@@ -1394,9 +1417,7 @@ void ConfigDialog::BuildSpecial()
         column->Add(box, wxSizerFlags().Expand().Border(wxALL, 4));
         return std::make_pair(grid, &m_specialGroups[id]);
     };
-    const auto unit = [page](wxSizer* grid, const wxString& text) {
-        grid->Add(new wxStaticText(page, wxID_ANY, text), wxSizerFlags().CenterVertical());
-    };
+    const auto unit = [page](wxSizer* grid, const wxString& text) { AddUnit(page, grid, text); };
     const auto fill = [](wxSizer* grid, int cells) {
         for (int k = 0; k < cells; ++k)
             grid->AddSpacer(1);
@@ -1525,12 +1546,15 @@ void ConfigDialog::BuildSafety()
     m_safetyBoxes[3] = AddFlag(page, stop, _("Enforce soft limits"), &g.EnforceSoftLimits, "EnforceSoftLimits");
     AddFlag(page, stop, _("Servos enabled permanently"), &g.EnablePermanent, "EnablePermanent");
     AddFlag(page, stop, _("lift Z after coordinate reset"), &g.SaveZReset, "SaveZReset");
-    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    // Label, field, unit; Safe Z is in mm whatever unit the display shows.
+    auto* grid = new wxFlexGridSizer(3, 4, 8);
     m_safeZ = new wxTextCtrl(page, wxID_ANY, Number(a.SafeZLevel), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     AddLabelled(page, grid, _("Safe Z level"), m_safeZ);
+    AddUnit(page, grid, _("mm"));
     m_trackedTexts.push_back(m_safeZ);
     CheckRange(m_safeZ, "SafeZLevel", _("Safe Z level"));
     AddNumber(page, grid, _("Holding brake delay"), &g.BrakeDelay, "BrakeDelay");
+    AddUnit(page, grid, _("s"));
     stop->Add(grid, wxSizerFlags().Border(wxALL, 4));
     m_runFromRapid = new wxCheckBox(page, wxID_ANY, _("Run from here with rapid moves"));
     m_runFromRapid->SetValue(a.RunFromRapid);
@@ -1600,8 +1624,9 @@ void ConfigDialog::BuildDoorMode(wxWindow* page, wxSizer* sizer)
     }
     // Feed hold with automatic resume is shown when stored but cannot be chosen here.
     m_doorMode[1]->Disable();
-    auto* speed = new wxFlexGridSizer(2, 4, 8);
+    auto* speed = new wxFlexGridSizer(3, 4, 8);
     m_reducedSpeed = AddNumber(page, speed, _("reduce Speed to"), &g.ReducedSpeed, "ReducedSpeed");
+    AddUnit(page, speed, _("mm/min"));
     door->Add(speed, wxSizerFlags().Border(wxLEFT, 20));
     const int mode = ConfigModel::DoorModeButton(g.SafetyDoorMode);
     m_doorMode[static_cast<size_t>(mode)]->SetValue(true);
@@ -1622,6 +1647,12 @@ void ConfigDialog::BuildVariables()
     macro->Add(m_variableList, wxSizerFlags(1).Expand());
     auto* edit = new wxFlexGridSizer(2, 4, 8);
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
+    // It shows each description in turn: room for the longest, or the field beside it covers the text.
+    int widest = 0;
+    for (int n = VariableList::FirstMacro; n < VariableList::EndMacro; ++n)
+        widest =
+            std::max(widest, m_variableDescription->GetTextExtent(wxGetTranslation(VariableList::Description(n))).x);
+    m_variableDescription->SetMinSize(wxSize(widest, -1));
     // Enter stays on this page: it hands the focus back to the list, never to the dialog's Save.
     m_variableField =
         new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER);

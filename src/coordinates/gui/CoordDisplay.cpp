@@ -182,6 +182,10 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         for (auto& lamps : m_lamps)
             if (lamps[i])
                 lamps[i]->Show();
+        // The unit may have changed under an axis that stands still: its
+        // value is written anew in that unit now, not at its next move.
+        if (!std::isnan(m_shown[c]))
+            m_values[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(m_shown[c], m_inch, m_rotary[i])));
     }
 }
 

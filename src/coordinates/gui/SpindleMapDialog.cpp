@@ -236,9 +236,9 @@ void SpindleMapDialog::FillGrid()
         m_grid->AppendCols(cols - m_grid->GetNumberCols());
     else if (m_grid->GetNumberCols() > cols)
         m_grid->DeleteCols(cols, m_grid->GetNumberCols() - cols);
-    const char* const labels[4] = {"Nominal Pos", "Actual Pos forw.", "Actual Pos backw.", "Backlash"};
+    const wxString labels[4] = {_("Nominal Pos"), _("Actual Pos forw."), _("Actual Pos backw."), _("Backlash")};
     for (int c = 0; c < cols; ++c) {
-        m_grid->SetColLabelValue(c, wxGetTranslation(labels[c]));
+        m_grid->SetColLabelValue(c, labels[c]);
         m_grid->SetColSize(c, c == 0 || c == 3 ? FromDIP(100) : FromDIP(130));
     }
     m_grid->AppendRows(rows);

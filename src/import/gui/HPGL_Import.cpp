@@ -53,23 +53,24 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     m_pens->SetToolTip(_("right click to edit"));
     main->Add(m_pens, wxSizerFlags(1).Expand().Border());
 
-    const auto radio = [&](const wxString& label, std::initializer_list<const char*> choices, const char* name) {
+    const auto radio = [&](const wxString& label, std::initializer_list<wxString> choices, const char* name) {
         wxArrayString texts;
-        for (const char* c : choices)
-            texts.Add(wxGetTranslation(c));
+        for (const wxString& c : choices)
+            texts.Add(c);
         return new wxRadioBox(panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, texts, 1, wxRA_SPECIFY_COLS,
                               wxDefaultValidator, name);
     };
     m_zSel = radio(_("Z-depth"),
-                   {"Z-depth is penwidth PW", "Z-depth for all pens is the global value",
-                    "Z-depth is different for each pen (manual)"},
+                   {_("Z-depth is penwidth PW"), _("Z-depth for all pens is the global value"),
+                    _("Z-depth is different for each pen (manual)")},
                    "ID_RADIOBOX2");
-    m_feedSel = radio(
-        _("Feed"),
-        {"Feed is penvelocity VS", "Feed  for all pens is the global value", "Feed is different for each pen (manual)"},
-        "ID_RADIOBOX3");
-    m_toolSel = radio(_("Tools"), {"Different pen means different tool", "Only global tool"}, "ID_RADIOBOX4");
-    m_offsetSel = radio(_("Zero offset"), {"like in file", "lower left corner", "middle of workpiece"}, "ID_RADIOBOX1");
+    m_feedSel = radio(_("Feed"),
+                      {_("Feed is penvelocity VS"), _("Feed  for all pens is the global value"),
+                       _("Feed is different for each pen (manual)")},
+                      "ID_RADIOBOX3");
+    m_toolSel = radio(_("Tools"), {_("Different pen means different tool"), _("Only global tool")}, "ID_RADIOBOX4");
+    m_offsetSel =
+        radio(_("Zero offset"), {_("like in file"), _("lower left corner"), _("middle of workpiece")}, "ID_RADIOBOX1");
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* choices1 = new wxBoxSizer(wxHORIZONTAL);

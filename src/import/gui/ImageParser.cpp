@@ -12,6 +12,7 @@
 #include "parameters/ParaFile.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/gui/PictureImage.h"
+#include "postprocessor/ProgramName.h"
 
 #include <wx/msgdlg.h>
 
@@ -20,7 +21,7 @@
 #include <fstream>
 
 ImageParser::ImageParser(std::string path, ParaFile& guiSettings, Clock& clock)
-    : m_inputPath(std::move(path)), m_outputPath(BmpEngraver::OutputPath(m_inputPath)), m_guiSettings(guiSettings),
+    : m_inputPath(std::move(path)), m_outputPath(ProgramName::For(m_inputPath)), m_guiSettings(guiSettings),
       m_clock(clock)
 {}
 
@@ -85,8 +86,8 @@ bool ImageParser::Import(void* parent)
         settings = dialog.Settings();
         m_image = dialog.CurrentImage();
     }
-    const std::string program = ProgramPlace(BmpEngraver::OutputPath(m_inputPath), [&] {
-        return ChooseProgramPathDialog(window, m_inputPath, BmpEngraver::OutputPath(m_inputPath));
+    const std::string program = ProgramPlace(ProgramName::For(m_inputPath), [&] {
+        return ChooseProgramPathDialog(window, m_inputPath, ProgramName::For(m_inputPath));
     });
     if (program.empty()) {
         m_loaded = false;

@@ -57,9 +57,14 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
                                     _("Warning! The program has not run yet. It will start from the selected line,\n"
                                       "not from its beginning. Are you sure that you want to run from this point?"),
                                     wxDefaultPosition, wxDefaultSize, 0, "notRunText");
+    m_ranText = new wxStaticText(this, wxID_ANY,
+                                 _("Warning! The program will start from the selected line, not from its\n"
+                                   "beginning. Are you sure that you want to run from this point?"),
+                                 wxDefaultPosition, wxDefaultSize, 0, "ranText");
     auto* cursorTexts = new wxBoxSizer(wxVERTICAL);
     cursorTexts->Add(m_cursorText);
     cursorTexts->Add(m_notRunText);
+    cursorTexts->Add(m_ranText);
     warnings->Add(m_picture2, wxSizerFlags().Centre().Border(wxALL, 5));
     warnings->Add(cursorTexts, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, 5));
     inner->Add(warnings);
@@ -192,7 +197,10 @@ int RunFromDialog::Ask(int flags, bool stoppedBefore)
     m_picture1->Show(moved);
     m_movedText->Show(moved);
     m_cursorText->Show(cursorMoved && stoppedBefore);
-    m_notRunText->Show(cursorMoved && !stoppedBefore);
+    // 0x100: the program ran (to its end, say) since it was loaded.
+    const bool ranBefore = (flags & 0x100) != 0;
+    m_notRunText->Show(cursorMoved && !stoppedBefore && !ranBefore);
+    m_ranText->Show(cursorMoved && !stoppedBefore && ranBefore);
     m_picture2->Show(cursorMoved && !moved);
     m_cursorBackRow->ShowItems(stoppedBefore);
     if (!stoppedBefore && m_cursorBack->GetValue())

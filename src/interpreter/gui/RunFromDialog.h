@@ -28,7 +28,8 @@ public:
     // refusal to show, or empty to take it.
     void SetSafeZCheck(std::function<std::string(double safeZ)> check) { m_safeZCheck = std::move(check); }
 
-    // flags: execution-state flags; 8 machine moved, 16 cursor moved.
+    // flags: execution-state flags; 8 machine moved, 16 cursor moved, 0x100
+    // the program ran since it was loaded.
     // stoppedBefore: the program stopped at a line it can be set back to;
     // false for a program that has not run.
     int Ask(int flags, bool stoppedBefore = true);
@@ -47,6 +48,7 @@ private:
     wxStaticText* m_movedText;
     wxStaticText* m_cursorText;
     wxStaticText* m_notRunText;
+    wxStaticText* m_ranText;
     wxTextCtrl* m_safeZField;
     wxTextCtrl* m_feedField;
     wxCheckBox* m_rapid;

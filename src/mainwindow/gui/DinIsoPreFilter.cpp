@@ -5,6 +5,9 @@
 #include "import/gui/ImportConstruCam.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/ReplaceQuestion.h"
+
+#include <wx/intl.h>
 
 #include <memory>
 #include <stdexcept>
@@ -18,6 +21,8 @@ ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std:
     defaults.feed = general->DefaultFeed;
     defaults.speed = general->DefaultRPM;
     auto filter = std::make_shared<ImportDinIso>(path, &ImportConstruCam::Ask, defaults);
+    filter->SetReplaceQuestion(
+        [parent](const std::string& copy) { return MayReplaceFile(parent, copy, _("Import file")); });
     if (filter->Detect() == 0 || !filter->Ask(parent))
         return {};
     const ConstruCamOptions& chosen = filter->Options();

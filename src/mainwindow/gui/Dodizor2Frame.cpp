@@ -122,6 +122,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -482,9 +483,18 @@ bool Dodizor2Frame::Destroy()
     return wxFrame::Destroy();
 }
 
+bool Dodizor2Frame::EstopInputMissing() const
+{
+    const RealMachineConnection* connection = m_machine.IsReal() ? m_machine.Connection() : nullptr;
+    return connection != nullptr && !connection->HasEstopInput();
+}
+
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    const wxString text = FrameProgramView::MachineStateText(modeBit);
+    // Said until an input is mapped: the machine's E-stop button is not seen.
+    const wxString text = EstopInputMissing()
+                              ? _("No E-stop input mapped") + "   " + FrameProgramView::MachineStateText(modeBit)
+                              : FrameProgramView::MachineStateText(modeBit);
     if (m_statusBar->GetStatusText(4) != text)
         m_statusBar->SetStatusText(text, 4);
 }
@@ -773,19 +783,34 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const OperatorInputGate::Section paused(m_inputGate);
     const bool inch = TheGeneralSettings()->DisplayInch;
-    RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity, inch);
-    // Where the line starts comes from the preview here; the session checks
-    // again with the scan's start before the machine moves.
+    // Where the line starts and how high the program goes before it come
+    // from the preview here; the session checks again with the scan before
+    // the machine moves.
     const AxisVector actual = m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector();
-    double lowest = StartParameters::WorkZ(State(), actual);
+    const double none = -std::numeric_limits<double>::infinity();
+    double lineZ = none, reachedZ = none;
     XyzVector start;
     const Preview* preview = m_toolPath ? m_toolPath->ShownPreview() : nullptr;
-    if (preview && m_session && preview->lineStarts.Get(m_session->GetRunFromLine(), start)) {
+    auto workZ = [&](double machineZ) {
         AxisVector at = actual;
-        for (int i = 0; i < 3; ++i)
-            at[i] = start[i];
-        lowest = StartParameters::LowestSafeZ(lowest, StartParameters::WorkZ(State(), at));
+        at[2] = machineZ;
+        return StartParameters::WorkZ(State(), at);
+    };
+    if (preview && m_session) {
+        const int line = m_session->GetRunFromLine();
+        if (preview->lineStarts.Get(line, start)) {
+            AxisVector at = actual;
+            for (int i = 0; i < 3; ++i)
+                at[i] = start[i];
+            lineZ = StartParameters::WorkZ(State(), at);
+        }
+        if (double z = 0.0; preview->lineStarts.HighestZUpTo(line, z))
+            reachedZ = workZ(z);
     }
+    const StartParameters::Lowest lowest =
+        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ, axes->SafeZLevel);
+    RunFromDialog dialog(this, StartParameters::OfferedSafeZ(axes->SafeZLevel, lowest, inch), feed, axes->RunFromRapid,
+                         60.0 * maxVelocity, inch);
     dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
     RunFromChoice::Answer answer;
     answer.code = dialog.Ask(flags, m_execState->GetLine() > 0);
@@ -1340,14 +1365,13 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
     jogSpeed->SetMinSize(wxSize(60, -1));
-    // With a rotary axis the speed names its degrees too, wider than the column.
-    jogSpeed->Bind(wxEVT_SIZE, [jogSpeed, own = jogSpeed->GetFont()](wxSizeEvent& event) {
+    // With a rotary axis the speed names its degrees too, wider than the
+    // column; in inch the number is longer. The text comes without a text
+    // event (ShowJogSpeed fits it then).
+    m_jogSpeedFont = jogSpeed->GetFont();
+    jogSpeed->Bind(wxEVT_SIZE, [this, jogSpeed](wxSizeEvent& event) {
         event.Skip();
-        FitTextToField(*jogSpeed, own);
-    });
-    jogSpeed->Bind(wxEVT_TEXT, [jogSpeed, own = jogSpeed->GetFont()](wxCommandEvent& event) {
-        event.Skip();
-        FitTextToField(*jogSpeed, own);
+        FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
     toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
@@ -1536,8 +1560,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* moves = new wxFlexGridSizer(2, wxSize(2, 2));
     moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")), wxSizerFlags().Expand());
     wxArrayString axesChoice;
-    for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
-        axesChoice.Add(wxGetTranslation(c));
+    for (const wxString& c : {_("all Axes"), _("XY only"), _("Z not down"), _("Z only")})
+        axesChoice.Add(c);
     auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
     axisChoice->SetSelection(0);
     wxToggleButton* toZero = Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position"));
@@ -2055,6 +2079,7 @@ void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
                                                         TheAxisMapping()->HasRotaryChannel());
     Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
     m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
+    FitTextToField(*Find<wxTextCtrl>(this, "ID_TEXTCTRL6"), m_jogSpeedFont);
 }
 
 bool Dodizor2Frame::CheckReady()
@@ -3018,7 +3043,13 @@ bool Dodizor2Frame::AttachRealMachine()
         }))
         return false;
     m_machine.UseConnection(std::move(connection), state);
-    return RebindMachine();
+    if (!RebindMachine())
+        return false;
+    if (EstopInputMissing())
+        Print(_("No input is mapped as E-stop: the machine's emergency stop button is not seen. Map one on the "
+                "\"Input/Output\" page of the machine configuration.")
+                  .utf8_string());
+    return true;
 }
 
 // The tool in the spindle came from the last session or the other machine:

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -129,6 +130,8 @@ public:
     wxNotebook* Notebook() { return m_notebook; }
     // The status bar field 4 summary of the modal state (the main timer keeps it current).
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
+    // A real machine is connected and no input is mapped as its E-stop.
+    bool EstopInputMissing() const;
     // The function buttons follow the hot-key table (after it was loaded).
     void UpdateFunctionButtons() override;
     // Once after the first picture of the tool-path view (after AttachSimulation):
@@ -323,6 +326,8 @@ private:
     // Enter in the free step field: the keyboard goes to the step list.
     void HandKeyboardToStepList();
     bool m_stepListTakingFocus = false;
+    // The Program page's jog speed field's own font, which it shrinks from.
+    wxFont m_jogSpeedFont;
     // The jog speed and step lists from the axis parameters in force.
     void FillJogLists();
     void BindJogButtons();

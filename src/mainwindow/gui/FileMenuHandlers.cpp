@@ -23,6 +23,7 @@
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "toolpath/gui/GraficHoleModelView.h"
+#include "widgets/gui/ReplaceQuestion.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -82,6 +83,9 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
         m_writeAborted = m_writeAborted || !finished;
         return finished;
     };
+    uis.replace = [this](const std::string& program) {
+        return MayReplaceFile(&m_host.Window(), program, _("Import file"));
+    };
     uis.picture = [&clock](const std::string& p) { return std::make_unique<ImageParser>(p, GuiSettingsFile, clock); };
     // A DXF written by the CAM carries its marker and goes to its own reader.
     uis.smartWop = [this](const std::string& p) {
@@ -125,7 +129,7 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
 void FileMenuHandlers::ReportAborted(const std::string& path)
 {
     LogMessage(LogUserActions | LogMessageLevel, "Import of %s aborted", path.c_str());
-    m_host.Print(FormatString("Import of %s aborted", path.c_str()));
+    m_host.Print(wxString::Format(_("Import of %s aborted"), wxString::FromUTF8(path)).utf8_string());
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)

@@ -57,7 +57,9 @@ void FrameCoordPanels::ApplyLayout(const AxisMapping& axes, const AxisParameters
         }
     }
     MarkForced(general);
-    // Rows that came or went are written anew at the next refresh.
+    // Rows that came or went, and the feed in the unit now set, are written
+    // anew at the next refresh.
+    m_shownFeed = std::numeric_limits<double>::quiet_NaN();
     m_shownAux = std::numeric_limits<double>::quiet_NaN();
     m_shownLoad = std::numeric_limits<double>::quiet_NaN();
 }

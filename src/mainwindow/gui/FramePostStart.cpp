@@ -152,7 +152,9 @@ void FramePostStart::MaintenanceReminder()
         return;
     const auto general = TheGeneralSettings();
     const OperatorInputGate::Section modal(m_host.inputs);
-    wxMessageDialog dialog(&m_host.window, wxString::FromUTF8(timer->GetMaintenanceMessage()),
+    wxMessageDialog dialog(&m_host.window, wxString::FromUTF8(timer->GetMaintenanceMessage([](const char* text) {
+        return wxGetTranslation(wxString::FromUTF8(text)).utf8_string();
+    })),
                            _("Maintenance required"), wxYES_NO | wxCENTRE);
     dialog.SetYesNoLabels(general->MaintDsiplayPdf ? _("Display instructions") : _("Maintenance done"),
                           _("Remind me later"));

@@ -21,6 +21,7 @@
 #include "support/gui/RemoteSupportDialog.h"
 #include "support/gui/WxZipWriter.h"
 #include "widgets/gui/OpenPdfFile.h"
+#include "widgets/gui/ReplaceQuestion.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -247,6 +248,11 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
     in.targetFolder = m_chooseFolder(m_host.Window());
     if (in.targetFolder.empty())
         return;
+    // The operator chose a folder, not the package in it.
+    if (!MayReplaceFile(&m_host.Window(),
+                        (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string(),
+                        _("Send Error Report")))
+        return;
     in.logPath = Utils::GetUserDataFolder() + "/log.txt";
     ParameterArchive& archive = *m_archive;
     in.exportParameters = [&archive](const std::string& path) { return archive.Export(path, ParameterSections::All); };
@@ -264,7 +270,7 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
         return;
     }
     const std::string stored = (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string();
-    Print(Translated("All information stored successfully."));
+    Print(Translated(wxTRANSLATE("All information stored successfully.")));
     Print(wxString::Format(_("The support file is %s"), wxString::FromUTF8(stored)).utf8_string());
     Print((mail.empty() ? _("Please send this file to your dealer's support.")
                         : _("Please send this file to: ") + wxString::FromUTF8(mail))

@@ -4,6 +4,8 @@
 #include "support/ProgUpdate.h"
 #include "support/RemoteSupportSession.h"
 
+#include <wx/translation.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,9 +23,9 @@ class UpdateInstaller;
 // support and the program update found at start-up.
 class HelpMenuHandlers {
 public:
-    static constexpr const char* UserManual = "Dodizor2_UserManualEnglish";
-    static constexpr const char* ReferenceManual = "Dodizor2_ReferenceManualEnglish";
-    static constexpr const char* HelpFile = "Dodizor2_Help.chm";
+    static constexpr const char* UserManual = wxTRANSLATE("Dodizor2_UserManualEnglish");
+    static constexpr const char* ReferenceManual = wxTRANSLATE("Dodizor2_ReferenceManualEnglish");
+    static constexpr const char* HelpFile = wxTRANSLATE("Dodizor2_Help.chm");
 
     HelpMenuHandlers(MenuHost& host, MainMenuBar& menus);
     ~HelpMenuHandlers();

@@ -28,10 +28,9 @@ namespace {
 constexpr int kRefreshMillis = 100;
 constexpr int kEstopSignal = 1;
 
-const wxString& LogicArrayText()
+wxString LogicArrayText()
 {
-    static const wxString text = "Internal logic array";
-    return text;
+    return _("Internal logic array");
 }
 
 wxString Hint()
@@ -194,7 +193,7 @@ void IoAssignDialog::FillModuleList()
             m_sourceTable.push_back({dynamic_cast<IoModuleBase*>(module), nullptr, false});
         }
         if (!m_isOutput && m_services.logic != nullptr && !m_services.logic->IsEmpty()) {
-            m_sources->Append(wxGetTranslation(LogicArrayText()));
+            m_sources->Append(LogicArrayText());
             m_sourceTable.push_back({nullptr, nullptr, true});
         }
     }
@@ -213,7 +212,7 @@ void IoAssignDialog::SelectPin(const IoPin& pin)
     m_sourceKind = SourceKind::None;
     m_sources->SetSelection(wxNOT_FOUND);
     if (pin.IsNet()) {
-        m_sources->SetStringSelection(wxGetTranslation(LogicArrayText()));
+        m_sources->SetStringSelection(LogicArrayText());
         m_pin = pin.GetNet();
         m_sourceKind = SourceKind::Net;
     } else if (pin.IsModulePin() && pin.IsAssigned()) {

@@ -26,11 +26,11 @@
 
 namespace {
 
-const char* const kCaption = "MODBUS Register";
+const char* const kCaption = wxTRANSLATE("MODBUS Register");
 
 int Ask(wxWindow* parent, const wxString& text, long buttons)
 {
-    wxMessageDialog box(parent, text, _(kCaption), buttons);
+    wxMessageDialog box(parent, text, wxGetTranslation(kCaption), buttons);
     return box.ShowModal();
 }
 

@@ -7,6 +7,7 @@
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
 #include "widgets/DesktopShortcut.h"
+#include "widgets/gui/ReplaceQuestion.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/app.h>
@@ -21,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace PS = ParameterSections;
@@ -126,8 +128,17 @@ bool ParaFileDialog::ShowExport(int flags)
     if (TheGeneralSettings()->IsDemoMode())
         flags &= ~PS::ModuleAddresses;
     SetSectionBoxes(flags);
+    // Its own name in the backup folder: the path kept from an import names
+    // the operator's archive, which Save would otherwise replace.
+    m_file->ChangeValue(wxString::FromUTF8(ProposedExportPath()));
+    m_chosenPath.clear();
     UpdateFileState();
     return RunUntilDone([this](const std::string& path) {
+        // The chooser asked about a file picked there; any other is asked
+        // here, once the place is one an export may go to at all.
+        if (path != m_chosenPath && m_archive.RefusedTarget(path).empty() &&
+            !MayReplaceFile(this, path, _("Export settings")))
+            return false;
         const int selected = GetSelectedSections();
         if (!m_archive.Export(path, selected)) {
             wxMessageBox(wxString::Format(_("The settings could not be exported.\n%s"),
@@ -244,9 +255,21 @@ void ParaFileDialog::Browse(bool fromFolderButton, const std::string& folder)
                          m_exportMode ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (!fromFolderButton)
         chooser.SetPath(m_file->GetValue());
-    if (chooser.ShowModal() == wxID_OK)
+    if (chooser.ShowModal() == wxID_OK) {
         m_file->ChangeValue(chooser.GetPath());
+        m_chosenPath = Utf8(chooser.GetPath());
+    }
     UpdateFileState();
+}
+
+std::string ParaFileDialog::ProposedExportPath()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64] = {};
+    std::strftime(name, sizeof name, "Settings_%Y-%m-%d.ini", &local);
+    return (std::filesystem::path(Utils::GetBackupFolder()) / name).string();
 }
 
 void ParaFileDialog::AllowIcons(bool allowed)

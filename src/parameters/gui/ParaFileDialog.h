@@ -36,6 +36,8 @@ public:
     // The "Create icon" action; true when the archive and the shortcut were
     // written.
     bool CreateIcon();
+    // What an export proposes: a dated name in the backup folder.
+    static std::string ProposedExportPath();
 
     wxCheckBox* SectionBox(int box) const { return m_boxes[static_cast<std::size_t>(box)]; }
     wxCheckBox* SelectAllBox() const { return m_selectAll; }
@@ -59,6 +61,8 @@ private:
     GuiParameters& m_gui;
     SectionBoxes m_model;
     bool m_exportMode = false;
+    // The file last picked in the export chooser, which asked about replacing it.
+    std::string m_chosenPath;
     bool m_iconsAllowed = false;
     wxButton* m_createIcon = nullptr;
     std::array<wxCheckBox*, SectionBoxes::NumBoxes> m_boxes{};

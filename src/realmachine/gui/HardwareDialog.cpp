@@ -342,7 +342,7 @@ void HardwareDialog::ShowLists()
     m_detectedList->Enable(m_selection.DetectedListEnabled());
     wxArrayString connected;
     for (const HardwareEntry& e : m_selection.Connected())
-        connected.Add(Utf8(e.text));
+        connected.Add(e.problem.empty() ? Utf8(e.text) : wxString::Format(_("(problem: %s)"), Utf8(e.problem)));
     m_connectedList->Set(connected);
     m_detectedList->SetSelection(m_selection.DetectedSelection() >= 0 ? m_selection.DetectedSelection() : wxNOT_FOUND);
     m_connectedList->SetSelection(m_selection.ConnectedSelection() >= 0 ? m_selection.ConnectedSelection()

@@ -1,5 +1,6 @@
 #include "settings/gui/GUISettings.h"
 
+#include "foundation/gui/TrUtf8.h"
 #include "parameters/EditorProgram.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
@@ -136,9 +137,8 @@ wxWindow* GUISettings::BuildGraficPage()
     m_autoOpt = new wxCheckBox(page, wxID_ANY, _("Auto optimization according to filesize"));
     lines->Add(m_optFlag, wxSizerFlags().Border(wxALL, 4));
     lines->Add(m_autoOpt, wxSizerFlags().Border(wxALL, 4));
-    lines->Add(new wxStaticText(page, wxID_ANY,
-                                wxGetTranslation(wxString::FromUTF8("Grafic resolution in µm\nvs. speed")),
-                                wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
+    lines->Add(new wxStaticText(page, wxID_ANY, TrUtf8("Grafic resolution in µm\nvs. speed"), wxDefaultPosition,
+                                wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
                wxSizerFlags().Center());
     auto* sliderRow = new wxBoxSizer(wxHORIZONTAL);
     m_optSlider = MakeSlider(page, 1, GuiSettingsForm::OptSliderMin, GuiSettingsForm::OptSliderMax);

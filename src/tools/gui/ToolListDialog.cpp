@@ -204,7 +204,8 @@ void ToolListDialog::OnMoveAtc()
 
 wxFileDialog* ToolListDialog::NewFileDialog()
 {
-    return new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv", wxFD_SAVE);
+    return new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
 void ToolListDialog::ExportCsv(ToolCsvWriter::Layout layout)

@@ -71,9 +71,9 @@ void ChgPwdDialog::Restart(const wxString& message)
 void ChgPwdDialog::OnRepeatEnter()
 {
     if (!m_allowEmpty && m_new->GetValue().empty())
-        Restart(_("The passwort must not be empty."));
+        Restart(_("The password must not be empty."));
     else if (m_new->GetValue() == m_repeat->GetValue())
         EndModal(wxID_OK);
     else
-        Restart(wxGetTranslation(wxString::FromUTF8("The new passwort don\u00B4t match.")));
+        Restart(_("The new passwords do not match."));
 }

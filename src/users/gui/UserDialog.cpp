@@ -100,8 +100,10 @@ void UserDialog::FillUserList()
 {
     m_session.FillUserList();
     m_list->Clear();
+    // The built-in users' names (1 to 5) are the program's own texts.
     for (const auto& user : m_session.Users().Users())
-        m_list->Append(wxString::FromUTF8(user.name));
+        m_list->Append(user.number <= 5 ? wxGetTranslation(wxString::FromUTF8(user.name))
+                                        : wxString::FromUTF8(user.name));
 }
 
 void UserDialog::SelectUser(int index)

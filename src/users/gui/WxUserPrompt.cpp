@@ -23,6 +23,13 @@ void WxUserPrompt::Message(const std::string& text, const std::string& caption)
                  m_parent);
 }
 
+void WxUserPrompt::FilledMessage(const std::string& text, const std::vector<std::string>& args,
+                                 const std::string& caption)
+{
+    wxMessageBox(wxString::FromUTF8(FillText(Translated(text).utf8_string(), args)),
+                 caption.empty() ? wxString(wxMessageBoxCaptionStr) : Translated(caption), wxOK, m_parent);
+}
+
 bool WxUserPrompt::YesNo(const std::string& text, const std::string& caption)
 {
     return wxMessageBox(Translated(text), Translated(caption), wxYES_NO) == wxYES;

@@ -11,6 +11,8 @@ public:
     void SetParent(wxWindow* parent) { m_parent = parent; }
 
     void Message(const std::string& text, const std::string& caption) override;
+    void FilledMessage(const std::string& text, const std::vector<std::string>& args,
+                       const std::string& caption) override;
     bool YesNo(const std::string& text, const std::string& caption) override;
     bool Login(const std::vector<LoginEntry>& entries, int selected, int& data, std::string& password) override;
     bool NewPassword(bool allowEmpty, const std::string& reason, std::string& password) override;

@@ -50,6 +50,7 @@ void ModalDialogScript::Reset()
 {
     m_steps.clear();
     m_seen.clear();
+    m_otherwise = nullptr;
 }
 
 int ModalDialogScript::Enter(wxDialog* dialog)
@@ -57,6 +58,8 @@ int ModalDialogScript::Enter(wxDialog* dialog)
     const std::string title = dialog->GetTitle().utf8_string();
     const std::string cls = ClassName(dialog);
     m_seen.push_back(title);
+    if (m_steps.empty() && m_otherwise)
+        return m_otherwise(*dialog);
     if (m_steps.empty()) {
         ADD_FAILURE() << "unexpected modal dialog " << Described(dialog);
         return wxID_CANCEL;

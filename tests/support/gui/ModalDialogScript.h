@@ -26,6 +26,12 @@ public:
     // returns the code. The way to answer the toolkit's message boxes.
     void Answer(const std::string& classOrTitle, int code, Action inspect = nullptr);
 
+    // For a walk through dialogs nobody listed: a modal with nothing queued
+    // goes to decide, which answers it unseen with a code, or with wxID_NONE
+    // lets it show (and must end it itself). Reset removes it.
+    using Decide = std::function<int(wxDialog&)>;
+    void Otherwise(Decide decide) { m_otherwise = std::move(decide); }
+
     size_t Pending() const { return m_steps.size(); }
     // Titles of the dialogs seen, in order.
     const std::vector<std::string>& Seen() const { return m_seen; }
@@ -43,6 +49,7 @@ private:
     };
     std::deque<Step> m_steps;
     std::vector<std::string> m_seen;
+    Decide m_otherwise;
 };
 
 // Actions on the controls of a shown window, sent through the window's own

@@ -10,7 +10,7 @@ G01 W-1 (W comment)
 G53 G0 W0
 (Dodizor2 Import Filter)
 (Filter Version: HorseShoe Import 1.00)
-(converted from: <dir>/holes)
+(converted from: <dir>/holes.txt)
 (circle mode JK relative)
  G64 (constant velocity mode)
  G21 (metric)

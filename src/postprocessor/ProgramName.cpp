@@ -1,0 +1,6 @@
+#include "postprocessor/ProgramName.h"
+
+std::string ProgramName::For(const std::string& source)
+{
+    return source + ".nc";
+}
