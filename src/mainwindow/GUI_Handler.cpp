@@ -4,7 +4,6 @@
 #include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "mainwindow/ActionRights.h"
-#include "mainwindow/GuiCommands.h"
 
 #include <limits>
 #include <utility>
@@ -388,48 +387,4 @@ void GUI_Handler::HoldStart(bool hold)
 {
     m_startHeld = hold;
     SetStartButtonMode(m_startButtonMode, m_startRequested);
-}
-
-void GUI_Handler::OnControlEvent(int windowId)
-{
-    if (!m_commands)
-        return;
-    auto sliderOf = [this](int key) {
-        int i = FindNextDisplay(key, -1);
-        return i >= 0 ? static_cast<double>(m_widgets.GetSliderPosition(m_displays[i].windowId)) : 0.0;
-    };
-    switch (GetKeyOfEvent(windowId)) {
-    case KeyFeedReset:
-        m_commands->SetFeedOverride(100.0);
-        break;
-    case KeySpindleReset:
-        m_commands->SetSpindleOverride(100.0);
-        break;
-    case KeyThcReset:
-        m_commands->SetThcOverride(100.0);
-        break;
-    case KeyMaintenance:
-        m_commands->ToggleMaintenance(ToggleControl(KeyMaintenance));
-        break;
-    case KeyFunction1:
-        m_commands->DispatchFunctionButton(1, true);
-        break;
-    case KeyFunction2:
-        m_commands->DispatchFunctionButton(2, true);
-        break;
-    case KeyFunction3:
-        m_commands->DispatchFunctionButton(3, true);
-        break;
-    case KeyFeedOverride:
-        m_commands->SetFeedOverride(sliderOf(KeyFeedOverride));
-        break;
-    case KeySpindleOverride:
-        m_commands->SetSpindleOverride(sliderOf(KeySpindleOverride));
-        break;
-    case KeyThcOverride:
-        m_commands->SetThcOverride(sliderOf(KeyThcOverride));
-        break;
-    default:
-        break;
-    }
 }

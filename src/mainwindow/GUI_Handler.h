@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class GuiCommands;
-
 // Addresses every copy of a main-window control by its role key: enabling
 // (gated by user rights), two-state values and lamps, labels, displays,
 // the status pictures and the start toggle. Keeps the last state given
@@ -66,8 +64,6 @@ public:
     GUI_Handler(GuiWidgets& widgets, std::function<bool(int rightId)> rights, std::function<int()> machineStatus);
     virtual ~GUI_Handler() = default;
 
-    void SetCommands(GuiCommands* commands) { m_commands = commands; }
-
     // lampId 0: no lamp.
     bool AddControl(ControlKind kind, int key, int windowId, int lampId = 0);
     bool AddDisplay(DisplayKind kind, int key, int windowId);
@@ -103,9 +99,6 @@ public:
     // or the hand-wheel; "Stop" stays. Applies the machine status anew too.
     void HoldStart(bool hold);
 
-    // A command event of the window: override resets and sliders, maintenance, function buttons.
-    void OnControlEvent(int windowId);
-
     // The right id guarding a control key, 0 when the key has none.
     static int RightOfKey(int key);
     static GuiWidgets::Picture PictureOfStatus(int status);
@@ -133,7 +126,6 @@ private:
     GuiWidgets& m_widgets;
     std::function<bool(int)> m_rights;
     std::function<int()> m_machineStatus;
-    GuiCommands* m_commands = nullptr;
     int m_specialGuiMode = 0;
     std::vector<ControlEntry> m_controls;
     std::vector<DisplayEntry> m_displays;

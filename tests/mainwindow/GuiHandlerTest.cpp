@@ -1,6 +1,5 @@
 #include "RecordingWidgets.h"
 #include "mainwindow/GUI_Handler.h"
-#include "mainwindow/GuiCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +12,6 @@ namespace {
 using Kind = GUI_Handler::ControlKind;
 using DKind = GuiWidgets::DisplayKind;
 using Picture = GuiWidgets::Picture;
-
-class RecordingCommands : public GuiCommands {
-public:
-    void SetFeedOverride(double percent) override { calls.push_back("feed " + std::to_string(int(percent))); }
-    void SetSpindleOverride(double percent) override { calls.push_back("spindle " + std::to_string(int(percent))); }
-    void SetThcOverride(double percent) override { calls.push_back("thc " + std::to_string(int(percent))); }
-    void ToggleMaintenance(bool on) override { calls.push_back(on ? "maintenance on" : "maintenance off"); }
-    void DispatchFunctionButton(int number, bool pressed) override
-    {
-        calls.push_back("function " + std::to_string(number) + (pressed ? " pressed" : " released"));
-    }
-    std::vector<std::string> calls;
-};
 
 // Window ids as small numbers; lamps in the 900s.
 enum Id : int {
@@ -65,7 +51,6 @@ class GuiHandlerTest : public ::testing::Test {
 protected:
     GuiHandlerTest()
     {
-        m_handler.SetCommands(&m_commands);
         m_handler.AddControl(Kind::TwoState, GUI_Handler::KeyStart, Start);
         m_handler.AddControl(Kind::Plain, GUI_Handler::KeyRewind, Rewind);
         m_handler.AddControl(Kind::TwoState, GUI_Handler::KeySpindleCw, SpindleCw, LampCw);
@@ -102,7 +87,6 @@ protected:
     }
 
     RecordingWidgets m_widgets;
-    RecordingCommands m_commands;
     std::set<int> m_granted;
     std::vector<int> m_checked;
     int m_status = 0;
@@ -113,40 +97,6 @@ protected:
                           },
                           [this] { return m_status; }};
 };
-
-TEST_F(GuiHandlerTest, EventsOfEveryCopyReachTheirCommand)
-{
-    m_widgets[FeedSlider].slider = 35;
-    m_widgets[SpindleSlider].slider = 120;
-    struct Case {
-        int id;
-        const char* call;
-    } cases[] = {
-        {Fn1, "function 1 pressed"},
-        {Fn1Jog, "function 1 pressed"},
-        {Fn2, "function 2 pressed"},
-        {Fn2Jog, "function 2 pressed"},
-        {Fn3, "function 3 pressed"},
-        {Fn3Jog, "function 3 pressed"},
-        {ResetFeed, "feed 100"},
-        {ResetSpindle, "spindle 100"},
-        {ThcSetAs100, "thc 100"},
-        {FeedSlider, "feed 35"},
-        {SpindleSlider, "spindle 120"},
-        {Maintenance, "maintenance on"},
-        {Maintenance, "maintenance off"},
-        {Rewind, nullptr},
-        {4711, nullptr},
-    };
-    for (const Case& c : cases) {
-        m_commands.calls.clear();
-        m_handler.OnControlEvent(c.id);
-        if (c.call)
-            EXPECT_EQ(m_commands.calls, std::vector<std::string>{c.call}) << c.id;
-        else
-            EXPECT_TRUE(m_commands.calls.empty()) << c.id;
-    }
-}
 
 TEST_F(GuiHandlerTest, EnablingIsGatedSilentlyByTheKeysRightAndDisablingNeverChecks)
 {

@@ -41,6 +41,26 @@ protected:
         return imported;
     }
     std::string m_path;
+
+    // Runs a program on the simulated machine of the imported set, answering
+    // each tool change with OK; gives the run's summary, or null.
+    nlohmann::json RunOnTheSimulation(const std::string& program, int toolChanges)
+    {
+        std::string command = std::string("'") + DZ_NCSIM + "' --params '" + m_folder + "' --macros '" +
+                              Path("macros") + "' --program '" + program + "'";
+        for (int i = 0; i < toolChanges; ++i)
+            command += " --answer ok";
+        const std::string out = Path("ncsim.out");
+        const int status = std::system((command + " >'" + out + "' 2>'" + Path("ncsim.err") + "'").c_str());
+        EXPECT_EQ(status, 0) << paramtest::ReadBytes(Path("ncsim.err"));
+        std::ifstream in(out);
+        std::string last;
+        for (std::string line; std::getline(in, line);)
+            last = line;
+        nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
+        EXPECT_TRUE(summary.is_object()) << last;
+        return summary;
+    }
 };
 
 TEST_F(ShippedSetsTest, EachSetGivesAMachineReadyToRun)
@@ -164,25 +184,56 @@ TEST_F(ShippedSetsTest, EverySampleProgramRunsToItsEndOnTheMill)
         {"bracket-arcs-toolchange.nc", 2, 10}, {"pocket-variables-loop.nc", 1, 10}, {"engraving-macro.nc", 1, 10}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.program);
-        std::string command = std::string("'") + DZ_NCSIM + "' --params '" + m_folder + "' --macros '" +
-                              Path("macros") + "' --program '" + DZ_SHIPPED_SAMPLES + "/" + r.program + "'";
-        for (int i = 0; i < r.toolChanges; ++i)
-            command += " --answer ok";
-        const std::string out = Path("ncsim.out");
-        const int status = std::system((command + " >'" + out + "' 2>'" + Path("ncsim.err") + "'").c_str());
-        EXPECT_EQ(status, 0) << paramtest::ReadBytes(Path("ncsim.err"));
-        std::ifstream in(out);
-        std::string last;
-        for (std::string line; std::getline(in, line);)
-            last = line;
-        const nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
-        ASSERT_TRUE(summary.is_object()) << last;
+        const nlohmann::json summary =
+            RunOnTheSimulation(std::string(DZ_SHIPPED_SAMPLES) + "/" + r.program, r.toolChanges);
+        ASSERT_TRUE(summary.is_object());
         EXPECT_EQ(summary["result"], "completed") << paramtest::ReadBytes(Path("ncsim.err"));
         const auto& end = summary["work_position"];
-        ASSERT_TRUE(end.is_array()) << last;
+        ASSERT_TRUE(end.is_array()) << summary.dump();
         EXPECT_NEAR(end[0].get<double>(), 0, 1e-6);
         EXPECT_NEAR(end[1].get<double>(), 0, 1e-6);
         EXPECT_NEAR(end[2].get<double>(), r.endZ, 1e-6);
+    }
+}
+
+// The park macro of every set runs on that set's own G53 setting: its
+// "G53 G0" lines are one-line moves in machine coordinates, and it ends at the
+// machine's zero with no error.
+TEST_F(ShippedSetsTest, EverySetsParkMacroRunsOnItsOwnSettings)
+{
+    const std::vector<std::vector<std::string>> sets = {{"Mill", "Mill 3-axis"},
+                                                        {"Mill", "Mill 4-axis with rotary A"},
+                                                        {"Plasma", "Plasma cutter with torch height control"}};
+    int n = 0;
+    for (const auto& item : sets) {
+        SCOPED_TRACE(item.back());
+        SwitchToFreshFolder("park_" + std::to_string(n++));
+        ASSERT_TRUE(FirstStartChoosing(item));
+        // The macro's lines between its "%" and its M99, as a program.
+        std::ifstream macro(Path("macros/User01.txt"));
+        ASSERT_TRUE(macro.good());
+        std::ostringstream body;
+        bool in = false;
+        for (std::string line; std::getline(macro, line);) {
+            if (!line.empty() && line.back() == '\r') // macros are written with CRLF
+                line.pop_back();
+            if (line.rfind("M99", 0) == 0)
+                break;
+            if (in)
+                body << line << "\n";
+            in = in || line == "%";
+        }
+        ASSERT_NE(body.str().find("G53 G0"), std::string::npos) << paramtest::ReadBytes(Path("macros/User01.txt"));
+        const std::string program = Path("park.nc");
+        // Away from the machine's zero first, so that the end position shows the park.
+        std::ofstream(program) << "%\nG90 G0 X10 Y10 Z-5\n" << body.str() << "M30\n";
+        const nlohmann::json summary = RunOnTheSimulation(program, 0);
+        ASSERT_TRUE(summary.is_object());
+        EXPECT_EQ(summary["result"], "completed") << summary.dump();
+        const auto& at = summary["position"];
+        ASSERT_TRUE(at.is_array()) << summary.dump();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(at[axis].get<double>(), 0, 1e-6) << "axis " << axis;
     }
 }
 
