@@ -97,6 +97,12 @@ void FrameMachine::AllOutputsOff()
         m_connection->Io().AllOutputsOff();
 }
 
+bool FrameMachine::IsLinkLost() const
+{
+    const RealMachine* real = Real();
+    return real != nullptr && !real->IsLinkUp();
+}
+
 bool FrameMachine::HasLinkError() const
 {
     const RealMachine* real = Real();

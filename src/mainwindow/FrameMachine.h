@@ -76,6 +76,8 @@ public:
     void AllOutputsOff();
     // A real machine whose link to its modules is disturbed or down.
     bool HasLinkError() const;
+    // A real machine whose link to its modules is down.
+    bool IsLinkLost() const;
     // Clears the published back-end, stops and joins the worker, closes the
     // modules (drives and outputs off), then deletes the machine.
     void Shutdown();
