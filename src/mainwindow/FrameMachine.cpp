@@ -103,6 +103,12 @@ bool FrameMachine::IsLinkLost() const
     return real != nullptr && !real->IsLinkUp();
 }
 
+bool FrameMachine::HasLinkError() const
+{
+    const RealMachine* real = Real();
+    return real != nullptr && real->HasError();
+}
+
 void FrameMachine::Shutdown()
 {
     // Nobody may reach the back-end through this while it goes; device

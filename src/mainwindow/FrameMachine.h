@@ -74,7 +74,9 @@ public:
     const ActualPositionSource& Position() const { return m_position; }
     // Everything off that the safety levels let go off (a real machine only).
     void AllOutputsOff();
-    // A real machine whose link to its module is down.
+    // A real machine whose link to its modules is disturbed or down.
+    bool HasLinkError() const;
+    // A real machine whose link to its modules is down.
     bool IsLinkLost() const;
     // Clears the published back-end, stops and joins the worker, closes the
     // modules (drives and outputs off), then deletes the machine.

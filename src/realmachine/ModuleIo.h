@@ -54,7 +54,7 @@ public:
 
     bool IsLinkUp() const { return m_linkUp; }
     bool IsLinkDown() const { return !m_drvOk; }
-    bool HasBadConnection() const { return m_connBad; }
+    bool HasBadConnection() const override { return m_connBad.load(); }
     uint32_t PrimaryHandle() const { return m_module; }
     int BufferLevel() const { return m_bufLevel & 0x7FFF; }
     int BufferLimit() const { return m_bufLimit; }
@@ -143,7 +143,7 @@ private:
     uint32_t m_module = 0;
     bool m_linkUp = false;
     bool m_drvOk = false;
-    bool m_connBad = false;
+    std::atomic<bool> m_connBad{false}; // read by the GUI thread's connection warning
     std::atomic<bool> m_modbusOn{false};
     bool m_extFirmware = false;
     int m_axesPerPos = 4;

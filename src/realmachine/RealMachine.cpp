@@ -1511,6 +1511,11 @@ std::string RealMachine::LinkStarved()
                         stall / 1000, static_cast<int>(lasts / 1000));
 }
 
+bool RealMachine::HasError() const
+{
+    return m_connected.load() && (!IsLinkUp() || m_linkDisturbed.load());
+}
+
 void RealMachine::ReadBack()
 {
     int level = 0;
@@ -1534,6 +1539,9 @@ void RealMachine::ReadBack()
         LinkLost(starved.empty() ? implausible : starved.c_str(), starved.empty());
         return;
     }
+    int queued = 0;
+    m_linkDisturbed = m_module.LinkStallMicros(&queued) > LinkWarnMicros || m_module.IsConnectionBad() ||
+                      (m_io != nullptr && m_io->HasBadConnection());
     m_bufLevel = level;
     m_modStatus = status;
     m_bufLevelShown = level & 0x7FFF;

@@ -58,6 +58,9 @@ public:
     // the margin, starved it.
     static constexpr int64_t ModuleTickMicros = 5000;
     static constexpr int64_t StallMarginMicros = 1000000;
+    // Unanswered this long, the link counts as disturbed: the operator is warned
+    // well before the margin above gives it up.
+    static constexpr int64_t LinkWarnMicros = 250000;
     // Status bits of a module that halted by itself (emergency stop, stop, stop mask).
     static constexpr uint16_t ModuleStopBits = 0x0E;
     static constexpr int64_t PauseMicros = 100000;
@@ -112,6 +115,8 @@ public:
     bool Connect(int axesPerPos, int bufferSize);
     bool IsConnected() const { return m_connected.load(); }
     bool IsLinkUp() const { return m_streamer.IsLinkUp(); }
+    // The link to the modules is disturbed or lost (any thread).
+    bool HasError() const override;
     void SetLinkState(bool up)
     {
         m_streamer.SetLinkState(up);
@@ -506,6 +511,7 @@ private:
     std::atomic<int> m_bufLevelShown{0};
     std::atomic<int> m_noMotionTimer{0};
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_linkDisturbed{false}; // as the last read-back found the link
     std::atomic<double> m_travelDistance{0.0};
     std::atomic<RunMode> m_runMode{RunMode::Program};
 

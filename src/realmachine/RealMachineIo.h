@@ -71,6 +71,8 @@ public:
     }
     // The last poll read every module: the safety logic may act on its inputs.
     virtual bool InputsFresh() const { return true; }
+    // A module's channel counts as bad: its frames went unanswered again and again.
+    virtual bool HasBadConnection() const { return false; }
     // A module's inputs, as the link last reported them, differ from those
     // the last poll took: a poll now would act on them.
     virtual bool InputsChanged() const { return false; }

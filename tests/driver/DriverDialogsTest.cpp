@@ -240,6 +240,15 @@ TEST_F(DriverDialogs, ConnectionWarningFollowsTheLinkAndCancelCloses)
     SaveScreenshot(first, "DriverDialogs_ConnectionProblem");
     warning.Tick(true);
     EXPECT_EQ(warning.Dialog(), first);
+    // Lost for good, nothing takes the link up again: the box no longer
+    // promises to go by itself.
+    auto* text = dynamic_cast<wxStaticText*>(first->FindWindow("ID_STATICTEXT2"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->GetLabel().Contains("automatically"));
+    warning.Tick(true, true);
+    EXPECT_EQ(warning.Dialog(), first);
+    EXPECT_FALSE(text->GetLabel().Contains("automatically")) << text->GetLabel();
+    EXPECT_TRUE(text->GetLabel().Contains("Double-click a status picture")) << text->GetLabel();
     warning.Tick(false);
     EXPECT_EQ(warning.Dialog(), nullptr);
     EXPECT_EQ(closes, 0);

@@ -101,7 +101,7 @@ protected:
         StreamingMachine::Configure(Context(), -1000, 1000, false, false);
         // Hardware chosen, not in demo mode: the search runs at once.
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
-        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "mainframe"));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "mainframe", WithRelay()));
         ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
         // Pins are numbered once the modules are open; the search finds them open.
         ASSERT_EQ(m_map.CheckModulesOpen(), 2);
@@ -134,6 +134,8 @@ protected:
     }
 
     virtual int DemoModeAtStart() const { return 2; }
+    // With the relay, the frames pass the fault relay (m_modules.relay).
+    virtual bool WithRelay() const { return false; }
     // Options of the emulator beyond the defaults.
     virtual std::vector<std::string> EmulatorOptions() const { return {}; }
 
@@ -1331,4 +1333,35 @@ TEST_F(MainFrameNet, MaintenanceModeEndsWhenTheMachineIsReadyAgain)
     }));
     EXPECT_EQ(m_frame->MachineStatus(), EstopMonitor::StatusDoorOpen) << "no override without a new confirmation";
     EXPECT_TRUE(TickUntil([&] { return !Output(RealMachine::FloodOutput); })) << "the opening switches outputs off";
+}
+
+// The module link behind a relay that can cut it.
+class MainFrameNetRelay : public MainFrameNet {
+protected:
+    bool WithRelay() const override { return true; }
+};
+
+// A link that stops answering for a while is disturbed before it is lost:
+// the warning shows, and goes by itself once the frames pass again.
+TEST_F(MainFrameNetRelay, TheConnectionWarningShowsWhileTheLinkIsDisturbedAndGoesWhenItRecovers)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+    ASSERT_EQ(ShownWarning(), nullptr);
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_modules.relay.Set(cut);
+    // The frames pass again the moment the warning shows: well before the
+    // link would be given up.
+    ASSERT_TRUE(TickUntil([&] {
+        if (ShownWarning() == nullptr)
+            return false;
+        m_modules.relay.Set(FaultRelay::Faults{});
+        return true;
+    })) << "no warning while the link is cut";
+    ASSERT_TRUE(Machine().Real()->IsLinkUp()) << "lost, not only disturbed, before the warning showed";
+    EXPECT_TRUE(TickUntil([&] { return ShownWarning() == nullptr; })) << "the warning stays after the link recovered";
+    ASSERT_TRUE(Machine().IsReal());
+    EXPECT_TRUE(Machine().Real()->IsLinkUp()) << "disturbed, not lost";
+    EXPECT_EQ(m_frame->MachineStatus(), EstopMonitor::StatusReady);
 }

@@ -13,7 +13,7 @@ ConnectionWarning::~ConnectionWarning()
     Remove();
 }
 
-void ConnectionWarning::Tick(bool linkDisturbed)
+void ConnectionWarning::Tick(bool linkDisturbed, bool linkLost)
 {
     if (m_dialog != nullptr && m_dialog->IsCancelled()) {
         Remove();
@@ -27,6 +27,8 @@ void ConnectionWarning::Tick(bool linkDisturbed)
     } else if (!linkDisturbed) {
         Remove();
     }
+    if (m_dialog != nullptr)
+        m_dialog->ShowLost(linkLost);
 }
 
 void ConnectionWarning::Remove()

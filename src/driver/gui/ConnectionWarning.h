@@ -15,8 +15,9 @@ public:
     ConnectionWarning(const ConnectionWarning&) = delete;
     ConnectionWarning& operator=(const ConnectionWarning&) = delete;
 
-    // One timer tick with the back-end's HasError.
-    void Tick(bool linkDisturbed);
+    // One timer tick with the back-end's HasError and whether the link is lost
+    // for good (lost implies disturbed).
+    void Tick(bool linkDisturbed, bool linkLost = false);
     InformeDialog* Dialog() const { return m_dialog; }
 
 private:

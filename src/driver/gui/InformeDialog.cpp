@@ -31,3 +31,17 @@ InformeDialog::InformeDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetSizerAndFit(top);
     Centre();
 }
+
+void InformeDialog::ShowLost(bool lost)
+{
+    if (lost == m_lost)
+        return;
+    m_lost = lost;
+    auto* text = dynamic_cast<wxStaticText*>(FindWindowByName("ID_STATICTEXT2", this));
+    if (text == nullptr || !lost)
+        return;
+    text->SetLabel(_("The connection to the machine hardware was lost and is not\nre-established by itself. "
+                     "Double-click a status picture to\nconnect again, or press the cancel button below to\n"
+                     "continue without the hardware."));
+    Fit();
+}

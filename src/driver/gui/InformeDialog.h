@@ -10,7 +10,10 @@ public:
                   const wxSize& size = wxDefaultSize);
 
     bool IsCancelled() const { return m_cancelled; }
+    // A lost link is not taken up again by itself: the text says what to do.
+    void ShowLost(bool lost);
 
 private:
     bool m_cancelled = false;
+    bool m_lost = false;
 };

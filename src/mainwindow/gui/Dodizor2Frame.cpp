@@ -971,7 +971,7 @@ void Dodizor2Frame::OnTimer1()
     if (!tick.Entered()) {
         LogMessage(20, "Timer1 Handler nested call!");
         if (m_linkWarning && !m_giveUpModules)
-            m_linkWarning->Tick(m_machine.IsLinkLost());
+            m_linkWarning->Tick(m_machine.HasLinkError(), m_machine.IsLinkLost());
         // The operator reads the machine while the dialog waits (a tool
         // change: is the spindle still turning?); the displays follow it.
         if (!IsSearchingHardware())
@@ -3010,7 +3010,7 @@ bool Dodizor2Frame::FollowHardware()
         }
     }
     if (!m_giveUpModules)
-        m_linkWarning->Tick(m_machine.IsLinkLost());
+        m_linkWarning->Tick(m_machine.HasLinkError(), m_machine.IsLinkLost());
     if (m_giveUpModules)
         GiveUpModules();
     return true;
