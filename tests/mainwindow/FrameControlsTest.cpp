@@ -304,7 +304,10 @@ TEST_F(FrameControlsArchiveTest, AHotkeyImportRelabelsTheFunctionButtons)
     Hotkeys& table = m_frame->HotkeyTable();
     ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::FunctionButton(1)));
     SaveHotkeysInTheirDialog();
-    const std::string archive = m_folder.Path() + "/keys.ini";
+    // Not in the macro folder: no archive is written where macros are applied.
+    TempFolder exports;
+    ASSERT_TRUE(exports.Create("hotkeyexport"));
+    const std::string archive = exports.Path() + "/keys.ini";
     Dialogs().Answer("Export Parameters", wxID_OK, [&archive](wxDialog& dialog) {
         static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive);
     });

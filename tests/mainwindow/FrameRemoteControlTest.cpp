@@ -8,6 +8,7 @@
 #include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
 #include "handwheel/CablePendant.h"
 #include "handwheel/HandWheel.h"
 #include "handwheel/RCEvent.h"
@@ -62,6 +63,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -911,6 +913,17 @@ class HandSetResetTest : public FrameRemoteControlTest, public ::testing::WithPa
 TEST_P(HandSetResetTest, AStartOutsideAProgramTakesTheHandSetOutOfItsMode)
 {
     const HandSetStart& c = GetParam();
+    // The user macro started is the test's own: a short move that asks nothing,
+    // whatever the shipped macros ask the operator.
+    TempFolder macros;
+    ASSERT_TRUE(macros.Create("handsetmacro"));
+    std::ofstream(macros.Path() + "/User02.txt") << "#LABEL Short move\n%\nG91 G0 X1\nM99\nSimulation\nG91 G0 X1\n";
+    const std::string macroDir = FolderSettings::Active().GetMacroDir();
+    FolderSettings::Active().SetMacroDir(macros.Path());
+    struct Restore {
+        std::string dir;
+        ~Restore() { FolderSettings::Active().SetMacroDir(dir); }
+    } restore{macroDir};
     HandWheel* wheel = CreateHandSet();
     ASSERT_NE(nullptr, wheel);
     if (c.before == HandWheel::Mode::Jog)
