@@ -676,7 +676,9 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
 
 // The million-line program of the interpreter benchmark loads and previews on
 // the worker while a 10 ms timer of the GUI thread keeps firing and the
-// progress rises. How late the timer may be is the benchmark's business.
+// progress rises. The worker waits at an early report on the lines until the
+// GUI thread has shown the progress, and again at a later one until the GUI
+// thread shows it higher, however fast either of them runs.
 TEST_F(MainFrameRunTest, TheGuiThreadKeepsTurningWhileAMillionLinesLoad)
 {
     const GeneratedProgram big = MakeSurfacing(m_folder.Path() + "/million.nc", 1000000);
@@ -690,16 +692,57 @@ TEST_F(MainFrameRunTest, TheGuiThreadKeepsTurningWhileAMillionLinesLoad)
     });
     int ticks = 0;
     int64_t firstProgress = -1, lastProgress = -1;
+    // 0: not held yet; 1: held until the progress was read; 2: running on
+    // until a report beyond what was read; 3: held until the GUI shows more.
+    std::atomic<int> stage{0};
+    std::atomic<int64_t> firstShown{-1};
+    struct Held {
+        ProgramSession& session;
+        Gate gate;
+        ~Held()
+        {
+            gate.Release();
+            session.WaitForJob();
+            session.Progress().SetReportHook(nullptr);
+        }
+    } held{Session(), {}};
+    Session().Progress().SetReportHook([&](int) {
+        JobProgress& progress = Session().Progress();
+        if (progress.Total() <= 0)
+            return;
+        int expected = 0;
+        if (stage.compare_exchange_strong(expected, 1)) {
+            held.gate.Hold();
+            return;
+        }
+        // The position stored by the reports before this one is above what the GUI showed.
+        expected = 2;
+        if (progress.Position() > firstShown.load() && stage.compare_exchange_strong(expected, 3))
+            held.gate.Hold();
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     wxEventLoop loop;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         ++ticks;
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown()) {
-                lastProgress = p->m_gauge->GetValue();
-                if (firstProgress < 0)
-                    firstProgress = lastProgress;
+                const int64_t shown = p->m_gauge->GetValue();
+                if (stage.load() == 1 && firstProgress < 0) {
+                    firstProgress = shown;
+                    firstShown.store(shown);
+                    stage.store(2);
+                    held.gate.Release();
+                } else if (stage.load() == 3 && lastProgress < 0 && shown > firstProgress) {
+                    lastProgress = shown;
+                    held.gate.Release();
+                }
             }
+        // A progress that never shows or never rises fails the test instead of holding the job forever.
+        if (std::chrono::steady_clock::now() > giveUp) {
+            stage.store(4);
+            held.gate.Release();
+        }
         if (!Session().Owner().IsBusy() && loop.IsRunning())
             loop.Exit();
     });
