@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     FixedModelView view;
     Horseshoe_Import job(g_folder + "/job.txt", view, file);
-    if (job.CheckFile() == 100 && job.Import(nullptr) && ::access((g_folder + "/job.nc").c_str(), F_OK) != 0)
+    if (job.CheckFile() == 100 && job.Import(nullptr) && ::access((g_folder + "/job.txt.nc").c_str(), F_OK) != 0)
         std::abort();
-    std::remove((g_folder + "/job.nc").c_str());
+    std::remove((g_folder + "/job.txt.nc").c_str());
     return 0;
 }

@@ -73,7 +73,7 @@ protected:
 TEST_F(ParameterBackupTest, ImportFilterTravelsWithoutTouchingTheGuiKeys)
 {
     WriteGuiSettings(321, "1");
-    const std::string archive = Path("backup.ini");
+    const std::string archive = m_root + "/backup.ini"; // outside the parameter folder
     ASSERT_TRUE(m_backup->Archive().Export(archive, PS::All)) << m_backup->Archive().GetLastError();
     const std::string text = ReadBytes(archive);
     EXPECT_NE(text.find("[Importfilter]"), std::string::npos);
@@ -89,7 +89,7 @@ TEST_F(ParameterBackupTest, ImportFilterTravelsWithoutTouchingTheGuiKeys)
 
 TEST_F(ParameterBackupTest, GuiSettingsTakePartOnlyWhileIncluded)
 {
-    const std::string archive = Path("backup.ini");
+    const std::string archive = m_root + "/backup.ini"; // outside the parameter folder
     m_backup->IncludeGuiSettings(true);
     ASSERT_TRUE(m_backup->Archive().Export(archive, PS::All));
     EXPECT_NE(ReadBytes(archive).find("[GuiParameters]"), std::string::npos);
@@ -122,7 +122,7 @@ TEST_F(ParameterBackupTest, ModbusImportReachesTheLiveModelWithTheExchangeOff)
     Modbus& modbus = m_context->ModbusModel();
     ASSERT_TRUE(modbus.AddRegister(3, "Spindle", 40, "speed", 100, true, false));
     modbus.SetBaudrate(57600);
-    const std::string archive = Path("modbus.ini");
+    const std::string archive = m_root + "/modbus.ini"; // outside the parameter folder
     ASSERT_TRUE(m_backup->Archive().Export(archive, PS::Modbus)) << m_backup->Archive().GetLastError();
     EXPECT_NE(ReadBytes(archive).find("Baudrate=57600"), std::string::npos) << "the model, not the older table";
 

@@ -411,8 +411,8 @@ TEST_F(ShippedCatalogTest, AnImportedPicturesHeaderSpeaksTheChosenLanguage)
                  "(Dodizor2 Bitmap Import Filter)\r\n(converted from: "},
                 {"German", "Dodizor2 Bitmap-Importfilter", "Umwandlung starten",
                  "(Dodizor2 Bitmap-Importfilter)\r\n(konvertiert aus: "}};
-    // The program goes beside the picture, its extension replaced.
-    const std::string output = m_folder.Path() + "/grey.nc";
+    // The program goes beside the picture, named after it with .nc added.
+    const std::string output = m_folder.Path() + "/grey.pnm.nc";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.language);
         ASSERT_TRUE(m_language->Load(row.language));

@@ -176,7 +176,7 @@ TEST_F(ImageParserTest, SettingsThatCannotBeStoredAreToldAndTheConversionGoesOn)
     ASSERT_TRUE(parser.Import(Frame())) << parser.LastError();
     EXPECT_EQ(Dialogs().Pending(), 0u) << "nothing told";
     EXPECT_NE(told.find("could not be saved to " + unwritable.Path()), std::string::npos) << told;
-    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/logo.nc"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/logo.png.nc"));
 }
 
 // A transparent pixel is background whatever colour it hides: a picture

@@ -578,6 +578,8 @@ protected:
             return;
         // Room for X 130.
         Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 200; });
+        // G53 for its line only: with G53 modal a line that joins it with G0 is refused.
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 2; });
         m_softLimits = MachineState::Sim().SoftLimitsEnabled();
     }
     void TearDown() override

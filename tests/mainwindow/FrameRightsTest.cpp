@@ -631,7 +631,7 @@ TEST_F(FrameRightsTest, NoImportWritesItsProgramIntoTheMacroOrTheParameterFolder
         {"plate.dxf", "DXF-Import Settings", "ID_BUTTON2", "plate.dxf.nc"},
         {"plate.plt", "Dodizor2 HPGL Import", "ID_BUTTON3", "plate.plt.nc"},
         {"paste.gbr", "Gerber Dispenser Import", nullptr, "paste.gbr.nc"},
-        {"logo.png", "Dodizor2 Bitmap Import Filter", nullptr, "logo.nc"},
+        {"logo.png", "Dodizor2 Bitmap Import Filter", nullptr, "logo.png.nc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drawing);

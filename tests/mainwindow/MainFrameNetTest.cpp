@@ -999,6 +999,8 @@ TEST_F(MainFrameNet, AnImportedG54IsInUseAtOnceAndNothingIsImportedUnderMotion)
 
     // A move under way: the import is refused and said so; nothing of it is taken.
     std::ofstream(path) << "[Offsets]\nOffsetG54_02=-5\n";
+    // G53 for its line only: with G53 modal a line that joins it with G1 is refused.
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ModalG53 = 2; });
     ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G53 G1 X200 F3000"));
     ASSERT_TRUE(TickUntil([&] { return m_frame->IsMachineBusy(); }));
     Dialogs().Answer("Machine running", wxID_OK);

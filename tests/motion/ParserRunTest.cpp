@@ -7,6 +7,7 @@
 
 #include "app/AppContext.h"
 
+#include "../support/TempFolder.h"
 #include "SimTestSupport.h"
 #include "foundation/MacroFolders.h"
 #include "foundation/UiMessageQueue.h"
@@ -58,9 +59,14 @@ public:
 // Three axes X, Y, Z at 100 mm/s, travel 0..200 (Z -100..0).
 class ParserRunTest : public ::testing::Test {
 protected:
+    TempFolder m_noMacros;
     void SetUp() override
     {
         ErrorTable::Register();
+        // No macro of the machine's own parameter folder runs: each case starts
+        // with an empty macro folder and fills it itself.
+        ASSERT_TRUE(m_noMacros.Create("parserrun_macros"));
+        Utils::SetMacroFolder(m_noMacros.Path());
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
         m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         m_context.Settings().EditAxisParameters([](AxisParameters& p) {

@@ -16,6 +16,8 @@
 
 #include "../interpreter/GeometryFixture.h"
 #include "../support/RecordingStage.h"
+#include "../support/TempFolder.h"
+#include "foundation/MacroFolders.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -476,9 +478,13 @@ namespace {
 // Programs run by the interpreter into a stage that has finished every move.
 class RadiusCompRunTest : public GeometryFixture {
 protected:
+    TempFolder m_noMacros;
     void SetUp() override
     {
         GeometryFixture::SetUp();
+        // No macro of the machine's own parameter folder runs with the cases.
+        ASSERT_TRUE(m_noMacros.Create("radiuscomp_macros"));
+        Utils::SetMacroFolder(m_noMacros.Path());
         TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
             s.CenterTolerance = 0.01;
             s.StopOnError = false;
