@@ -7,15 +7,19 @@
 #include "MenuFrameTest.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/LanguageLoader.h"
+#include "foundation/FolderSettings.h"
 #include "foundation/gui/MissingTextLog.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 #include "platform/CaptureFourccs.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +91,13 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(m_folder.Create("text_walk_"));
+        // The sets' macros and whatever the walk stores go into the test's
+        // folder, never into the parameter folder of the machine it runs on.
+        setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+        m_macroDir = FolderSettings::Active().GetMacroDir();
+        FolderSettings::Active().SetMacroDir(m_folder.Path() + "/macros");
+        m_archive.SetFolders(m_folder.Path() + "/macros", m_folder.Path() + "/icons");
         for (ParaFile* file : {&GuiSettingsFile, &ParameterTableFile}) {
             const std::string path = m_folder.Path() + (file == &GuiSettingsFile ? "/gui.txt" : "/param.txt");
             std::ofstream(path) << "";
@@ -108,6 +119,8 @@ protected:
         m_handlers.reset();
         if (m_language)
             m_language->Load("");
+        if (m_macroDir)
+            FolderSettings::Active().SetMacroDir(*m_macroDir);
         MenuFrameTest::TearDown();
     }
 
@@ -176,6 +189,8 @@ protected:
         return labels;
     }
 
+    SavedEnvironment m_environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    std::optional<std::string> m_macroDir;
     TempFolder m_folder;
     FakeV4l2Io m_cameras;
     std::unique_ptr<LanguageLoader> m_language;
