@@ -234,6 +234,10 @@ function(_dz_test_paths NAME)
     DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
+# Every case runs with a home of its own in the build tree, so no test reads
+# or writes the parameter folder, state or desktop files of whoever runs it.
+set(DZ_TEST_HOME_ROOT ${PROJECT_BINARY_DIR}/test-home)
+
 # Extra test properties (name;value;...) may follow the labels.
 function(_dz_register_gtest NAME T_LABELS)
   set(_extra "")
@@ -247,11 +251,22 @@ function(_dz_register_gtest NAME T_LABELS)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # A list of labels does not survive discovery's PROPERTIES, so the labels are
-  # set on the discovered cases by a file CTest reads after the discovery.
+  # set on the discovered cases by a file CTest reads after the discovery; so
+  # is each case's own home (see dz_test_home).
   set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_labels.cmake)
   file(WRITE ${_labels_file}
-    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"${_extra})\nendif()\n")
+    "if(DEFINED ${NAME}_TESTS)\n"
+    "  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"${_extra})\n"
+    "  include(\"${PROJECT_SOURCE_DIR}/cmake/TestHome.cmake\")\n"
+    "  dz_test_home(\"${DZ_TEST_HOME_ROOT}/${NAME}\" \${${NAME}_TESTS})\n"
+    "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
+endfunction()
+
+# A test added with add_test gets its own home as the discovered cases do.
+function(dz_add_test_home TEST)
+  include(${PROJECT_SOURCE_DIR}/cmake/TestHome.cmake)
+  dz_test_home(${DZ_TEST_HOME_ROOT}/${TEST} ${TEST})
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.

@@ -149,6 +149,10 @@ protected:
         setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (Root() / "run").c_str(), 1);
+        // The start keeps the operating hours there: never the machine's own.
+        setenv("XDG_STATE_HOME", (Root() / "state").c_str(), 1);
+        setenv("HOME", (Root() / "user").c_str(), 1);
+        fs::create_directories(Root() / "user");
         fs::create_directories(Root() / "home/stl");
         fs::create_directories(Root() / "config/dodizor2");
         wxImage banner(120, 60);
@@ -354,7 +358,7 @@ protected:
         ChooseTheMillAtFirstStart(startup);
     }
 
-    SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+    SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "HOME"};
     bool m_noticesAnsweredByTest = false;
     // Runs once the window is there, before the machine is started and the
     // hardware searched.

@@ -13,4 +13,5 @@ if(DZ_VALGRIND AND NOT (DZ_SANITIZE OR DZ_TSAN))
     COMMAND ${DZ_VALGRIND} --error-exitcode=1 --errors-for-leak-kinds=none --quiet
       $<TARGET_FILE:import_picture_test> --gtest_brief=1)
   set_tests_properties(import_picture_valgrind PROPERTIES LABELS import)
+  dz_add_test_home(import_picture_valgrind)
 endif()

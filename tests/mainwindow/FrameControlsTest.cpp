@@ -114,6 +114,12 @@ protected:
         UseThreeAxisMachine(Context());
         Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
         ASSERT_TRUE(m_folder.Create("framecontrols"));
+        // The window makes and tries the program's folders and keeps the
+        // operating hours: private ones here, never the machine's own.
+        setenv("HOME", m_folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (m_folder.Path() + "/state").c_str(), 1);
         m_macroDir = FolderSettings::Active().GetMacroDir();
         FolderSettings::Active().SetMacroDir(m_folder.Path());
         ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
@@ -225,6 +231,7 @@ protected:
     }
 
     FakeClock m_clock;
+    SavedEnvironment m_environment{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
     TempFolder m_folder;
     TestSignals m_signals;
     std::optional<std::string> m_macroDir;
@@ -583,10 +590,6 @@ TEST_F(FrameControlsTest, TheToolListPicksPathColoursAndMovesTheChangerToTheTool
 // What the application runs once the view has drawn its first picture.
 TEST_F(FrameControlsTest, AfterTheFirstPictureTheSavedRotationIsOfferedAndTheLastJobLoaded)
 {
-    // The checks make and try the program's folders: private ones here.
-    const SavedEnvironment env{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
     const std::string path = m_folder.Path() + "/last.nc";
     std::ofstream(path) << SquareProgram("M2");
     TheGuiParameters().recentFiles[0] = path;

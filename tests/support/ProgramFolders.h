@@ -39,7 +39,8 @@ public:
     // This process's environment with HOME and the XDG folders pointing here.
     std::vector<std::string> Environment() const
     {
-        static const char* const own[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="};
+        static const char* const own[] = {
+            "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR="};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -52,6 +53,8 @@ public:
         env.push_back("HOME=" + m_root.string());
         env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
         env.push_back("XDG_DATA_HOME=" + (m_root / "data").string());
+        env.push_back("XDG_STATE_HOME=" + (m_root / "state").string());
+        env.push_back("XDG_CACHE_HOME=" + (m_root / "cache").string());
         env.push_back("XDG_RUNTIME_DIR=" + (m_root / "run").string());
         return env;
     }
