@@ -1225,7 +1225,6 @@ void Dodizor2Frame::EnableJogging()
     in.safetyDoorMode = general->SafetyDoorMode;
     in.right = m_operatorRights;
     in.axisNameUsed = [&mapping](int name) { return mapping->IsNameUsed(name); };
-    in.execFlags = m_execState->GetFlags();
     in.estopSharedWithServoReady = m_machine.Back().IsEstopSharedWithServoReady();
     if (auto* macros = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL5", this)))
         in.macroRowSelected = macros->GetSelectedItemCount() > 0;
@@ -2599,7 +2598,7 @@ void Dodizor2Frame::BindEditCommands()
     host.parameterFile = &ParameterTableFile;
     host.toolFile = &ToolTableFile;
     host.tools = &TheToolTable();
-    m_editCommands = std::make_unique<FrameEditCommands>(*this, *m_queue, std::move(host));
+    m_editCommands = std::make_unique<FrameEditCommands>(*this, *m_queue, TimeSource(), std::move(host));
     m_menus->Bind(MainMenuBar::Item::CreateNcFile, [this] { OnMenuCreateNcFile(); });
     m_menus->Bind(MainMenuBar::Item::Macros, [this] { OnMenuMacros(); });
     FindWindowByName("ID_BUTTON12", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditProgram(); });
