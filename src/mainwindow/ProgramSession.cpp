@@ -213,6 +213,9 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
     m_outcome.lineCount = m_lineCount;
     // Made here: the recorder takes the view's settings on the GUI thread.
     std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    // A new recorder knows no tool: the moves before the program's first
+    // T word are made with the one in the spindle.
+    recorder->ToolChange(m_state->GetCurrTool());
     // The preview's state works on its own copy of the work nodes, taken now
     // that a new zero is in them: the window and the machine read the
     // machine's nodes while the preview runs.

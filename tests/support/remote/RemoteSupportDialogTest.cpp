@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -338,24 +339,60 @@ protected:
     RecordingInjector* m_injector = nullptr; // owned by the running stream
 };
 
+// A relay stream whose threads cannot be made: the dialog's session and what it says.
+class RemoteSupportThreadlessTest : public RemoteSupportRelayTest {
+protected:
+    // noSender: no thread can be made while the stream is made.
+    std::unique_ptr<RemoteSupportDialog> Relayed(bool noSender)
+    {
+        return Make([this, noSender](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
+            RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
+                                               info.session_id};
+            std::optional<ThreadsCannotStart> noThreads;
+            if (noSender)
+                noThreads.emplace();
+            return std::make_unique<RelayStream>(endpoint, m_clock, std::make_unique<RecordingInjector>(), &files);
+        });
+    }
+    // The session ended with the text, nothing streams and a new one may be tried.
+    void ExpectEndedSaying(RemoteSupportDialog& dialog, const std::string& text)
+    {
+        ASSERT_TRUE(AwaitState(dialog, State::Idle));
+        EXPECT_EQ(Find<wxTextCtrl>(dialog, "messages")->GetValue().utf8_string(), text);
+        EXPECT_FALSE(dialog.Controller().IsStreaming());
+        EXPECT_FALSE(m_banner.shown);
+        EXPECT_TRUE(Find<wxButton>(dialog, "start")->IsEnabled()) << "a new session may be tried";
+        EXPECT_EQ(SessionPaths(),
+                  (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    }
+};
+
 // No thread for the sender: the dialog tells why, the session the server
 // opened is closed again and nothing streams.
-TEST_F(RemoteSupportRelayTest, ASenderThatCannotStartEndsTheSessionAndSaysSo)
+TEST_F(RemoteSupportThreadlessTest, ASenderThatCannotStartEndsTheSessionAndSaysSo)
 {
-    auto dialog = Make([this](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
-        RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
-                                           info.session_id};
-        const ThreadsCannotStart noThreads;
-        return std::make_unique<RelayStream>(endpoint, m_clock, std::make_unique<RecordingInjector>(), &files);
-    });
+    auto dialog = Relayed(true);
     Click(*dialog, "start");
-    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
-    EXPECT_EQ(Find<wxTextCtrl>(*dialog, "messages")->GetValue().utf8_string(), "SendThread Create() failed");
-    EXPECT_FALSE(dialog->Controller().IsStreaming());
-    EXPECT_FALSE(m_banner.shown);
-    EXPECT_TRUE(Find<wxButton>(*dialog, "start")->IsEnabled()) << "a new session may be tried";
-    EXPECT_EQ(SessionPaths(),
-              (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    ExpectEndedSaying(*dialog, "SendThread Create() failed");
+}
+
+// No thread to receive on: found by the sender once it has reached the
+// relay, after the session has started. The same end, with its own reason.
+TEST_F(RemoteSupportThreadlessTest, AReceiverThatCannotStartEndsTheSessionAndSaysSo)
+{
+    auto dialog = Relayed(false);
+    Click(*dialog, "start");
+    ASSERT_TRUE(AwaitState(*dialog, State::Running));
+    {
+        // The sender waits in its handshake for the relay; the receive
+        // thread is the next thread the program makes.
+        const ThreadsCannotStart noThreads;
+        ASSERT_TRUE(m_relay.Accept());
+        EXPECT_EQ(m_relay.ReadType(), P::MsgHello);
+        EXPECT_TRUE(m_relay.ClientClosed()) << "the connection is closed again";
+    }
+    dialog->Controller().Poll(); // as the poll timer does
+    ExpectEndedSaying(*dialog, "ReceiveThread Create() failed");
 }
 
 TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
