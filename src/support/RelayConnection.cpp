@@ -338,10 +338,16 @@ void RelayConnection::TakeFile(const std::vector<uint8_t>& payload)
         std::lock_guard<std::mutex> lock(m_fileLock);
         return m_fileBusy && m_waitingFiles.size() >= MaxWaitingFiles;
     };
-    // Not even unpacked when no room is left for it.
+    // Not even unpacked when no room is left for it; the operator learns
+    // which file is lost, so the supporter can be asked for it again.
     if (full()) {
-        LogMessage(LogUserActions | LogError, "RS: file from the supporter refused: %zu files wait for the operator",
+        const std::optional<std::string> name = RelayProtocol::DecodeFileName(payload.data(), payload.size());
+        if (!name)
+            return;
+        LogMessage(LogUserActions | LogError,
+                   "RS: file from the supporter refused: %s (%zu files wait for the operator)", name->c_str(),
                    MaxWaitingFiles);
+        m_files->FileRefused(*name, MaxWaitingFiles);
         return;
     }
     auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());

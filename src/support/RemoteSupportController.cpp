@@ -168,6 +168,14 @@ void RemoteSupportController::EndSession(bool keepMessages)
     });
 }
 
+void RemoteSupportController::AddMessage(const std::string& text)
+{
+    if (!m_messages.empty() && m_messages.back() != '\n')
+        m_messages += '\n';
+    m_messages += text;
+    m_changed();
+}
+
 void RemoteSupportController::SubmitFrame(CaptureFrame frame)
 {
     if (m_stream)

@@ -37,6 +37,8 @@ public:
     void Poll();
     void Extend();
     void End();
+    // A line for the operator in the session's message window, until the next session starts.
+    void AddMessage(const std::string& text);
     // A capture for the viewer; ignored unless streaming.
     void SubmitFrame(CaptureFrame frame);
     void AllowControl(bool allowed);

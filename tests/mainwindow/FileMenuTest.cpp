@@ -898,7 +898,9 @@ TEST_F(FileMenuTest, AHoleJobWithoutABuildableHoleIsRefusedWithTheReason)
         m_frame->FileMenu().ImportDrawing(base + ".txt");
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
-        EXPECT_FALSE(std::filesystem::exists(base + ".nc"));
+        // The import's program is named after the whole drawing name; the stem's is no other way out.
+        for (const char* program : {".txt.nc", ".nc"})
+            EXPECT_FALSE(std::filesystem::exists(base + program)) << base + program;
         EXPECT_EQ(Session().Parser().GetFileName(), "");
     }
 }

@@ -27,6 +27,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         files.push_back(std::move(file));
     }
+    void FileRefused(const std::string& name, size_t waiting) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        refused.push_back(name + " behind " + std::to_string(waiting));
+    }
     void FileRequested() override
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -39,6 +44,7 @@ public:
     }
     std::mutex m_lock;
     std::vector<RelayProtocol::File> files;
+    std::vector<std::string> refused;
     int requests = 0;
 };
 
@@ -442,14 +448,22 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     }
 
     // One file at a time with the handler: the next ones wait for it, in
-    // order, as many as are kept; the rest is dropped.
+    // order, as many as are kept; the rest is refused by name (a payload
+    // without a name is dropped as before).
     std::vector<std::string> sent;
     for (size_t n = 0; n <= RelayConnection::MaxWaitingFiles; ++n) {
         sent.push_back("next" + std::to_string(n) + ".nc");
         ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *P::EncodeFile(sent.back(), {'M', '3', '0'})));
     }
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, dots));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(files.Count(), 1u) << "a second file while the first is still with the handler";
+    {
+        std::lock_guard<std::mutex> lock(files.m_lock);
+        EXPECT_EQ(files.refused,
+                  std::vector<std::string>{sent.back() + " behind " + std::to_string(RelayConnection::MaxWaitingFiles)})
+            << "the file beyond the waiting room is named to the handler";
+    }
     for (size_t n = 0; n < RelayConnection::MaxWaitingFiles; ++n) {
         const std::optional<RelayProtocol::File> next = connection.FileHandled();
         ASSERT_TRUE(next);

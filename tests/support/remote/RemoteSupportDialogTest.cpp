@@ -1,6 +1,7 @@
 #include "support/gui/RemoteSupportDialog.h"
 
 #include "foundation/FakeClock.h"
+#include "foundation/MessageListStore.h"
 #include "support/RelayStream.h"
 #include "support/RemoteSupportBanner.h"
 #include "support/SavedEnvironment.h"
@@ -21,6 +22,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <chrono>
@@ -448,31 +450,94 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParamete
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
 }
 
-// A second file that comes while the operator has not yet dealt with the
-// first waits for it: one save question at a time, each in turn.
+// The shipped German catalog as the program's language for one case; English again afterwards.
+class GermanCatalog {
+public:
+    GermanCatalog()
+    {
+        auto* translations = new wxTranslations;
+        translations->SetLoader(new Loader);
+        translations->SetLanguage("de");
+        wxTranslations::Set(translations);
+        m_loaded = translations->AddCatalog("German");
+    }
+    ~GermanCatalog() { wxTranslations::Set(nullptr); }
+    GermanCatalog(const GermanCatalog&) = delete;
+    GermanCatalog& operator=(const GermanCatalog&) = delete;
+    bool Loaded() const { return m_loaded; }
+
+private:
+    struct Loader : wxTranslationsLoader {
+        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+        {
+            if (domain != "German")
+                return nullptr;
+            return wxMsgCatalog::CreateFromFile(DZ_LANG_DIR "/German.mo", domain);
+        }
+        wxArrayString GetAvailableTranslations(const wxString&) const override { return wxArrayString(1, "de"); }
+    };
+    bool m_loaded = false;
+};
+
+// The program's message list for one case.
+class MessageListScope {
+public:
+    MessageListScope() { SetMessageListStore(&m_store); }
+    ~MessageListScope() { SetMessageListStore(nullptr); }
+    MessageListScope(const MessageListScope&) = delete;
+    MessageListScope& operator=(const MessageListScope&) = delete;
+    std::vector<std::string> Lines() const { return m_store.Lines(); }
+
+private:
+    MessageListStore m_store;
+};
+
+// Files that come while the operator has not yet dealt with the first wait
+// for it: one save question at a time, each in turn. Beyond the few that
+// wait a file is refused, and the operator is told which, in the session's
+// message window and the message list, in the operator's language.
 TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterComeOneAtATime)
 {
+    const GermanCatalog german;
+    ASSERT_TRUE(german.Loaded());
+    const MessageListScope messageList;
     auto dialog = Streaming();
-    const std::string first = InFiles("first.nc"), second = InFiles("second.nc");
-    ViewerSends("first.nc", "G0 X1\n");
-    ViewerSends("second.nc", "G0 X2\n");
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(first));
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + first));
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(second));
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + second));
+    const std::vector<std::string> names{"first.nc", "second.nc", "third.nc", "fourth.nc"};
+    ASSERT_EQ(names.size(), RelayConnection::MaxWaitingFiles + 2);
+    // The supporter sends the rest while the first save dialog is open.
+    Dialogs().Answer("wxFileDialog", wxID_OK, [&](wxDialog& save) {
+        for (size_t n = 1; n < names.size(); ++n)
+            ViewerSends(names[n], "G0 X" + std::to_string(n) + "\n");
+        GuiAct::PickFile(InFiles(names[0]))(save);
+    });
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + InFiles(names[0])));
+    for (size_t n = 1; n + 1 < names.size(); ++n) {
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(InFiles(names[n])));
+        Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + InFiles(names[n])));
+    }
+    ViewerSends(names[0], "G0 X0\n");
     FlushGui(dialog.get());
-    EXPECT_EQ(Dialogs().Pending(), 0u) << "the second file was not offered after the first";
-    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"first.nc", "second.nc"}));
-    EXPECT_EQ(ReadAll(second), "G0 X2\n");
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the waiting files were not offered after the first";
+    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"first.nc", "second.nc", "third.nc"}));
+    EXPECT_EQ(ReadAll(InFiles("third.nc")), "G0 X2\n");
+
+    const std::string told = "Die Datei fourth.nc vom Support wurde abgelehnt: Zu viele Dateien warten auf den "
+                             "Speichern-Dialog (2). Bitten Sie den Support, sie erneut zu senden, sobald diese "
+                             "gespeichert sind.";
+    // The poll timer runs in real time: a slow run may have added a poll's line too.
+    const std::string shown = Find<wxTextCtrl>(*dialog, "messages")->GetValue().utf8_string();
+    EXPECT_NE(shown.find(told), std::string::npos) << shown;
+    const std::vector<std::string> listed = messageList.Lines();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), told), 1) << "told once in the message list";
 
     // Dealt with: the next one is taken.
-    const std::string third = InFiles("third.nc");
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(third));
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + third));
-    ViewerSends("third.nc", "M30\n");
+    const std::string fifth = InFiles("fifth.nc");
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(fifth));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + fifth));
+    ViewerSends("fifth.nc", "M30\n");
     FlushGui(dialog.get());
     EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(ReadAll(third), "M30\n");
+    EXPECT_EQ(ReadAll(fifth), "M30\n");
     Click(*dialog, "end");
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
 }
