@@ -103,6 +103,10 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         ErrorTable::Register();
+        // No macro of the machine's own parameter folder (a start-up macro,
+        // say) runs with the cases: they start with an empty macro folder.
+        ASSERT_TRUE(m_noMacros.Create("mainframenet_macros"));
+        m_ownMacros = std::make_unique<StopResumePath::MacroFolderIn>(m_noMacros.Path());
         StreamingMachine::Configure(Context(), -1000, 1000, false, false);
         // Hardware chosen, not in demo mode: the search runs at once.
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
@@ -150,6 +154,7 @@ protected:
             m_frame->Destroy();
         FlushGui();
         m_modules.Destroy(&m_map);
+        m_ownMacros.reset();
         GuiTest::TearDown();
     }
 
@@ -316,6 +321,8 @@ protected:
         return n;
     }
 
+    TempFolder m_noMacros;
+    std::unique_ptr<StopResumePath::MacroFolderIn> m_ownMacros;
     IoMapping m_map;
     EmulatedModules m_modules;
     LogicArray m_logic;
