@@ -3055,6 +3055,9 @@ bool Dodizor2Frame::AttachRealMachine()
     m_machine.UseConnection(std::move(connection), state);
     if (!RebindMachine())
         return false;
+    // The stored hot keys were bound before the search: an input bound to a
+    // hand-set key is only now known to be the hand-set module's.
+    HotkeyTable().CreateHandWheelOfBindings();
     if (EstopInputMissing())
         Print(_("No input is mapped as E-stop: the machine's emergency stop button is not seen. Map one on the "
                 "\"Input/Output\" page of the machine configuration.")
