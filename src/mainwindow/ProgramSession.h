@@ -255,6 +255,14 @@ private:
     // The loaded program's check failed: no start from any line until it is
     // loaded or rebuilt without error; the text the operator was shown.
     std::optional<std::string> m_checkFailure;
+    // The last preview left the limits only: its first violation, marked in
+    // the list until a preview passes.
+    struct Mark {
+        int line = 0, column = 0, length = 0;
+    };
+    std::optional<Mark> m_rangeMark;
+    // The list out of run mode, with the limit violation marked again if there is one.
+    void ShowListIdle();
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;

@@ -6,6 +6,7 @@
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/Dodizor2App.h"
+#include "app/gui/SampleProgramsMenu.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/WxKeyFilter.h"
 #include "coordinates/gui/CoordDisplay.h"
@@ -2265,6 +2266,80 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         ASSERT_TRUE(WaitFor(running, 60));
         ASSERT_NO_FATAL_FAILURE(click("ID_GLCANVAS1"));
         ASSERT_NO_FATAL_FAILURE(escStops());
+    }
+    Close(startup);
+}
+
+namespace {
+
+// The middle of a shown menu item on the screen.
+wxPoint ScreenCentre(GtkWidget* item)
+{
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(item), &x, &y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(item, &area);
+    return {x + area.x + area.width / 2, y + area.y + area.height / 2};
+}
+
+} // namespace
+
+// Under a window manager, with the pointer as a hand moves it: File clicked,
+// the pointer led down the menu's rows to "Sample programs" opens its
+// submenu with the shipped samples, and a click on one loads it.
+TEST_F(AppStartupTest, TheSampleProgramsSubmenuOpensUnderThePointerAndLoadsTheClickedSample)
+{
+    const WindowManagerOnTheDisplay manager;
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
+    ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
+    wxMenu* file = frame.Menus().FileMenu();
+    wxMenuItem* row = nullptr;
+    for (wxMenuItem* item : file->GetMenuItems())
+        if (item->GetItemLabelText() == _("Sample programs"))
+            row = item;
+    ASSERT_NE(row, nullptr);
+    auto* samples = dynamic_cast<SampleProgramsMenu*>(row->GetSubMenu());
+    ASSERT_NE(samples, nullptr);
+    ASSERT_FALSE(samples->Files().empty()) << "no sample shipped";
+    wxUIActionSimulator sim;
+    // A hand's pointer: many small steps, each seen by the toolkit.
+    const auto glide = [&](wxPoint from, wxPoint to) {
+        const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 3 + 1;
+        for (int i = 1; i <= steps; ++i) {
+            sim.MouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+            FlushGui(&frame);
+        }
+    };
+    const auto shown = [](GtkWidget* widget) { return gtk_widget_get_mapped(widget) != FALSE; };
+
+    const wxPoint fileTitle = ScreenCentre(file->m_owner);
+    sim.MouseMove(fileTitle);
+    FlushGui(&frame);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return shown(file->m_menu); }, 60)) << "File did not open";
+    // Straight down from the title over the rows above it, never across the
+    // menu bar's other titles.
+    const wxPoint sampleRow(fileTitle.x, ScreenCentre(row->GetMenuItem()).y);
+    glide(fileTitle, sampleRow);
+    const bool opened = WaitFor([&] { return shown(samples->m_menu); }, 30);
+    if (opened) {
+        wxMenuItem* entry = samples->FindItemByPosition(0);
+        ASSERT_TRUE(WaitFor([&] { return shown(entry->GetMenuItem()); }, 30));
+        glide(sampleRow, ScreenCentre(entry->GetMenuItem()));
+        sim.MouseClick();
+        const std::string name = fs::path(samples->Files().front()).filename().string();
+        EXPECT_TRUE(WaitFor([&] { return frame.GetTitle().utf8_string().find(name) != std::string::npos; }, 60))
+            << frame.GetTitle() << " does not name " << name;
+    } else {
+        ADD_FAILURE() << "the pointer on the row did not open the submenu";
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(file->m_owner)));
     }
     Close(startup);
 }

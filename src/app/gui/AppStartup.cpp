@@ -23,6 +23,7 @@
 #include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
@@ -406,7 +407,7 @@ bool AppStartup::OpenLog()
     fs::create_directories(data, ec);
     if (::chdir(m_home.c_str()) != 0)
         LogMessage(LogAlways | LogWarning, "cannot enter the home folder %s", m_home.c_str());
-    if (m_logFile.Open(data + "/log.txt")) {
+    if (m_logFile.Open(data + "/" + ControllerLogName)) {
         m_previousSink = LogSink::Install(&m_logFile);
         m_logOpen = true;
     }
