@@ -1715,7 +1715,11 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
                 shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
                 drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
             });
-        EXPECT_FALSE(startup.PostStartDone());
+        // The application's own idle events run the start's idle work too, so
+        // the checks may be done already: never before the first picture.
+        if (startup.PostStartDone()) {
+            EXPECT_TRUE(startup.Frame()->ToolPathView()->HasRendered());
+        }
         ASSERT_TRUE(WaitFor([&] {
             startup.Idle();
             return startup.PostStartDone();
