@@ -691,7 +691,7 @@ bool GCodeParser::CheckPreviewRange(const QuestionFn& ask) const
     if (m_rangeErrors == 0)
         return true;
     const std::string text = TextCatalog::Fill(
-        TextCatalog::Translate("During the last preview one or more errors occured.\n%sIt is recommended to adjust "
+        TextCatalog::Translate("During the last preview one or more errors occurred.\n%sIt is recommended to adjust "
                                "the workpiece offset\nso that the toolpath fits within the limits.\nDo you wish to "
                                "continue regardless of the error?"),
         {PreviewRangeDetail()});

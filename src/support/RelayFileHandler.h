@@ -2,10 +2,13 @@
 
 #include "support/RelayProtocol.h"
 
+#include <cstddef>
+#include <string>
+
 class RelayConnection;
 
 // What the relay's receive thread hands on of the viewer's file traffic.
-// Both calls come from the receive thread; an implementation queues them
+// All calls come from the receive thread; an implementation queues them
 // to the GUI thread and must never wait for the operator there.
 class RelayFileHandler {
 public:
@@ -14,6 +17,9 @@ public:
     // handed on only once the connection's FileHandled hears this one is
     // dealt with.
     virtual void FileReceived(RelayProtocol::File file) = 0;
+    // A file refused unpacked: `waiting` files already wait behind the one
+    // with the handler. The operator is to be told.
+    virtual void FileRefused(const std::string& name, size_t waiting) = 0;
     // The viewer asks for a file from the operator.
     virtual void FileRequested() = 0;
     // The connection that calls this handler and takes the operator's file;

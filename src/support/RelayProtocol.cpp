@@ -176,7 +176,7 @@ std::optional<std::vector<uint8_t>> RelayProtocol::EncodeFile(const std::string&
     return payload;
 }
 
-std::optional<RelayProtocol::File> RelayProtocol::DecodeFile(const uint8_t* payload, size_t size)
+std::optional<std::string> RelayProtocol::DecodeFileName(const uint8_t* payload, size_t size)
 {
     if (size < FileHeaderSize)
         return std::nullopt;
@@ -189,10 +189,17 @@ std::optional<RelayProtocol::File> RelayProtocol::DecodeFile(const uint8_t* payl
     // 64-bit sum: the three fields cannot overflow it.
     if (uint64_t{FileHeaderSize} + nameLength + packedSize > size)
         return std::nullopt;
-    const std::optional<std::string> name =
-        CleanFileName(std::string(reinterpret_cast<const char*>(payload + FileHeaderSize), nameLength));
+    return CleanFileName(std::string(reinterpret_cast<const char*>(payload + FileHeaderSize), nameLength));
+}
+
+std::optional<RelayProtocol::File> RelayProtocol::DecodeFile(const uint8_t* payload, size_t size)
+{
+    const std::optional<std::string> name = DecodeFileName(payload, size);
     if (!name)
         return std::nullopt;
+    const uint32_t fileSize = Get32(payload);
+    const uint32_t packedSize = Get32(payload + 4);
+    const uint32_t nameLength = Get32(payload + 8);
     File file;
     file.name = *name;
     file.data.resize(fileSize);

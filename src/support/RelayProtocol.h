@@ -76,6 +76,9 @@ public:
     // None when the payload is short, the sizes are out of range, the name is
     // unsafe or the block does not unpack to exactly the announced size.
     static std::optional<File> DecodeFile(const uint8_t* payload, size_t size);
+    // The cleaned name of a file payload whose header DecodeFile would take;
+    // the data is not unpacked.
+    static std::optional<std::string> DecodeFileName(const uint8_t* payload, size_t size);
     // The last component of a peer's file name; none for "..", ".", control
     // characters or more than MaxNameLength bytes.
     static std::optional<std::string> CleanFileName(const std::string& name);

@@ -37,6 +37,8 @@ public:
     void Poll();
     void Extend();
     void End();
+    // A line for the operator in the session's message window, until the next session starts.
+    void AddMessage(const std::string& text);
     // A capture for the viewer; ignored unless streaming.
     void SubmitFrame(CaptureFrame frame);
     void AllowControl(bool allowed);
@@ -56,6 +58,9 @@ private:
     void StopStream();
     // Ends the session; keepMessages: what went wrong stays shown.
     void EndSession(bool keepMessages);
+    // The stream has failed for good: the session ends and says why.
+    bool StreamFailed();
+    void EndForFailure(const std::string& failure);
     void GoIdle();
 
     RemoteSupportSession& m_session;

@@ -25,6 +25,9 @@
 #include <fstream>
 #include <sstream>
 
+// Last: GTK after the names above.
+#include <gtk/gtk.h>
+
 using namespace hktest;
 
 namespace {
@@ -407,6 +410,42 @@ TEST_F(HotKeyDialogTest, PickSignalWithNoInputMappedSaysSo)
             << (signals ? "nothing mapped" : "no mapping");
     }
     EXPECT_FALSE(offered);
+}
+
+// Opened as the menu opens it, modal at its default size, the dialog shows
+// every tab whole: none hides behind the notebook's scroll arrows.
+TEST_F(HotKeyDialogTest, EveryTabShowsAtTheDefaultSize)
+{
+    std::vector<std::string> hidden;
+    int width = 0;
+    Dialogs().Expect("Hotkey Configuration", [&](wxDialog& d) {
+        wxNotebook* book = m_dialog->Notebook();
+        GtkWidget* notebook = book->GetHandle();
+        auto tab = [&](size_t i) {
+            return gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), book->GetPage(i)->GetHandle());
+        };
+        // The tabs are placed with the notebook's first allocation; the shown
+        // page's tab is among them in any case.
+        const size_t shown = static_cast<size_t>(book->GetSelection());
+        EXPECT_TRUE(FlushGuiUntil(
+            [&] { return gtk_widget_get_mapped(tab(shown)) && gtk_widget_get_allocated_width(notebook) > 1; }, &d));
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            GtkWidget* label = tab(i);
+            int x = -1;
+            int y = -1;
+            const bool placed = label != nullptr && gtk_widget_get_child_visible(label) &&
+                                gtk_widget_get_mapped(label) &&
+                                gtk_widget_translate_coordinates(label, notebook, 0, 0, &x, &y);
+            if (!placed || x < 0 ||
+                x + gtk_widget_get_allocated_width(label) > gtk_widget_get_allocated_width(notebook))
+                hidden.push_back(book->GetPageText(i).utf8_string());
+        }
+        width = d.GetSize().x;
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    m_dialog->ShowModal();
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " tabs hidden or cut at " << width
+                                << " pixels, the first: " << (hidden.empty() ? "" : hidden.front());
 }
 
 namespace {

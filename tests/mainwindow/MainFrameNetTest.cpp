@@ -9,10 +9,13 @@
 
 #include "coordinates/Transformation.h"
 #include "driver/CorvaneModule.h"
+#include "driver/DravelModule.h"
 #include "driver/gui/InformeDialog.h"
 #include "foundation/FolderSettings.h"
+#include "handwheel/HandWheel.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -27,6 +30,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
@@ -35,6 +39,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
+#include "parameters/Parameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
 #include "parameters/TableFiles.h"
@@ -98,6 +103,10 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         ErrorTable::Register();
+        // No macro of the machine's own parameter folder (a start-up macro,
+        // say) runs with the cases: they start with an empty macro folder.
+        ASSERT_TRUE(m_noMacros.Create("mainframenet_macros"));
+        m_ownMacros = std::make_unique<StopResumePath::MacroFolderIn>(m_noMacros.Path());
         StreamingMachine::Configure(Context(), -1000, 1000, false, false);
         // Hardware chosen, not in demo mode: the search runs at once.
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
@@ -145,6 +154,7 @@ protected:
             m_frame->Destroy();
         FlushGui();
         m_modules.Destroy(&m_map);
+        m_ownMacros.reset();
         GuiTest::TearDown();
     }
 
@@ -311,6 +321,8 @@ protected:
         return n;
     }
 
+    TempFolder m_noMacros;
+    std::unique_ptr<StopResumePath::MacroFolderIn> m_ownMacros;
     IoMapping m_map;
     EmulatedModules m_modules;
     LogicArray m_logic;
@@ -1354,6 +1366,62 @@ TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
     table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
     EXPECT_TRUE(Output(RealMachine::UnlockDoorOutput)) << "idle: the door is unlocked";
     EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Unlocked);
+}
+
+// A network hand-set beside the controller.
+class MainFrameNetHandset : public MainFrameNet {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--ext-name", "NetDravel3 Acme"}; }
+    std::unique_ptr<IoMappingHandsetInputs> m_handsetInputs; // outlives the window
+};
+
+// After a restart the stored hot keys load before the module search has
+// found the hand-set: its key bound to "Handwheel feed" works once the
+// search has found it.
+TEST_F(MainFrameNetHandset, AHandSetBoundToHotKeysWorksAfterARestart)
+{
+    constexpr int FeedKeyInput = 63, FeedKeyBit = 3; // pin 4 of the hand-set
+    Hotkeys& table = m_frame->HotkeyTable();
+    int feed = -1;
+    for (int i = 0; i < table.GetActionCount(); ++i)
+        if (table.GetActionName(i) == "Handwheel feed")
+            feed = i;
+    ASSERT_GE(feed, 0);
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("handset_keys"));
+    const std::string path = folder.Path() + "/Hotkeys.txt";
+    {
+        ParaFile stored;
+        ASSERT_TRUE(stored.Create(path));
+        Parameters::SetInt(stored, "HK_File_Version", 3);
+        Parameters::SetIndexedInt(stored, "HK_Actnum", 0, feed);
+        Parameters::SetIndexedInt(stored, "HK_Type", 0, static_cast<int>(HotkeyType::HardwareSignal));
+        Parameters::SetIndexedInt(stored, "HK_SigNum", 0, FeedKeyInput);
+        ASSERT_TRUE(stored.Write());
+    }
+    // As the start does: the hand-set is looked for on the machine's
+    // mapping, then the stored keys are loaded, then the modules searched.
+    m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_map);
+    m_frame->UseHandsetInputs(*m_handsetInputs);
+    ParaFile keys;
+    ASSERT_TRUE(keys.Open(path));
+    ASSERT_TRUE(table.Load(keys, false, Hotkeys::Files{&keys, nullptr}));
+    ASSERT_EQ(table.GetBindingCount(feed), 1);
+    EXPECT_EQ(m_frame->HandWheels()->Wheel(), nullptr) << "no hand-set found yet";
+
+    ASSERT_TRUE(ConnectAtStart());
+    HandWheel* wheel = m_frame->HandWheels()->Wheel();
+    ASSERT_NE(wheel, nullptr) << "the hand-set the search found serves the keys bound to it";
+    EXPECT_EQ(table.GetHandWheel(), wheel);
+    EXPECT_EQ(Machine().Back().GetHandwheelKind(), BackEnd::NetworkHandset);
+    ASSERT_NE(dynamic_cast<DravelModule*>(m_map.ModuleAt(1)), nullptr);
+    ASSERT_EQ(wheel->GetMode(), HandWheel::Mode::Idle);
+
+    // The key pressed on the hand-set reaches its logic through the hot keys.
+    Emulator("input 1 " + std::to_string(FeedKeyBit) + " 1");
+    EXPECT_TRUE(TickUntil([&] { return wheel->GetMode() == HandWheel::Mode::FeedOverride; }));
+    Emulator("input 1 " + std::to_string(FeedKeyBit) + " 0");
+    EXPECT_TRUE(TickUntil([&] { return !Machine().Back().GetInput(FeedKeyInput); }));
 }
 
 // Maintenance mode lasts while the door stays open: once it is closed and the

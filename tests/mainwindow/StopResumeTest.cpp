@@ -39,6 +39,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -243,6 +244,7 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
         GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
         GuiAct::Press(d, wxID_OK);
     });
+    m_path.clear();
     ClickStart();
     ASSERT_EQ(Dialogs().Pending(), 0u);
     WaitForPreview();
@@ -250,6 +252,9 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
     RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
     const AxisVector atStop = Machine().GetActualPosition();
     ASSERT_LT(atStop[0], 25.0) << "the approach was over before the stop";
+    const auto early = std::find_if(m_path.begin(), m_path.end(), [](const Path::Sample& s) { return s.spindle; });
+    EXPECT_TRUE(early == m_path.end()) << "the spindle starts before the tool is above the line: "
+                                       << Path::Text(*early);
 
     m_path.clear();
     ClickStopWhileTimePasses();

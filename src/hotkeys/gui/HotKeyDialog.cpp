@@ -21,6 +21,10 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
+
+#include <gtk/gtk.h>
+
 namespace {
 
 constexpr int kModifierBits[4] = {kModShift, kModCtrl, kModAlt, kModMeta};
@@ -81,6 +85,19 @@ wxFlexGridSizer* AddBoxPage(wxNotebook* book, const wxString& page, const wxStri
     return grid;
 }
 
+// The width that shows all the notebook's tabs side by side, in the desktop
+// theme's own measure: a notebook that scrolls its tabs asks for the width of
+// one tab only, and one that does not asks for all of them.
+int AllTabsWidth(wxNotebook* book)
+{
+    GtkNotebook* notebook = GTK_NOTEBOOK(book->GetHandle());
+    gtk_notebook_set_scrollable(notebook, FALSE);
+    int width = 0;
+    gtk_widget_get_preferred_width(GTK_WIDGET(notebook), &width, nullptr);
+    gtk_notebook_set_scrollable(notebook, TRUE);
+    return width;
+}
+
 } // namespace
 
 HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt, USB_HandWheel* device)
@@ -111,7 +128,6 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     row->Add(col2, wxSizerFlags().Expand());
 
     m_notebook = new wxNotebook(main, wxID_ANY);
-    m_notebook->SetMinSize(wxSize(250, -1));
     wxPanel* page = nullptr;
     wxSizer* box = nullptr;
 
@@ -194,6 +210,9 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
         clear->Bind(wxEVT_BUTTON, [this, n](wxCommandEvent&) { ClearFunctionButton(n); });
     }
 
+    // Every tab shows at the default size, none behind scroll arrows; a set
+    // minimum replaces the pages' own width, so that counts too.
+    m_notebook->SetMinSize(wxSize(std::max({FromDIP(250), AllTabsWidth(m_notebook), m_notebook->GetBestSize().x}), -1));
     row->Add(m_notebook, wxSizerFlags(1).Expand().Border(wxALL, 5));
     main->SetSizer(row);
 

@@ -126,6 +126,10 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
             return factory(session, *m_files);
         },
         [this](std::function<void()> call) { CallAfter(std::move(call)); }, [this] { ShowState(); });
+    m_files->SetSessionMessages([this](const std::string& text) {
+        if (m_controller)
+            m_controller->AddMessage(text);
+    });
     m_controller->SetTranslator(
         [](const std::string& english) { return wxGetTranslation(wxString::FromUTF8(english)).utf8_string(); });
     m_revokeKey = std::make_unique<RevokeControlKey>([this] {

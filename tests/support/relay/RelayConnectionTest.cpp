@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "support/RelayFileHandler.h"
 #include "support/RelayInputInjector.h"
+#include "support/ThreadsCannotStart.h"
 #include "support/https/HttpsTestServer.h"
 
 #include "RecordingInjector.h"
@@ -27,6 +28,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         files.push_back(std::move(file));
     }
+    void FileRefused(const std::string& name, size_t waiting) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        refused.push_back(name + " behind " + std::to_string(waiting));
+    }
     void FileRequested() override
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -39,6 +45,7 @@ public:
     }
     std::mutex m_lock;
     std::vector<RelayProtocol::File> files;
+    std::vector<std::string> refused;
     int requests = 0;
 };
 
@@ -209,6 +216,28 @@ TEST_F(RelayConnectionTest, RefusedEndpointsLeaveNothingOpen)
         if (server.valid())
             server.get();
     }
+}
+
+// No thread to receive on: the connection says why, leaves nothing open,
+// and keeps the failure for its sender, whom no reconnect would help.
+TEST_F(RelayConnectionTest, AReceiveThreadThatCannotStartLeavesNothingOpenAndSaysSo)
+{
+    RecordingInjector injector;
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+    auto accepted = std::async(std::launch::async, [this] { return m_relay.Accept(); });
+    std::string error;
+    {
+        const ThreadsCannotStart noThreads;
+        EXPECT_FALSE(connection.ConnectAndHello(error));
+    }
+    EXPECT_EQ(error, RelayConnection::NoReceiveThread);
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(connection.Failure(), RelayConnection::NoReceiveThread);
+    ASSERT_TRUE(accepted.get());
+    EXPECT_EQ(m_relay.ReadType(), P::MsgHello);
+    EXPECT_TRUE(m_relay.ClientClosed()) << "the connection is closed again";
+    connection.Disconnect();
+    EXPECT_EQ(connection.Failure(), RelayConnection::NoReceiveThread) << "it stays";
 }
 
 TEST_F(RelayConnectionTest, AnIpAddressIsCheckedAgainstTheCertificate)
@@ -442,14 +471,22 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     }
 
     // One file at a time with the handler: the next ones wait for it, in
-    // order, as many as are kept; the rest is dropped.
+    // order, as many as are kept; the rest is refused by name (a payload
+    // without a name is dropped as before).
     std::vector<std::string> sent;
     for (size_t n = 0; n <= RelayConnection::MaxWaitingFiles; ++n) {
         sent.push_back("next" + std::to_string(n) + ".nc");
         ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *P::EncodeFile(sent.back(), {'M', '3', '0'})));
     }
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, dots));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(files.Count(), 1u) << "a second file while the first is still with the handler";
+    {
+        std::lock_guard<std::mutex> lock(files.m_lock);
+        EXPECT_EQ(files.refused,
+                  std::vector<std::string>{sent.back() + " behind " + std::to_string(RelayConnection::MaxWaitingFiles)})
+            << "the file beyond the waiting room is named to the handler";
+    }
     for (size_t n = 0; n < RelayConnection::MaxWaitingFiles; ++n) {
         const std::optional<RelayProtocol::File> next = connection.FileHandled();
         ASSERT_TRUE(next);

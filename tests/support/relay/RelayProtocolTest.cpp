@@ -163,24 +163,37 @@ TEST(RelayFile, NamesAreCleanedOrTheFileDropped)
     EXPECT_EQ(file->name, "ok.txt");
 }
 
+// The name alone is read from the header for a file refused unpacked: its
+// header checks are the whole file's, the block's unpacked size is not read.
 TEST(RelayFile, AnnouncedSizesAreChecked)
 {
     const std::vector<uint8_t> data(100, 'x');
     const auto good = *RP::EncodeFile("f", data);
-    auto with = [&](size_t offset, uint32_t value) {
-        std::vector<uint8_t> p = good;
-        const auto v = Le32(value);
-        std::copy(v.begin(), v.end(), p.begin() + static_cast<long>(offset));
-        return RP::DecodeFile(p.data(), p.size());
+    struct Case {
+        size_t offset;
+        uint32_t value;
+        bool nameRead;
+        const char* what;
+    } cases[] = {
+        {0, 0, false, "size 0"},
+        {0, 99, true, "block unpacks to more than announced"},
+        {0, 101, true, "block unpacks to less than announced"},
+        {0, RP::MaxFileSize + 1, false, "above the file limit"},
+        {4, 0, false, "packed size 0"},
+        {4, 0xFFFFFFF0u, false, "12 + L + P beyond 32 bits"},
+        {8, 0xFFFFFFFFu, false, "name length beyond the payload"},
     };
-    EXPECT_FALSE(with(0, 0)) << "size 0";
-    EXPECT_FALSE(with(0, 99)) << "block unpacks to more than announced";
-    EXPECT_FALSE(with(0, 101)) << "block unpacks to less than announced";
-    EXPECT_FALSE(with(0, RP::MaxFileSize + 1)) << "above the file limit";
-    EXPECT_FALSE(with(4, 0)) << "packed size 0";
-    EXPECT_FALSE(with(4, 0xFFFFFFF0u)) << "12 + L + P beyond 32 bits";
-    EXPECT_FALSE(with(8, 0xFFFFFFFFu)) << "name length beyond the payload";
+    for (const Case& c : cases) {
+        std::vector<uint8_t> p = good;
+        const auto v = Le32(c.value);
+        std::copy(v.begin(), v.end(), p.begin() + static_cast<long>(c.offset));
+        EXPECT_FALSE(RP::DecodeFile(p.data(), p.size())) << c.what;
+        EXPECT_EQ(RP::DecodeFileName(p.data(), p.size()), c.nameRead ? std::optional<std::string>("f") : std::nullopt)
+            << c.what;
+    }
+    EXPECT_EQ(RP::DecodeFileName(good.data(), good.size()), std::optional<std::string>("f"));
     EXPECT_FALSE(RP::DecodeFile(good.data(), 11));
+    EXPECT_FALSE(RP::DecodeFileName(good.data(), 11));
 }
 
 } // namespace
