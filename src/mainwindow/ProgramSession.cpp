@@ -733,9 +733,19 @@ void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
     ClearMdi();
-    // A program waiting for the operator is not busy, yet it is stopped too.
-    if (m_machine->IsBusy() || (m_machine->GetState() & BackEnd::StatePaused) != 0)
+    if (MachineWorks())
         m_machine->Stop();
+}
+
+bool ProgramSession::MachineWorks() const
+{
+    // A program waiting for the operator is not busy, yet it is stopped too.
+    return m_machine->IsBusy() || (m_machine->GetState() & BackEnd::StatePaused) != 0;
+}
+
+bool ProgramSession::HasWorkToStop() const
+{
+    return MachineWorks() || m_runActive || m_mdiActive || !m_mdiQueue.IsEmpty();
 }
 
 void ProgramSession::Rewind()

@@ -125,6 +125,9 @@ public:
     // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
+    // Whether Stop has something to end: the machine moves or a program
+    // waits for the operator, a program run or an MDI line is under way.
+    bool HasWorkToStop() const;
     // Back to the first line (nothing while the machine runs).
     void Rewind();
     // The operator picked a line of the list (ignored while running).
@@ -219,6 +222,7 @@ private:
     void RunEnded();
     void AnswerPrompt();
     void ClearMdi();
+    bool MachineWorks() const;
     // An MDI command that moved the machine marks a stopped program as moved.
     void MarkMovedSinceMdiStart();
 

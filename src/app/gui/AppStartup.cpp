@@ -11,6 +11,7 @@
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/ConfigDialogServices.h"
 #include "app/gui/HardwareSetup.h"
+#include "app/gui/NativeBoxKeys.h"
 #include "app/gui/SampleProgramsMenu.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/StartupUpdateCheck.h"
@@ -32,6 +33,7 @@
 #include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/ModulePrompts.h"
+#include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
@@ -128,6 +130,7 @@ AppStartup::AppStartup(AppContext& context, Options options)
       m_language(std::make_unique<LanguageLoader>((fs::path(m_home) / "lang").string()))
 {
     Build();
+    m_nativeBoxKeys = std::make_unique<NativeBoxKeys>(m_keys);
     ProgramApp::Attach(*this);
 }
 
@@ -702,7 +705,10 @@ void AppStartup::LoadHotkeyTable()
     else
         LogMessage(LogAlways | LogWarning, "hot-key table rejected, no hot keys: %s", HotkeysFile.GetName().c_str());
     m_frame->UpdateFunctionButtons();
-    m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable());
+    m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable(), [frame = m_frame] {
+        const ProgramSession* session = frame->Session();
+        return session != nullptr && session->HasWorkToStop();
+    });
     m_keys.SetTarget(m_hotkeyTarget.get());
 }
 
