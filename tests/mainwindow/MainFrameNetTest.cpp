@@ -355,10 +355,24 @@ TEST_F(MainFrameNet, AConnectWithoutAnEstopInputSaysSoUntilOneIsMapped)
     EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
     EXPECT_EQ(MessagesWith(warning), 1);
 
+    // Every connect says it again: the search of the Hardware menu, and the
+    // reconnect of a lost link.
+    ASSERT_TRUE(m_frame->ConnectHardware(false));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    EXPECT_EQ(MessagesWith(warning), 2);
+    Emulator("silent 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+    Emulator("silent 0");
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP9"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && ShownWarning() == nullptr; }));
+    EXPECT_EQ(MessagesWith(warning), 3);
+    EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
+
     ASSERT_TRUE(m_map.AssignInputPin(1, EstopPin, false, ""));
     m_map.Publish();
     EXPECT_TRUE(TickUntil([&] { return status().find("E-stop") == std::string::npos; })) << status();
-    EXPECT_EQ(MessagesWith(warning), 1);
+    EXPECT_EQ(MessagesWith(warning), 3);
 }
 
 TEST_F(MainFrameNet, AnEmergencyStopAtTheModuleTurnsTheLightRedAndSwitchesOutputsOff)
@@ -936,6 +950,58 @@ TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
         EXPECT_GE(reached[i][2], 10.0 - 1e-3) << "went down after the stop, X" << reached[i][0];
     EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle started";
     EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
+}
+
+// On the modules, a stop while the end macro moves the machine, or while the
+// program holds stops back with M53 P0, ends the move at once: the machine
+// stands within the stop's ramp, and the stop macro follows as after any
+// stop (the tool lifted to the safe level, the spindle off).
+TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
+{
+    namespace Path = StopResumePath;
+    const struct {
+        const char* name;
+        const char* endMacro; // null: the shipped one
+        const char* program;
+    } cases[] = {
+        {"end macro", "%\nG91 G1 X30 F300\nM99\n", "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n"},
+        {"M53 P0", nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n"},
+    };
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopend"));
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path::CopyShippedMacros(folder.Path());
+        if (c.endMacro != nullptr)
+            std::ofstream(folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        const std::string program = folder.Path() + "/end.nc";
+        std::ofstream(program) << c.program;
+        m_frame->LoadNcFile(program);
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStart());
+        ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+        const double stoppedAt = position()[0];
+        ASSERT_LT(stoppedAt, 20.0) << "the move was over before the stop";
+        ASSERT_NEAR(position()[2], 2.0, 1e-3);
+
+        ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+        // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
+        // timer's tick between the look and the click adds a few hundredths.
+        EXPECT_LT(position()[0], stoppedAt + 1.0) << "the move ran on after the stop";
+        EXPECT_NEAR(position()[2], 5.0, 1e-3) << "the stop macro did not lift the tool to the safe level";
+        EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
+    }
 }
 
 // The settings archive section the window imports, with the table and the
