@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         model.Variables().Load([](int n) { return n * 0.125; });
         model.Variables().ShowAll(true);
         auto* dialog = new ConfigDialog(frame, model, gui);
-        dialog->BindIo(IoAssignDialog::Services{mapping, nullptr, nullptr, nullptr, {}});
+        dialog->BindIo(IoAssignDialog::Services{mapping, nullptr, nullptr, nullptr});
         times.push_back(Ms(t0, Steady::now()));
         dialog->Destroy();
         wxTheApp->ProcessIdle();

@@ -5,9 +5,10 @@
 // Sits in front of every window and gives keyboard events to the hot keys
 // first. A key held down reaches them once going down and once coming up:
 // the auto-repeat copies are swallowed. Keys typed into a field stay there;
-// Escape and the function keys reach the hot keys from anywhere, except
-// Escape while a modal box is open: that closes the box. Key codes are the
-// GUI toolkit's.
+// Escape and the function keys reach the hot keys from anywhere. Escape while
+// a modal box is open closes the box; while the machine works it reaches the
+// hot keys as well, so that it stops the machine as in the main window. Key
+// codes are the GUI toolkit's.
 class KeyFilter {
 public:
     static constexpr int KeyEscape = 27;
@@ -22,6 +23,9 @@ public:
         bool focusInTextControl; // any field that takes typed keys
         int modifiers = 0;       // Ctrl+J and J are different hot keys
         bool modalBoxOpen = false;
+        // The toolkit's time of the event, 0 unknown: a press in the
+        // toolkit's own box may be shown twice.
+        unsigned long time = 0;
     };
 
     // Every key but Escape and F1 to F24 may be text input.
@@ -41,6 +45,9 @@ public:
     void EventsSettled();
 
 private:
+    // To the hot keys once per press and once per release.
+    Verdict Dispatch(const Key& key);
+
     HotkeyTarget* m_target = nullptr;
     bool m_haveLast = false;
     HotkeyTarget::Transition m_lastTransition = HotkeyTarget::Transition::Up;
@@ -48,4 +55,5 @@ private:
     int m_lastModifiers = 0;
     int m_activeWindows = 0;
     bool m_windowLost = false;
+    unsigned long m_boxEscTime = 0;
 };

@@ -347,18 +347,6 @@ SpindleMapping& SpindleMapping::Get(int axis)
     return tables[static_cast<size_t>(axis)];
 }
 
-void SpindleMapping::SetMappingAll(bool on)
-{
-    for (int a = 0; a < NumAxes; ++a)
-        Get(a).m_mappingEnabled = IsAxisActive(a) && on && Get(a).IsValid();
-}
-
-void SpindleMapping::SetBacklashAll(bool on)
-{
-    for (int a = 0; a < NumAxes; ++a)
-        Get(a).m_backlashEnabled = IsAxisActive(a) && on && Get(a).IsValid();
-}
-
 bool SpindleMapping::AnyMappingEnabled()
 {
     for (int a = 0; a < NumAxes; ++a)

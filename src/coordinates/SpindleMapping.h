@@ -83,8 +83,6 @@ public:
     // count only the slots the global axis mapping has in use.
     static SpindleMapping& Get(int axis);
 
-    static void SetMappingAll(bool on);
-    static void SetBacklashAll(bool on);
     static bool AnyMappingEnabled();
     static bool AnyBacklashEnabled();
     static double GetBacklash(int axis);

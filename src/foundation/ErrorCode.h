@@ -57,7 +57,7 @@
     X(IfNeedsOwnLine, -1033, "IF, ELSE, ENDIF needs an extra line")                                                    \
     X(CallNotCombinable, -1034, "CALL cannot be combined with other command")                                          \
     X(SkipNeedsOwnLine, -1035, "SKIP or REWIND needs an extra line")                                                   \
-    X(AmbiguousModalG, -1036, "modal G code is ambigous")                                                              \
+    X(AmbiguousModalG, -1036, "modal G code is ambiguous")                                                             \
     X(IjkOnLinearMove, -1037, "G0/G1 must not have IJK parameters")                                                    \
     X(ArcMovesAbc, -1038, "G2/G3 must not move ABC axes")                                                              \
     X(ArcMovesUvw, -1039, "G2/G3 must not move UVW axes")                                                              \
@@ -84,7 +84,7 @@
     X(AskNotCombinable, -1060, "ASK cannot be combined with other command")                                            \
     X(ReturnInMainProgram, -1061, "Return not allowed in main program")                                                \
     X(KeepOutCollision, -1062, "Collision with ATC keepout area")                                                      \
-    X(CircleUndefined, -1063, "Circle with radius R doesn't exist or is ambigous")                                     \
+    X(CircleUndefined, -1063, "Circle with radius R doesn't exist or is ambiguous")                                    \
     X(LogFileOpenFailed, -1064, "Could not open Logfile")                                                              \
     X(LogFileAlreadyOpen, -1065, "Logfile is already open")                                                            \
     X(PrintRedirectionExpected, -1067, "Print redirection expected")                                                   \

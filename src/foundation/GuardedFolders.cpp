@@ -41,8 +41,14 @@ std::string HomeFolder()
 bool EndsWithNoCase(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() &&
-           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool EqualsNoCase(const std::string& text, const std::string& other)
+{
+    return text.size() == other.size() && EndsWithNoCase(text, other);
 }
 
 // A desktop entry by its name, wherever it lies (a menu or desktop folder
@@ -67,7 +73,44 @@ bool IsStartFile(const fs::path& path)
     return false;
 }
 
+// The path's parts below the folder, written or resolved; empty when it
+// lies outside.
+fs::path PartsBelow(const fs::path& path, const std::string& folder)
+{
+    for (const fs::path& base : {Resolved(folder), fs::path(folder).lexically_normal()}) {
+        const fs::path relative = path.lexically_relative(base);
+        if (!relative.empty() && *relative.begin() != ".." && relative != ".")
+            return relative;
+    }
+    return {};
+}
+
+bool IsAppliedBelowDataFolder(const fs::path& relative)
+{
+    if (relative.empty())
+        return false;
+    for (const fs::path& part : relative)
+        if (const std::string name = part.string(); name.size() > 1 && name[0] == '.')
+            return true;
+    const std::string name = relative.filename().string();
+    if (EndsWithNoCase(name, ".ini") || EndsWithNoCase(name, ".desktop"))
+        return true;
+    // The folder's own files only at its top: elsewhere nothing reads them.
+    const std::string top = relative.string();
+    return top.size() == name.size() && (EqualsNoCase(name, TeachInFileName) || EqualsNoCase(name, ControllerLogName));
+}
+
 } // namespace
+
+bool IsAppliedDataFile(const std::string& path, const std::string& dataFolder)
+{
+    if (dataFolder.empty())
+        return false;
+    std::error_code ec;
+    const fs::path written = fs::absolute(path, ec).lexically_normal();
+    return IsAppliedBelowDataFolder(PartsBelow(Resolved(path), dataFolder)) ||
+           (!ec && IsAppliedBelowDataFolder(PartsBelow(written, dataFolder)));
+}
 
 GuardedFolder GuardedFolderOf(const std::string& path)
 {

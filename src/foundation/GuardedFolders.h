@@ -17,3 +17,14 @@ enum class GuardedFolder { None, Macros, Parameters, UserData, StartFiles };
 GuardedFolder GuardedFolderOf(const std::string& path);
 // That folder's path (the home folder for start files); empty for None.
 std::string GuardedFolderPath(GuardedFolder folder);
+
+// The user data folder's own files: the teach-in program that Create NC-File
+// takes over, and the controller's log.
+inline constexpr const char* TeachInFileName = "TeachLog.txt";
+inline constexpr const char* ControllerLogName = "log.txt";
+
+// Whether the path, as written or with its links resolved, is a file of the
+// data folder (the user data folder) that the controller or the desktop
+// applies or keeps for itself: a desktop icon's archive (any ".ini"), a start
+// entry, a hidden name, the teach-in program or the controller's log.
+bool IsAppliedDataFile(const std::string& path, const std::string& dataFolder);

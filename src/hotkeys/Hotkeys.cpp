@@ -211,6 +211,17 @@ void Hotkeys::CreateHandWheel(int sigNum)
         m_handWheel->SetEnabled(false);
 }
 
+void Hotkeys::CreateHandWheelOfBindings()
+{
+    for (const HotkeyAction& a : m_actions) {
+        if (!a.m_handwheel)
+            continue;
+        for (const HotkeyBinding& b : a.m_bindings)
+            if (b.m_type == static_cast<int>(HotkeyType::HardwareSignal))
+                CreateHandWheel(b.m_sigNum);
+    }
+}
+
 void Hotkeys::SetEnabled(bool on)
 {
     m_enabled = on;

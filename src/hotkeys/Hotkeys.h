@@ -59,6 +59,10 @@ public:
     // --- hand-set logic ---
     void SetHandWheelFactory(HandWheelFactory* factory, const HandsetInputs* inputs);
     void CreateHandWheel(int sigNum);
+    // For the inputs bound to hand-set actions: they may have come to a
+    // hand-set module only after they were bound (the module search runs
+    // after the stored bindings are loaded).
+    void CreateHandWheelOfBindings();
     HandWheelKeys* GetHandWheel() const { return m_handWheel.get(); }
 
     void SetFrame(HotkeyHost* host) { m_frame = host; }

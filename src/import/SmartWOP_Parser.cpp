@@ -52,7 +52,7 @@ bool SmartWOP_Parser::ReadDxf(const std::string& path, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error += TextCatalog::Translate("Fehler beim Öffnen des DXF-Files.");
+        error += TextCatalog::Translate("Error opening the DXF file.");
         return false;
     }
     return ReadDxf(in, error);
@@ -78,7 +78,7 @@ bool SmartWOP_Parser::ReadDxf(std::istream& in, std::string& error)
         }
     }
     if (!ok) {
-        error += TextCatalog::Translate("Fehler beim Öffnen des DXF-Files.");
+        error += TextCatalog::Translate("Error opening the DXF file.");
         return false;
     }
     // A polyline still open at the end of the drawing is taken as it stands.
@@ -100,7 +100,7 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     if (!m_postProcessor.m_errorText.empty())
         m_notifier.Message(m_postProcessor.m_errorText);
     if (m_postProcessor.IsEmpty()) {
-        m_notifier.Message(TextCatalog::Translate("Fehler beim Erzeugen des G-Codes."));
+        m_notifier.Message(TextCatalog::Translate("Error creating the G-code."));
         return false;
     }
     if (!m_postProcessor.AssignSmartWopTools(error)) {

@@ -361,7 +361,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     RunMacroIfPresent("PrgStart");
                 }
                 m_head->SetRunMode(RunMode::Program);
-                // A stop the start or resume macro held back with M53 is taken here.
+                // A stop the back-end held back is taken before the first line.
                 if (const BackEndAccess* backEnd = m_headAccess) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
                         ThrowError(ErrorCode::UserBreak);
@@ -496,24 +496,16 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                 a += 2.0;
             if (gs.CoolantOff)
                 a += 4.0;
-            m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
+            const std::vector<double> args = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
             LogZ(m_actualPosition, "### Stop 2");
-            m_head->SetRunMode(RunMode::EndMacro);
-            const ErrorState before = SaveErrorState();
-            try {
-                RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
-            } catch (const Error_t& e) {
-                if (Error_t::IsMachineFault(e.GetCode())) {
-                    // Not the macro's own fault: a stop of the machine or a lost
-                    // link ends the run as an error the operator reads.
-                    LogMessage(LogAlways | LogError, "end macro ended by machine error %d", e.GetCode());
-                    EndRunWithError(e, before);
-                } else {
-                    // The macro's own error was printed with its name and line;
-                    // the run keeps the outcome it had.
-                    LogMessage(0x22, "end macro error %d ignored", e.GetCode());
-                    RestoreErrorState(before);
-                }
+            const bool stopped = m_stopReason == StopError;
+            RunEndMacro(stopped ? RunMode::StopMacro : RunMode::EndMacro, args);
+            // A stop while the end macro moved ended it at once; what follows
+            // is the stop's own safe end, as after a stop in the program.
+            if (!stopped && m_stopReason == StopError && m_errorCode == CodeNumber(ErrorCode::UserBreak)) {
+                LogMessage(0x22, "end macro stopped: stop macro follows");
+                m_head->StopProgram();
+                RunEndMacro(RunMode::StopMacro, args);
             }
             LogZ(m_actualPosition, "### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
@@ -551,6 +543,29 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
     LogMessage(0x24, "Execute completed 4 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
     m_gNumber = r;
     m_toolChangeMacro = false;
+}
+
+void GCodeParser::RunEndMacro(RunMode mode, const std::vector<double>& args)
+{
+    m_macroArgs = args;
+    m_head->SetRunMode(mode);
+    const ErrorState before = SaveErrorState();
+    try {
+        RunMacroIfPresent(mode == RunMode::StopMacro ? "PrgStop" : "PrgEnd");
+    } catch (const Error_t& e) {
+        if (Error_t::IsMachineFault(e.GetCode())) {
+            // Not the macro's own fault: the operator's stop, a stop of the
+            // machine or a lost link ends the run as an error the operator reads.
+            LogMessage(e.Is(ErrorCode::UserBreak) ? 0x22 : LogAlways | LogError, "end macro ended by machine error %d",
+                       e.GetCode());
+            EndRunWithError(e, before);
+        } else {
+            // The macro's own error was printed with its name and line;
+            // the run keeps the outcome it had.
+            LogMessage(0x22, "end macro error %d ignored", e.GetCode());
+            RestoreErrorState(before);
+        }
+    }
 }
 
 GCodeParser::ErrorState GCodeParser::SaveErrorState() const
@@ -676,7 +691,7 @@ bool GCodeParser::CheckPreviewRange(const QuestionFn& ask) const
     if (m_rangeErrors == 0)
         return true;
     const std::string text = TextCatalog::Fill(
-        TextCatalog::Translate("During the last preview one or more errors occured.\n%sIt is recommended to adjust "
+        TextCatalog::Translate("During the last preview one or more errors occurred.\n%sIt is recommended to adjust "
                                "the workpiece offset\nso that the toolpath fits within the limits.\nDo you wish to "
                                "continue regardless of the error?"),
         {PreviewRangeDetail()});

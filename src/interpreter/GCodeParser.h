@@ -17,6 +17,7 @@
 #include "interpreter/G92Shift.h"
 #include "interpreter/ModalGroup.h"
 #include "interpreter/OperatorPrompt.h"
+#include "interpreter/RunMode.h"
 #include "interpreter/StateCmd.h"
 
 class ActualPositionSource;
@@ -275,6 +276,9 @@ private:
     // An error met while the run ends: the run's error, or told beside an earlier one.
     void EndRunWithError(const Error_t& e, const ErrorState& before);
     void EndHandling(bool interrupted, bool userMacro);
+    // Runs the end (EndMacro) or the stop macro (StopMacro) of a run in that
+    // run mode with args; an error of the machine it meets is the run's.
+    void RunEndMacro(RunMode mode, const std::vector<double>& args);
     // Whether the end and stop macros may lift the tool out of the work.
     bool StopMayLiftTool() const;
     void SetUnits(bool inch);

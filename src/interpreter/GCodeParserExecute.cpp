@@ -269,7 +269,7 @@ void GCodeParser::ExecuteGCode(int g)
                 // A plunge with the pen up: the pen goes down before the next cut instead.
                 if (WordGiven('F'))
                     SetLetterAndSend('P', m_own->GetLetterVar('F'));
-                LogMessage(0x803, "ExecuteG defered Pen down");
+                LogMessage(0x803, "ExecuteG deferred Pen down");
                 m_penDownPending = true;
                 m_targetPos[2] = m_lastPos[2];
                 break;

@@ -669,10 +669,11 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
 
     if (const BackEndAccess* backEnd = m_headAccess) {
         if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
-            const bool deferred = m_own->GetModeBit(MsbStopDeferred);
-            LogMessage(0x13, "ExecSubPrg DefBrk %s m53=%d", name.c_str(), deferred ? 1 : 0);
+            LogMessage(0x13, "ExecSubPrg DefBrk %s", name.c_str());
+            // A stop held back is taken as soon as the macro ends, whatever M53
+            // says; only the stop's own handling is not broken off by it.
             const RunMode mode = m_head->GetRunMode();
-            if (!deferred && mode != RunMode::StartMacro && mode != RunMode::EndMacro) {
+            if (mode != RunMode::StopMacro && mode != RunMode::MachineStopCaught) {
                 if (toolChange && result)
                     FinishToolChange(TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)));
                 LogMessage(0x13, "ExecuteSubPrg() deferred Break");

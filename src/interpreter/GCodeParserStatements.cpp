@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MessageListStore.h"
 #include "foundation/Print.h"
@@ -276,6 +277,17 @@ void GCodeParser::OpenLogfile()
         Print(TextCatalog::Translate("A log file must lie inside the user data folder: ") + m_printText);
         Error_t e(ErrorCode::LogFileOpenFailed);
         e.SetDetail(1);
+        ThrowError(e);
+    }
+    // A program's log is no way to write what the controller or the desktop
+    // applies: an icon's archive, the teach-in program, a start entry, a
+    // macro or a table.
+    const GuardedFolder guarded = GuardedFolderOf(path);
+    if ((guarded != GuardedFolder::None && guarded != GuardedFolder::UserData) || IsAppliedDataFile(path, folder)) {
+        Print(TextCatalog::Translate("A log file may not replace a file the controller or the desktop applies: ") +
+              m_printText);
+        Error_t e(ErrorCode::LogFileOpenFailed);
+        e.SetDetail(3);
         ThrowError(e);
     }
     if (IsPreview())

@@ -57,6 +57,14 @@ const Row FixedRows[MacroTable::FirstUserRow] = {
     {"PrgResume", _("NC-Program resume/continue")},
 };
 const char* const UserDescription = _("User defined macro #%d");
+// The labels of the macros shipped with the program: a macro's label is
+// looked up in the catalogue, so these are listed here to be extracted.
+[[maybe_unused]] const char* const ShippedLabels[] = {
+    _("Park the machine"),     _("Probe Z zero on the work"),
+    _("Program end"),          _("Program resume"),
+    _("Program start"),        _("Program stop"),
+    _("Spindle on clockwise"), _("Spindle on counter-clockwise"),
+};
 #undef _
 
 // The first line as UTF-8: a byte-order mark is dropped, and a line that is
@@ -137,13 +145,12 @@ std::string MacroTable::Description(const std::string& folder, int row)
 {
     const std::string path = PathOf(folder, row);
     std::string label = Exists(path) ? LabelOfLine(FirstLine(path)) : std::string();
-    if (label.empty()) {
-        if (row >= 0 && row < FirstUserRow)
-            label = FixedRows[row].description;
-        else
-            label = Numbered(TextCatalog::Translate(UserDescription), row - FirstUserRow + 1);
-    }
-    return TextCatalog::Translate(label);
+    if (!label.empty())
+        return TextCatalog::Translate(label);
+    if (row >= 0 && row < FirstUserRow)
+        return TextCatalog::Translate(FixedRows[row].description);
+    // Filled in after the lookup: the number is no part of the text.
+    return Numbered(TextCatalog::Translate(UserDescription), row - FirstUserRow + 1);
 }
 
 std::string MacroTable::UserMacroTitle(const std::string& folder, int n)

@@ -15,7 +15,8 @@ public:
 
     const bool* GetInput(int signal) const override;
     bool* GetOutput(int signal) override;
-    // What a simulated switch reports on input `signal` (tests, simulation panel).
+    // What a simulated switch reports on input `signal`. Only tests set it:
+    // the simulated machine has no switches, so its inputs stay off.
     void SetInput(int signal, bool on);
 
 private:

@@ -1,7 +1,5 @@
 #include "mainwindow/ControlEnabling.h"
 
-#include "mainwindow/PrgExecState.h"
-
 ControlEnabling ControlEnabling::Compute(const Inputs& in)
 {
     ControlEnabling e;
@@ -49,10 +47,5 @@ ControlEnabling ControlEnabling::Compute(const Inputs& in)
         e.macroList = m;
         e.macroInvoke = m && in.macroRowSelected;
     }
-
-    e.startEnabled = (s == 0 || s == -1) && idle && in.haveExecState &&
-                     (in.execFlags & (PrgExecState::Ready | PrgExecState::Stopped)) != 0;
-    e.startToggle = e.startEnabled || (in.startButtonIsStop && r);
-    e.rewind = (in.editProgramEnabled && idle) || (in.execFlags & PrgExecState::Completed) != 0;
     return e;
 }

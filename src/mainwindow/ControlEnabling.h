@@ -22,10 +22,6 @@ public:
         // Whether an axis name (1 X .. 9 W) is in use on this machine.
         std::function<bool(int axisName)> axisNameUsed;
         bool estopSharedWithServoReady = false;
-        bool haveExecState = true;
-        int execFlags = 0;
-        bool startButtonIsStop = false;
-        bool editProgramEnabled = false;
         bool macroRowSelected = false;
     };
 
@@ -41,9 +37,6 @@ public:
     bool outputList = false;
     bool maintenance = false;
     bool macroList = false, macroInvoke = false, macroAbort = false;
-    bool startEnabled = false; // a program may be started
-    bool startToggle = false;  // the start toggle, also usable as "Stop" while a program runs
-    bool rewind = false;
 
     static ControlEnabling Compute(const Inputs& in);
 

@@ -60,7 +60,7 @@ void EstopMonitor::Update(int backEndStatus, FrameActivity activity, const Setti
     if (m_deferredEstop != 0 && activity == FrameActivity::Idle && !(m_deferredEstop == -1 && m_startupHeld))
         DeferredAction(settings.startupOnEsRel);
     if (m_deferredEstop != 0)
-        LogMessage(LogUserActions | LogVerbose, "Defered estop action=%d", static_cast<int>(activity));
+        LogMessage(LogUserActions | LogVerbose, "Deferred estop action=%d", static_cast<int>(activity));
     ShowLight();
 }
 

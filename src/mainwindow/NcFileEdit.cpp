@@ -69,5 +69,5 @@ std::vector<std::string> NcFileEdit::EditorCommand(const std::string& editor, co
 
 std::string NcFileEdit::TeachLogPath()
 {
-    return Utils::GetUserDataFolder() + "/TeachLog.txt";
+    return Utils::GetUserDataFolder() + "/" + TeachInFileName;
 }

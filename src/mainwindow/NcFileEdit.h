@@ -29,6 +29,6 @@ public:
     static bool TakeOverTeachIn(const std::string& teachLog, const std::string& target);
     // Program and file as two arguments, blanks and all: no shell splits them.
     static std::vector<std::string> EditorCommand(const std::string& editor, const std::string& file);
-    // "TeachLog.txt" in the user's data folder.
+    // TeachInFileName in the user's data folder.
     static std::string TeachLogPath();
 };

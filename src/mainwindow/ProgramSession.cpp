@@ -8,6 +8,7 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/FastForward.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/StateCmd.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
@@ -182,6 +183,7 @@ bool ProgramSession::Close()
     m_view.ShowProgramName({});
     m_runFromLine = 0;
     m_checkFailure.reset();
+    m_rangeMark.reset();
     m_lineCount = 0;
     m_estimate = 0;
     m_parser->LoadMainFile({});
@@ -213,6 +215,9 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
     m_outcome.lineCount = m_lineCount;
     // Made here: the recorder takes the view's settings on the GUI thread.
     std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    // A new recorder knows no tool: the moves before the program's first
+    // T word are made with the one in the spindle.
+    recorder->ToolChange(m_state->GetCurrTool());
     // The preview's state works on its own copy of the work nodes, taken now
     // that a new zero is in them: the window and the machine read the
     // machine's nodes while the preview runs.
@@ -354,16 +359,9 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
     const bool wasRefused = m_checkFailure.has_value();
+    const bool wasRangeMarked = m_rangeMark.has_value();
     m_checkFailure.reset();
-    if (out.rangeOnly) {
-        // The first violation is shown; the program may still start once the
-        // operator confirms (CheckPreviewRange), as the run stops at any move
-        // outside the limits itself.
-        m_view.SetListMode(2);
-        m_view.MarkErrorLine(out.errorLine, out.errorColumn, out.errorLength);
-        m_view.SelectLine(out.errorLine);
-        m_view.ShowError(out.message);
-    }
+    m_rangeMark.reset();
     if (out.ok || out.rangeOnly) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
@@ -377,15 +375,29 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         m_offsetsReport = std::move(offsets);
         if (loaded) {
             m_exec.SetLoaded();
-        } else if (wasRefused) {
+        } else if (wasRefused || wasRangeMarked) {
             // The rebuilt preview passes where the last one failed (a new
             // zero put the program back in the limits, say): the failed
             // line's mark goes, and the program starts from its first line
             // unless the operator picked one meanwhile.
-            if (m_exec.GetFlags() == 0)
+            if (m_exec.GetFlags() == 0) {
                 ResetCursor();
-            else
+            } else {
                 m_view.SetListMode(0);
+                // The list went to the marked line only to show it; it goes
+                // back to the line the next start takes.
+                if (wasRangeMarked)
+                    m_view.SelectLine(m_runFromLine > 0 ? m_runFromLine : 1);
+            }
+        }
+        if (out.rangeOnly) {
+            // The first violation is shown; the program may still start once
+            // the operator confirms (CheckPreviewRange), as the run stops at
+            // any move outside the limits itself.
+            m_rangeMark = Mark{out.errorLine, out.errorColumn, out.errorLength};
+            ShowListIdle();
+            m_view.SelectLine(out.errorLine);
+            m_view.ShowError(out.message);
         }
     } else {
         // An aborted preview leaves the program unchecked: no start until it
@@ -499,7 +511,8 @@ bool ProgramSession::Start()
         !m_parser->CheckPreviewRange(m_prompts.previewRange
                                          ? m_prompts.previewRange
                                          : [](const std::string&, const std::string&) { return false; })) {
-        m_view.SetListMode(0);
+        // Not started: the operator still sees where the toolpath leaves the limits.
+        ShowListIdle();
         m_view.ReleaseStart();
         return false;
     }
@@ -678,6 +691,16 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
         m_state->SetLetterVar('F', m_fastForward.feed);
     BindToMachine();
     m_parser->SetResumeFeed(m_resumeFeed);
+    const uint32_t modeAtLine = m_state->GetModeBits();
+    if (ok && !m_fastForward.immediate) {
+        // Spindle and coolant stay as they are until the resume macro
+        // switches them as at the line, with the tool above it: a state that
+        // said so already would start the spindle with the speed below, where
+        // the machine stands.
+        constexpr uint32_t switched =
+            (1u << MsbSpindleCw) | (1u << MsbSpindleCcw) | (1u << MsbMistCoolant) | (1u << MsbFloodCoolant);
+        m_state->SetModeBits((modeAtLine & ~switched) | (m_fastForward.modeBefore & switched));
+    }
     StateCmd spindle('S', 0);
     spindle.arg = m_state->GetLetterVar('S');
     m_head->AddCmd(spindle);
@@ -686,7 +709,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
         StartParameters::Input in;
         in.position = t != nullptr ? t->MachineToWork(end) : end;
         in.modeBefore = m_fastForward.modeBefore;
-        in.modeAtLine = m_state->GetModeBits();
+        in.modeAtLine = modeAtLine;
         in.immediate = m_fastForward.immediate;
         in.rapidXY = m_fastForward.rapidXY;
         in.safeZ = m_state->GetSafeZ();
@@ -710,9 +733,19 @@ void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
     ClearMdi();
-    // A program waiting for the operator is not busy, yet it is stopped too.
-    if (m_machine->IsBusy() || (m_machine->GetState() & BackEnd::StatePaused) != 0)
+    if (MachineWorks())
         m_machine->Stop();
+}
+
+bool ProgramSession::MachineWorks() const
+{
+    // A program waiting for the operator is not busy, yet it is stopped too.
+    return m_machine->IsBusy() || (m_machine->GetState() & BackEnd::StatePaused) != 0;
+}
+
+bool ProgramSession::HasWorkToStop() const
+{
+    return MachineWorks() || m_runActive || m_mdiActive || !m_mdiQueue.IsEmpty();
 }
 
 void ProgramSession::Rewind()
@@ -721,6 +754,16 @@ void ProgramSession::Rewind()
     if (m_machine->IsBusy() || m_owner.IsBusy())
         return;
     ResetCursor();
+}
+
+void ProgramSession::ShowListIdle()
+{
+    if (!m_rangeMark) {
+        m_view.SetListMode(0);
+        return;
+    }
+    m_view.SetListMode(2);
+    m_view.MarkErrorLine(m_rangeMark->line, m_rangeMark->column, m_rangeMark->length);
 }
 
 void ProgramSession::ResetCursor()

@@ -125,6 +125,9 @@ public:
     // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
+    // Whether Stop has something to end: the machine moves or a program
+    // waits for the operator, a program run or an MDI line is under way.
+    bool HasWorkToStop() const;
     // Back to the first line (nothing while the machine runs).
     void Rewind();
     // The operator picked a line of the list (ignored while running).
@@ -219,6 +222,7 @@ private:
     void RunEnded();
     void AnswerPrompt();
     void ClearMdi();
+    bool MachineWorks() const;
     // An MDI command that moved the machine marks a stopped program as moved.
     void MarkMovedSinceMdiStart();
 
@@ -251,6 +255,14 @@ private:
     // The loaded program's check failed: no start from any line until it is
     // loaded or rebuilt without error; the text the operator was shown.
     std::optional<std::string> m_checkFailure;
+    // The last preview left the limits only: its first violation, marked in
+    // the list until a preview passes.
+    struct Mark {
+        int line = 0, column = 0, length = 0;
+    };
+    std::optional<Mark> m_rangeMark;
+    // The list out of run mode, with the limit violation marked again if there is one.
+    void ShowListIdle();
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;

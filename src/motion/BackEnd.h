@@ -34,9 +34,6 @@ public:
     };
     static_assert(StateDeferredBreak == BackEndAccess::DeferredBreak);
 
-    // Mode bit of the machine state that defers stops to a safe point (M53).
-    static constexpr int StopDeferredModeBit = 22;
-
     BackEnd() = default;
     ~BackEnd() override = default;
     BackEnd(const BackEnd&) = delete;

@@ -185,10 +185,9 @@ void Simulation::ServeStop()
     if ((f & (StateBusy | StatePaused)) == 0)
         return;
     const bool paused = (f & StatePaused) != 0;
-    const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
-    const RunMode mode = m_runMode.load();
-    // A paused program is never deferred: the stop must end it now.
-    if (!paused && (deferred || mode == RunMode::EndMacro)) {
+    // Only the stop's own macro runs on: it is the safe end the stop asked
+    // for. Everything else, M53 P0 too, ends its motion now.
+    if (!paused && m_runMode.load() == RunMode::StopMacro) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {
@@ -201,21 +200,9 @@ void Simulation::ServeStop()
     ClearFlags(StatePaused);
 }
 
-void Simulation::TakeDeferredBreak(const char* reason)
-{
-    if (!m_programRunning || !HasFlags(StateDeferredBreak))
-        return;
-    LogMessage(LogStop, "StopJog/Prg deferred Break taken (%s)", reason);
-    // The deferred bit stays until the run ends, so the interpreter breaks at once at
-    // its next look at the state word; the break bit ends a run that never looks at the next tick.
-    SetFlags(StateBreak);
-}
-
 void Simulation::SetRunMode(RunMode mode)
 {
-    const RunMode previous = m_runMode.exchange(mode);
-    if (previous == RunMode::StartMacro && mode != RunMode::StartMacro)
-        TakeDeferredBreak("start macro ended");
+    m_runMode = mode;
 }
 
 void Simulation::ServeResume()
@@ -245,7 +232,8 @@ bool Simulation::BreakTakenNow() const
     // Once the run has caught the break, its stop macro still moves: it
     // lifts the tool out of the work and stops the spindle.
     const RunMode mode = m_runMode.load();
-    return HasFlags(StateBreak) && (mode == RunMode::Program || mode == RunMode::StartMacro);
+    return HasFlags(StateBreak) &&
+           (mode == RunMode::Program || mode == RunMode::StartMacro || mode == RunMode::EndMacro);
 }
 
 // ---------------------------------------------------------------- direct calls
@@ -942,10 +930,6 @@ void Simulation::AddCmd(const StateCmd& cmd)
         break;
     }
     ExecuteStateChange(*m_machineState, cmd);
-    // Stops allowed again (M53 off): a stop that waited for this point is taken now.
-    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) &&
-        m_runMode.load() != RunMode::StartMacro && m_runMode.load() != RunMode::EndMacro)
-        TakeDeferredBreak("stops allowed again");
 }
 
 // ---------------------------------------------------------------- jog and positioning

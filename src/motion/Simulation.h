@@ -155,7 +155,6 @@ private:
     [[noreturn]] void RaiseError(ErrorCode code);
     void HandleMoveError(const Error_t& e);
     void RunMove(const std::function<void()>& move);
-    void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const { return m_position.Load(); }
     // Starts the move under way at its progress (see MovePose; fill sets the

@@ -539,7 +539,7 @@ void PostProcessor::PPclose()
         LogMessage(ImportDebug, "PPclose: PolyLine was a point.");
         return;
     }
-    LogMessage(ImportDebug, "PPclose: PolyLine cointains %d elements.", static_cast<int>(v.size()));
+    LogMessage(ImportDebug, "PPclose: PolyLine contains %d elements.", static_cast<int>(v.size()));
     const bool smartWop = m_smartWopMode || m_smartWopMultiTool;
     const tPoint a(v.front().x, v.front().y, v.front().z);
     const tPoint z(v.back().x, v.back().y, v.back().z);

@@ -130,11 +130,11 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
             if (test == 1 || test == 3) {
                 target.Prepend(source);
                 b1 = target.front().m_start;
-                LogMessage(OptimizeDebug, "Optimze: Segment %d added to begin", j);
+                LogMessage(OptimizeDebug, "Optimize: Segment %d added to begin", j);
             } else {
                 target.Append(source);
                 e1 = target.back().m_end;
-                LogMessage(OptimizeDebug, "Optimze: Segment %d added at end", j);
+                LogMessage(OptimizeDebug, "Optimize: Segment %d added at end", j);
             }
             segs[j].m_enabled = false;
             add(i);

@@ -258,7 +258,7 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
             if (ReadSmartWopValue(name, "W", v) && v > 0) {
                 p.m_tool = static_cast<int>(std::trunc(v));
             } else {
-                m_errorText += Translate("CLAMEX Tool nicht definiert.\n");
+                m_errorText += Translate("CLAMEX tool not defined.\n");
                 p.m_enabled = false;
             }
         } else {
@@ -305,7 +305,7 @@ void PostProcessor::SmartWopTextGrammar(int l, const std::string& text)
         if (ReadSmartWopValue(text, "W", v) && v > 0) {
             p.m_tool = static_cast<int>(std::trunc(v));
         } else {
-            m_errorText += Translate("CLAMEX Tool nicht definiert.\n");
+            m_errorText += Translate("CLAMEX tool not defined.\n");
             p.m_enabled = false;
         }
     } else {
@@ -320,13 +320,13 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
     ToolRecord machine;
     if (!ReadSmartWopValue(text, "W", v) || v <= 0) {
         if (nameGrammar)
-            m_errorText += Translate("Werkzeug-Definitionslayer in DXF fehlerhaft!\n");
+            m_errorText += Translate("Tool definition layer in the DXF faulty!\n");
         tool.error = true;
     } else {
         tool.toolNumber = static_cast<int>(std::trunc(v));
         if (!FindMachineTool(tool.toolNumber, machine)) {
             if (nameGrammar)
-                m_errorText += FillIn(Translate("Tool %s nicht in Maschine vorhanden.\n"), {Format("%.0f", v)});
+                m_errorText += FillIn(Translate("Tool %s not present in the machine.\n"), {Format("%.0f", v)});
             tool.error = true;
         } else {
             auto read = [&](const char* key, double limit, double fallback) {
@@ -347,14 +347,14 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
             if (!ReadSmartWopValue(text, "D", d) || d != machine.dia1) {
                 tool.error = true;
                 const std::string message =
-                    nameGrammar ? Translate("Tool %s: erwartet %s mm - vorhanden: %s mm\n")
-                                : Translate("Tool %s: erwartet %s mm Durchmesser\nin Wechsler: %s mm vorhanden.\n");
+                    nameGrammar ? Translate("Tool %s: expected %s mm - present: %s mm\n")
+                                : Translate("Tool %s: expected %s mm diameter\nin the changer: %s mm present.\n");
                 m_errorText +=
                     FillIn(message, {std::to_string(tool.toolNumber), Format("%.3f", d), Format("%.3f", machine.dia1)});
             }
         }
     }
-    LogMessage(SmartWopVerbose, "PP_SmartWOP: Tool %d hinzugefügt.", tool.toolNumber);
+    LogMessage(SmartWopVerbose, "PP_SmartWOP: Tool %d added.", tool.toolNumber);
     m_smartWopTools.push_back(tool);
 }
 
@@ -364,7 +364,7 @@ bool PostProcessor::AssignSmartWopTools(std::string& errorText)
         return true;
     const tSettings& s = m_settings;
     if (!s.m_swThicknessSeen) {
-        errorText += "Werkstückdicke fehlt: kein Layer \"WERKSTK_\" in der Zeichnung.\n";
+        errorText += Translate("Workpiece thickness missing: no layer \"WERKSTK_\" in the drawing.\n");
         return false;
     }
     for (tLayer& layer : m_layers) {
@@ -380,7 +380,7 @@ bool PostProcessor::AssignSmartWopTools(std::string& errorText)
             if (t.toolNumber != p.m_tool)
                 continue;
             if (t.error) {
-                errorText += "Werkzeug: " + std::to_string(t.toolNumber) + " Fehler bei der Zuweisung.";
+                errorText += FillIn(Translate("Tool: %s error in the assignment."), {std::to_string(t.toolNumber)});
                 LogMessage(SmartWopVerbose, "PP-Finish: Tool: %d Error during assignment.", t.toolNumber);
                 return false;
             }
@@ -394,7 +394,7 @@ bool PostProcessor::AssignSmartWopTools(std::string& errorText)
             found = true;
         }
         if (!found) {
-            errorText += "Werkzeug: " + std::to_string(p.m_tool) + " nicht in Maschine gefunden.";
+            errorText += FillIn(Translate("Tool: %s not found in the machine."), {std::to_string(p.m_tool)});
             return false;
         }
     }

@@ -524,11 +524,11 @@ void RealMachine::ServeStop()
         return;
     }
     const bool paused = (f & StatePaused) != 0;
-    const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
-    const RunMode mode = m_runMode.load();
-    // A paused program is never deferred: leaving the pause without the
-    // break would let the program go on as if resumed.
-    if (!paused && (deferred || mode == RunMode::EndMacro)) {
+    // Only the stop's own macro runs on: it is the safe end the stop asked
+    // for. Everything else, M53 P0 too, ends its motion now. A paused program
+    // always takes the break: leaving the pause without it would let the
+    // program go on as if resumed.
+    if (!paused && m_runMode.load() == RunMode::StopMacro) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {
@@ -560,7 +560,7 @@ int RealMachine::CheckBreak(int progress)
     }
     const RunMode mode = m_runMode.load();
     if (HasFlags(StateBreak | StateTerminate) && !HasFlags(StateBreakCaught) &&
-        (mode == RunMode::Program || mode == RunMode::StartMacro)) {
+        (mode == RunMode::Program || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
         // A stop that follows a lost link (the E-stop monitor's, say) does
         // not hide why the run ends.
         if (m_connected && !IsLinkUp())

@@ -293,7 +293,7 @@ bool RealMachine::HomeSwitchPass(int ch, int pass, const HomingParams& p, const 
             return false;
     }
 
-    LogMessage(LogHoming, "Homing: aproach switch");
+    LogMessage(LogHoming, "Homing: approach switch");
     const auto sharesPin = [this](int a, int b) { return m_io != nullptr && m_io->InputsSharePin(a, b); };
     StopSignals approach = Only(sw, false, false);
     if (!sharesPin(p.approachLimit, p.homeSwitch))
@@ -390,7 +390,7 @@ void RealMachine::ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLim
     const HomingParams y = GetHomingParams(yRec, mapping->GetMasterAxis(YChannel));
     if (!y.homes || !y.valid)
         return;
-    LogMessage(LogHoming, "Homing: X+Y simultanously");
+    LogMessage(LogHoming, "Homing: X+Y simultaneously");
     // Whichever switch comes first ends the move; each axis then homes on its own.
     StopSignals both = Only(xHomeSwitch, false, false);
     both.Add(y.homeSwitch, false, false);

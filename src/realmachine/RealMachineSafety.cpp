@@ -50,7 +50,7 @@ void RealMachine::SetServoReadyFlags(bool hasServoReady, bool estopShared)
 void RealMachine::SetRunMode(RunMode mode)
 {
     m_runMode = mode;
-    m_safety.SetOverride(SafetyPlc::RunMode3Override, mode == RunMode::EndMacro);
+    m_safety.SetOverride(SafetyPlc::RunMode3Override, EndsTheRun(mode));
 }
 
 void RealMachine::SetMaintenanceMode(bool on)

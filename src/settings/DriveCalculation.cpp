@@ -1,6 +1,7 @@
 #include "settings/DriveCalculation.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 
 #include <charconv>
 #include <cmath>
@@ -157,17 +158,17 @@ DriveResults DriveCalculation::Calculate(const DriveInputs& in)
     const double Ri = (Js + Jl) / std::pow(i, 2) / (J / 1000);
     out.inertiaRatio = FixedText(Ri, 2);
     if (Ri > 2)
-        out.hints.emplace_back("Choosing a bigger motor or adding a gear box improves the acceleration.");
+        out.hints.emplace_back(TextMark("Choosing a bigger motor or adding a gear box improves the acceleration."));
     else if (Ri < kInertiaRatioLow)
-        out.hints.emplace_back(i != 1 ? "You can decrease the Gear ratio to get a better performance."
-                                      : "You can choose a smaller motor without loosing performance.");
+        out.hints.emplace_back(i != 1 ? TextMark("You can decrease the Gear ratio to get a better performance.")
+                                      : TextMark("You can choose a smaller motor without losing performance."));
 
     double nk = 0;
     if (stepper) {
         nk = U / (2 * kPi * I * Lm) * 1200;
         out.cornerRpm = FixedText(nk, 0);
         if (nc > nk)
-            out.hints.emplace_back("A higher supply voltage can improve the max. speed.");
+            out.hints.emplace_back(TextMark("A higher supply voltage can improve the max. speed."));
     }
 
     const double Jm = J / 1000;
@@ -207,7 +208,7 @@ DriveResults DriveCalculation::Calculate(const DriveInputs& in)
     out.pulseFrequency = FixedText(f, 2, "kHz");
     out.maxVelocity = FixedText(v, 0, "mm/min");
     if (f > 25)
-        out.hints.emplace_back("Check if your motor driver supports the pulse frequency.");
+        out.hints.emplace_back(TextMark("Check if your motor driver supports the pulse frequency."));
 
     const double A = force / M * 1000;
     out.maxAcceleration = FixedText(A, 0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 
 RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
                                  FocusCheck ownsFocus)
@@ -52,12 +53,32 @@ bool RelayConnection::ConnectAndHello(std::string& error)
         Disconnect();
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_threadLock);
-    m_connected = true;
-    m_receiver = std::thread(&RelayConnection::ReceiveLoop, this);
-    if (m_held)
-        m_stallWatch = std::thread(&RelayConnection::StallWatch, this);
-    return true;
+    {
+        std::lock_guard<std::mutex> lock(m_threadLock);
+        m_connected = true;
+        try {
+            m_receiver = std::thread(&RelayConnection::ReceiveLoop, this);
+            if (m_held)
+                m_stallWatch = std::thread(&RelayConnection::StallWatch, this);
+            return true;
+        } catch (const std::system_error& e) {
+            // Thrown on the sender's thread, where nothing would catch it.
+            LogMessage(LogUserActions | LogMessageLevel, "RS: receive thread not started: %s", e.what());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_failure = NoReceiveThread;
+    }
+    error = NoReceiveThread;
+    Disconnect();
+    return false;
+}
+
+std::string RelayConnection::Failure() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_failure;
 }
 
 bool RelayConnection::IsConnected() const

@@ -58,6 +58,8 @@ public:
     bool SendImages(const std::vector<RelayImage>& images, std::string& error) override;
     void Disconnect() override;
     void Abort() override;
+    std::string Failure() const override;
+    static constexpr const char* NoReceiveThread = TextMark("ReceiveThread Create() failed");
 
     // A file to the viewer; the name is reduced to its last component.
     // error is PackFailed when the data could not be packed.
@@ -111,6 +113,7 @@ private:
     bool m_ready = false;
     bool m_stop = false;
     int32_t m_originX = 0, m_originY = 0, m_originWidth = 0, m_originHeight = 0;
+    std::string m_failure; // stays once set: no reconnect mends it
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_controlAllowed{false};

@@ -3,7 +3,6 @@
 #include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 
-#include "foundation/FormatString.h"
 #include "foundation/GuardedFolders.h"
 #include "foundation/LogMessage.h"
 #include "parameters/StagedFiles.h"
@@ -23,15 +22,14 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
     for (GuardedFolder folder; path && (folder = GuardedFolderOf(*path)) != GuardedFolder::None;) {
         LogMessage(LogUserActions | LogWarning, "Remote support: refused to save %s: it lies in %s", path->c_str(),
                    GuardedFolderPath(folder).c_str());
-        m_prompts.Notify(FormatString(folder == GuardedFolder::Macros
-                                          ? "Geschützter Ordner:\n%s liegt im Makro-Ordner %s.\nDort wird keine "
-                                            "Datei gespeichert."
-                                      : folder == GuardedFolder::Parameters
-                                          ? "Geschützter Ordner:\n%s liegt im Parameter-Ordner %s.\nDort wird keine "
-                                            "Datei gespeichert."
-                                          : "Geschützter Ordner:\n%s wendet das Programm oder der Desktop selbst an "
-                                            "(%s).\nDort wird keine Datei gespeichert.",
-                                      path->c_str(), GuardedFolderPath(folder).c_str()));
+        const char* refusal =
+            folder == GuardedFolder::Macros
+                ? TextMark("Protected folder:\n%s lies in the macro folder %s.\nNo file is saved there.")
+            : folder == GuardedFolder::Parameters
+                ? TextMark("Protected folder:\n%s lies in the parameter folder %s.\nNo file is saved there.")
+                : TextMark("Protected folder:\n%s is used by the program or the desktop itself (%s).\nNo file is "
+                           "saved there.");
+        m_prompts.Notify(TextCatalog::Fill(TextCatalog::Translate(refusal), {*path, GuardedFolderPath(folder)}));
         path = m_prompts.ChooseSaveTarget(file.name);
     }
     if (!path)
@@ -44,10 +42,10 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
     // replaced, never written through, and a failed write leaves what was there.
     StagedFiles files;
     if (!files.Stage(*path, std::string(file.data.begin(), file.data.end())) || !files.Commit()) {
-        m_prompts.Notify("Fehler beim Schreiben!");
+        m_prompts.Notify(TextCatalog::Translate("Error writing the file!"));
         return false;
     }
-    m_prompts.Notify(FormatString("Datei gespeichert:\n%s", path->c_str()));
+    m_prompts.Notify(TextCatalog::Fill(TextCatalog::Translate("File saved:\n%s"), {*path}));
     return true;
 }
 
@@ -60,23 +58,25 @@ bool RelayFileTransfer::SendChosen(const Send& send)
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(*path, ec);
     if (!in || ec) {
-        m_prompts.Notify("Fehler beim Öffnen der Datei!");
+        m_prompts.Notify(TextCatalog::Translate("Error opening the file!"));
         return false;
     }
     if (size == 0 || size > RelayProtocol::MaxFileSize) {
-        m_prompts.Notify(size == 0 ? "Die Datei ist leer!" : "Datei zu groß (max 50 MB)!");
+        m_prompts.Notify(size == 0 ? TextCatalog::Translate("The file is empty!")
+                                   : TextCatalog::Translate("File too large (max 50 MB)!"));
         return false;
     }
     std::vector<uint8_t> data(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-        m_prompts.Notify("Fehler beim Öffnen der Datei!");
+        m_prompts.Notify(TextCatalog::Translate("Error opening the file!"));
         return false;
     }
     std::string error = TextMark("not connected");
     if (!send || !send(std::filesystem::path(*path).filename().string(), data, error)) {
-        m_prompts.Notify(error == RelayConnection::PackFailed
-                             ? std::string("Komprimierung fehlgeschlagen!")
-                             : "Datei nicht gesendet: " + TextCatalog::Translate(error));
+        m_prompts.Notify(
+            error == RelayConnection::PackFailed
+                ? TextCatalog::Translate("Compression failed!")
+                : TextCatalog::Fill(TextCatalog::Translate("File not sent: %s"), {TextCatalog::Translate(error)}));
         return false;
     }
     return true;

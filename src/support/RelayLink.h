@@ -18,4 +18,7 @@ public:
     virtual void Disconnect() = 0;
     // Any thread: blocked sends, receives and waits return at once.
     virtual void Abort() = 0;
+    // Why no connection can be made any more (in English, for the
+    // catalogue); empty while a reconnect may still work. Any thread.
+    virtual std::string Failure() const { return {}; }
 };

@@ -84,6 +84,8 @@ void RelaySender::Run()
 {
     Connect("Connect");
     for (;;) {
+        if (!m_link.Failure().empty())
+            return; // no reconnect can mend it: the session ends
         CaptureFrame frame;
         {
             std::unique_lock<std::mutex> lock(m_frameLock);

@@ -20,7 +20,7 @@ public:
     void Submit(CaptureFrame frame) override;
     void AllowControl(bool allowed) override;
     void Stop() override;
-    std::string StartError() const override { return m_startError; }
+    std::string StartError() const override { return m_startError.empty() ? m_connection.Failure() : m_startError; }
     RelayConnection& Connection() { return m_connection; }
 
 private:

@@ -13,6 +13,7 @@ public:
     virtual void AllowControl(bool allowed) = 0;
     // Ends the stream; returns when nothing of it runs any more.
     virtual void Stop() = 0;
-    // Why the stream could not start (in English, for the catalogue); empty when it runs.
+    // Why the stream could not start or cannot go on (in English, for the
+    // catalogue); empty while it runs. It may turn up after the start.
     virtual std::string StartError() const { return {}; }
 };

@@ -88,10 +88,7 @@ void RemoteSupportController::Start()
                 failure = e.what();
             }
             if (!failure.empty()) {
-                // No stream without its sender: the session the server opened goes again.
-                m_stream.reset();
-                m_messages += m_translate ? m_translate(failure) : failure;
-                EndSession(true);
+                EndForFailure(failure);
                 return;
             }
             if (m_stream)
@@ -101,9 +98,28 @@ void RemoteSupportController::Start()
     });
 }
 
+bool RemoteSupportController::StreamFailed()
+{
+    if (!m_stream || m_state != State::Running)
+        return false;
+    const std::string failure = m_stream->StartError();
+    if (failure.empty())
+        return false;
+    EndForFailure(failure);
+    return true;
+}
+
+void RemoteSupportController::EndForFailure(const std::string& failure)
+{
+    // No stream without its threads: the session the server opened goes again.
+    StopStream();
+    m_messages += m_translate ? m_translate(failure) : failure;
+    EndSession(true);
+}
+
 void RemoteSupportController::Poll()
 {
-    if (m_state != State::Running || m_pollBusy)
+    if (StreamFailed() || m_state != State::Running || m_pollBusy)
         return;
     m_pollBusy = true;
     Queue([this] {
@@ -178,7 +194,7 @@ void RemoteSupportController::AddMessage(const std::string& text)
 
 void RemoteSupportController::SubmitFrame(CaptureFrame frame)
 {
-    if (m_stream)
+    if (!StreamFailed() && m_stream)
         m_stream->Submit(std::move(frame));
 }
 

@@ -58,6 +58,9 @@ private:
     void StopStream();
     // Ends the session; keepMessages: what went wrong stays shown.
     void EndSession(bool keepMessages);
+    // The stream has failed for good: the session ends and says why.
+    bool StreamFailed();
+    void EndForFailure(const std::string& failure);
     void GoIdle();
 
     RemoteSupportSession& m_session;

@@ -216,8 +216,6 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_sink.PresentEmpty(in.width, in.height);
         return false;
     }
-    if (m_recording)
-        return false;
     if (m_firstRequest) {
         m_firstRequest = false;
         return false;

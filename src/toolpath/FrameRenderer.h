@@ -54,8 +54,8 @@ public:
     ~FrameRenderer();
 
     void EnableDrawing() { m_drawingEnabled = true; }
-    // While set no frame is drawn.
-    void SetPreviewRecording(bool on) { m_recording = on; }
+    // A finished preview: it is recorded on a worker and handed over whole,
+    // so frames drawn meanwhile show the one before.
     void SetPreview(std::shared_ptr<Preview> preview);
     // The preview handed over last, also before the frame that uploads it.
     const Preview* NewestPreview() const { return m_hasPending ? m_pending.get() : m_preview.get(); }
@@ -216,7 +216,6 @@ private:
     bool m_drawingEnabled = false;
     static constexpr int WarmSteps = 5;
     int m_warmStep = 0; // the warm-up's next step
-    bool m_recording = false;
     bool m_firstRequest = true;
     bool m_rendered = false;
     bool m_logoShown = false;

@@ -144,6 +144,17 @@ bool DesktopShortcut::IsProgramEntry(const std::string& name)
            });
 }
 
+std::vector<std::string> DesktopShortcut::ExistingFiles(const std::string& name)
+{
+    std::vector<std::string> found;
+    const fs::path file = fs::path(FileName(name)).filename();
+    std::error_code ec;
+    for (const fs::path& folder : {ApplicationsFolder(), DesktopFolder()})
+        if (!folder.empty() && fs::exists(fs::symlink_status(folder / file, ec)))
+            found.push_back((folder / file).string());
+    return found;
+}
+
 bool DesktopShortcut::Create() const
 {
     if (IsProgramEntry(name)) {

@@ -30,6 +30,9 @@ public:
     // Whether the name's file would be the program's own entry (letter case
     // ignored).
     static bool IsProgramEntry(const std::string& name);
+    // The entry files of this name that exist already (the applications
+    // folder's and the desktop's copy): Create replaces them.
+    static std::vector<std::string> ExistingFiles(const std::string& name);
     // One argument of an Exec line, quoted when it holds a reserved
     // character, with '%' doubled.
     static std::string QuoteExecArgument(const std::string& argument);

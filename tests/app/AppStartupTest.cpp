@@ -21,6 +21,7 @@
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
@@ -1718,7 +1719,11 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
                 shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
                 drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
             });
-        EXPECT_FALSE(startup.PostStartDone());
+        // The application's own idle events run the start's idle work too, so
+        // the checks may be done already: never before the first picture.
+        if (startup.PostStartDone()) {
+            EXPECT_TRUE(startup.Frame()->ToolPathView()->HasRendered());
+        }
         ASSERT_TRUE(WaitFor([&] {
             startup.Idle();
             return startup.PostStartDone();
@@ -2198,6 +2203,20 @@ private:
     std::vector<Atom> m_rootBefore;
 };
 
+// A click with the pointer in the middle of the window's control of that
+// name, once it can be clicked.
+void ClickWithThePointer(wxUIActionSimulator& sim, wxWindow& window, const char* name)
+{
+    wxWindow* control = wxWindow::FindWindowByName(name, &window);
+    ASSERT_NE(control, nullptr) << name;
+    ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+    const wxRect area = control->GetScreenRect();
+    sim.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    FlushGui(&window);
+    sim.MouseClick();
+    FlushGui(&window);
+}
+
 } // namespace
 
 // Under a window manager, with real clicks and real key presses: Esc stops a
@@ -2215,16 +2234,7 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
     Dodizor2Frame& frame = *startup.Frame();
     ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
     wxUIActionSimulator sim;
-    const auto click = [&](const char* name) {
-        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
-        ASSERT_NE(control, nullptr) << name;
-        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
-        const wxRect area = control->GetScreenRect();
-        sim.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-        FlushGui(&frame);
-        sim.MouseClick();
-        FlushGui(&frame);
-    };
+    const auto click = [&](const char* name) { ClickWithThePointer(sim, frame, name); };
     const auto running = [&] { return frame.ExecState().IsRunning(); };
     const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
     const auto x = [&] { return std::stod(FieldText(program, 0)); };
@@ -2398,6 +2408,144 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
         EXPECT_EQ(FindFrom(log, "UserAction: StopButton"), -1) << "Esc in the box was taken as Stop";
         Close(startup);
     }
+}
+
+namespace {
+
+// Whether a box has closed (a wx dialog's modal loop ended, or the toolkit's
+// message box answered) since the object was made.
+class BoxClosing {
+public:
+    explicit BoxClosing(wxDialog& box) : m_box(box), m_widget(box.GetHandle())
+    {
+        if (m_widget != nullptr && GTK_IS_DIALOG(m_widget))
+            m_handler = g_signal_connect(m_widget, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer answered) {
+                                             *static_cast<bool*>(answered) = true;
+                                         }),
+                                         &m_answered);
+    }
+    ~BoxClosing()
+    {
+        if (m_handler != 0)
+            g_signal_handler_disconnect(m_widget, m_handler);
+    }
+    BoxClosing(const BoxClosing&) = delete;
+    BoxClosing& operator=(const BoxClosing&) = delete;
+
+    bool Active() const { return m_widget != nullptr && gtk_window_is_active(GTK_WINDOW(m_widget)); }
+    bool Closed() const { return m_handler != 0 ? m_answered : !m_box.IsModal(); }
+    void Cancel()
+    {
+        if (m_handler != 0)
+            gtk_dialog_response(GTK_DIALOG(m_widget), GTK_RESPONSE_CANCEL);
+        else
+            m_box.EndModal(wxID_CANCEL);
+    }
+
+private:
+    wxDialog& m_box;
+    GtkWidget* m_widget;
+    gulong m_handler = 0;
+    bool m_answered = false;
+};
+
+int CountIn(const std::vector<std::string>& lines, const std::string& text)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+} // namespace
+
+// Under a window manager, with real keys: Esc in a modal box while the
+// machine moves (a program, an MDI line) stops the machine as Esc in the main
+// window does and closes the box; on an idle machine it only closes the box.
+// The boxes: a dialog from the menu and the toolkit's message box the program
+// opens while it runs.
+TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMachineItOnlyClosesIt)
+{
+    const WindowManagerOnTheDisplay manager;
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
+    ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
+    AppStartup startup(Context(), ShippedOptions());
+    // Minutes of cutting: only a stop ends it within the test's waits.
+    std::string program = "%\nG21 G90\n";
+    for (int pass = 0; pass < 4; ++pass)
+        program += "G1 X200 Y100 F300\nG1 X0 Y0\n";
+    ASSERT_NO_FATAL_FAILURE(HomeTheMillAndLoad(startup, "long.nc", program + "M30\n"));
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_TRUE(WaitFor([&] { return frame.IsActive(); }, 60)) << "the desktop never activated the window";
+    wxUIActionSimulator sim;
+    const auto running = [&] { return frame.ExecState().IsRunning(); };
+    const auto startProgram = [&] {
+        frame.Session()->Rewind();
+        ASSERT_NO_FATAL_FAILURE(ClickWithThePointer(sim, frame, "ID_TOGGLEBUTTON1"));
+        ASSERT_TRUE(WaitFor([&] { return running() && frame.IsMachineBusy(); }, 60)) << "the program did not start";
+    };
+    const auto startMdi = [&] {
+        ASSERT_TRUE(frame.Session()->ExecuteMdi("G1 X200 Y100 F300", ActionRights::Mdi));
+        ASSERT_TRUE(WaitFor([&] { return frame.IsMachineBusy(); }, 60)) << "the MDI line did not move";
+    };
+    const auto openMenu = [&](MainMenuBar::Item item) {
+        return [&frame, item] {
+            wxCommandEvent open(wxEVT_MENU, frame.Menus().IdOf(item));
+            frame.ProcessWindowEvent(open);
+        };
+    };
+    enum class Motion { Idle, Program, Mdi };
+    struct Case {
+        const char* what;
+        Motion motion;
+        const char* box;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"idle machine, About from the menu", Motion::Idle, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
+        {"MDI line, About from the menu", Motion::Mdi, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
+        {"program, About from the menu", Motion::Program, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
+        {"program, the box that refuses File > Open", Motion::Program, "Machine running",
+         openMenu(MainMenuBar::Item::FileOpen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.motion == Motion::Program) {
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+        } else if (c.motion == Motion::Mdi) {
+            ASSERT_NO_FATAL_FAILURE(startMdi());
+        }
+        const int stopsBefore = CountIn(ReadLines(LogPath()), "UserAction: StopButton");
+        bool closedByEsc = false;
+        bool movedWhileOpen = false;
+        Dialogs().Expect(c.box, [&](wxDialog& box) {
+            BoxClosing closing(box);
+            ASSERT_TRUE(WaitFor([&] { return closing.Active(); }, 60)) << "the desktop never activated the box";
+            // The box opened while the machine still moved.
+            movedWhileOpen = frame.IsMachineBusy();
+            sim.Char(WXK_ESCAPE);
+            closedByEsc = WaitFor([&] { return closing.Closed(); }, 30);
+            if (!closedByEsc)
+                closing.Cancel();
+        });
+        c.open();
+        EXPECT_TRUE(closedByEsc) << "Esc left the box open";
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (c.motion == Motion::Idle) {
+            FlushGui(&frame);
+            EXPECT_EQ(CountIn(ReadLines(LogPath()), "UserAction: StopButton"), stopsBefore)
+                << "Esc in the box was taken as Stop on an idle machine";
+            continue;
+        }
+        EXPECT_TRUE(movedWhileOpen);
+        const auto atRest = [&] { return !running() && !frame.IsMachineBusy(); };
+        EXPECT_TRUE(WaitFor(atRest, 30)) << "Esc in the box did not stop the machine";
+        EXPECT_EQ(CountIn(ReadLines(LogPath()), "UserAction: StopButton"), stopsBefore + 1);
+        // The next case starts on a machine at rest.
+        if (!atRest())
+            frame.Session()->Stop();
+        ASSERT_TRUE(WaitFor(atRest, 60));
+    }
+    Close(startup);
 }
 
 // Under a window manager, with real clicks and keys: the arrow keys typed

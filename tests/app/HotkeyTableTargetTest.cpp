@@ -18,7 +18,8 @@ protected:
     ScriptedPrompt m_prompt;
     FixedJogSettings m_settings;
     Hotkeys m_table{m_prompt, m_settings};
-    HotkeyTableTarget m_target{m_table};
+    bool m_working = false;
+    HotkeyTableTarget m_target{m_table, [this] { return m_working; }};
     KeyFilter m_filter;
 
     void SetUp() override
@@ -47,4 +48,19 @@ TEST_F(HotkeyTableTargetTest, CtrlJAndJRunTheirOwnActions)
     m_table.SetEnabled(false);
     EXPECT_EQ(m_filter.Filter({T::Down, 'J', false, ctrl}), V::PassOn);
     EXPECT_TRUE(m_host.Take().empty());
+}
+
+// Esc bound to Stop in a box the window paused the table for: the table's
+// Stop runs while the window says the machine works, never when it is idle.
+TEST_F(HotkeyTableTargetTest, EscInABoxRunsTheTablesStopOnlyWhileTheMachineWorks)
+{
+    m_table.AssignKey(Action("Stop program"), HotkeyBinding::Keyboard(KeyFilter::KeyEscape, 0, "Escape"));
+    m_table.SetEnabled(false);
+    for (const bool working : {false, true}) {
+        m_working = working;
+        EXPECT_EQ(m_filter.Filter({T::Down, KeyFilter::KeyEscape, false, 0, true}), V::PassOn);
+        EXPECT_EQ(m_filter.Filter({T::Up, KeyFilter::KeyEscape, false, 0, true}), V::PassOn);
+        EXPECT_EQ(m_host.Take(), working ? std::vector<std::string>{"OnStopButton"} : std::vector<std::string>{})
+            << working;
+    }
 }

@@ -16,6 +16,7 @@ using V = KeyFilter::Verdict;
 class RecordingHotkeys : public HotkeyTarget {
 public:
     bool IsEnabled() const override { return enabled; }
+    bool MachineWorking() const override { return working; }
     bool Dispatch(Transition transition, int keyCode, int modifiers) override
     {
         seen.push_back(std::string(transition == T::Down ? "down " : "up ") + std::to_string(keyCode) +
@@ -23,6 +24,7 @@ public:
         return keyCode == taken;
     }
     bool enabled = true;
+    bool working = false;
     int taken = KeyFilter::KeyF1 + 4;
     std::vector<std::string> seen;
 };
@@ -121,6 +123,64 @@ TEST(KeyFilter, TextControlKeepsTextKeysButNotEscapeOrFunctionKeys)
         filter.Filter({T::Down, c.code, true});
         EXPECT_EQ(hotkeys.seen.size(), c.reachesHotkeys ? 1u : 0u) << c.code;
     }
+}
+
+// Esc in a modal box always goes on to the box (its Cancel). While the
+// machine works it reaches the hot keys too, as in the main window, also
+// while the box has paused them; on an idle machine they never see it. The
+// box closes on the press and its release is lost: the next Esc in the main
+// window is a new press, not a repeat.
+TEST(KeyFilter, EscapeInAModalBoxReachesTheHotKeysOnlyWhileTheMachineWorks)
+{
+    const int esc = KeyFilter::KeyEscape;
+    struct Case {
+        const char* what;
+        bool working;
+        bool enabled;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"idle machine", false, true, {"down 344", "up 344", "down 27"}},
+        {"idle machine, hot keys paused by the box", false, false, {"down 27"}},
+        {"machine works", true, true, {"down 344", "up 344", "down 27", "down 27"}},
+        {"machine works, hot keys paused by the box", true, false, {"down 27", "down 27"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHotkeys hotkeys;
+        hotkeys.taken = esc;
+        KeyFilter filter;
+        filter.SetTarget(&hotkeys);
+        filter.Filter({T::Down, esc, false});
+        filter.Filter({T::Up, esc, false});
+        hotkeys.seen.clear();
+        // The box opens.
+        hotkeys.working = c.working;
+        hotkeys.enabled = c.enabled;
+        filter.Filter({T::Down, F5, false, 0, true});
+        filter.Filter({T::Up, F5, false, 0, true});
+        EXPECT_EQ(filter.Filter({T::Down, esc, false, 0, true}), V::PassOn);
+        // It has closed; the machine may still be coming to rest.
+        hotkeys.enabled = true;
+        EXPECT_EQ(filter.Filter({T::Down, esc, false}), V::Handled) << "the next Esc in the window was swallowed";
+        EXPECT_EQ(hotkeys.seen, c.seen);
+    }
+}
+
+// A press in the toolkit's own box may reach the filter from the box and from
+// the window behind it, with the toolkit's time of the press: it stops once.
+// A press without a time, or a later one, stops again.
+TEST(KeyFilter, OnePressInABoxShownTwiceStopsOnce)
+{
+    const int esc = KeyFilter::KeyEscape;
+    RecordingHotkeys hotkeys;
+    hotkeys.taken = esc;
+    hotkeys.working = true;
+    KeyFilter filter;
+    filter.SetTarget(&hotkeys);
+    for (unsigned long time : {100ul, 100ul, 250ul, 0ul, 0ul})
+        EXPECT_EQ(filter.Filter({T::Down, esc, false, 0, true, time}), V::PassOn);
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 27", "down 27", "down 27", "down 27"}));
 }
 
 TEST(KeyFilter, DisabledOrMissingTableLetsEveryKeyPass)

@@ -284,7 +284,8 @@ TEST_F(ShippedCatalogTest, ACamerasPropertiesInGermanHaveGermanNames)
                                         "Farbe aktivieren", "Weißabgleich", "Gegenlichtkompensation", "Verstärkung"}));
 }
 
-// The build extracted the program's texts; every text of a catalog translates one of them.
+// The build extracted the program's texts; every text of a catalog translates one of them, and the
+// German catalog translates them all.
 TEST_F(ShippedCatalogTest, TheTemplateHoldsTheProgramsTextsAndNoCatalogTextIsStale)
 {
     const std::string pot = ReadText(DZ_TEXT_TEMPLATE);
@@ -296,6 +297,8 @@ TEST_F(ShippedCatalogTest, TheTemplateHoldsTheProgramsTextsAndNoCatalogTextIsSta
                                         ".po' '" DZ_TEXT_TEMPLATE "' -o - | msgattrib --only-obsolete --no-wrap");
         EXPECT_EQ(stale, "") << catalog << " texts the program no longer has";
     }
+    // No text of the program stays English in a German session.
+    EXPECT_EQ(Shell("msgcmp '" DZ_PO_DIR "/German.po' '" DZ_TEXT_TEMPLATE "' 2>&1"), "");
 }
 
 // A drawing of lines and an arc imported with the stored (default) settings:

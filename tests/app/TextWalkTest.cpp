@@ -7,14 +7,22 @@
 #include "MenuFrameTest.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/LanguageLoader.h"
+#include "app/gui/UserMenus.h"
+#include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
 #include "foundation/gui/MissingTextLog.h"
+#include "mainwindow/FrameTestDriver.h"
+#include "mainwindow/gui/MessageListMenu.h"
+#include "motion/Simulation.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 #include "platform/CaptureFourccs.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "toolpath/gui/GCodeGrafic.h"
+#include "users/UserManagement.h"
+#include "users/gui/WxUserPrompt.h"
 
 #include <algorithm>
 #include <clocale>
@@ -29,6 +37,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -36,13 +45,14 @@ namespace {
 // Names and units that read the same in German.
 const std::set<std::string> kSameInGerman = {"G54", "G55", "G56", "G57", "G58", "G59", "\u00b0"};
 
-// Items the walk leaves alone: they end the program, reach outside the
-// machine (network, browser, manual viewer) or search the network for modules.
+// Items the walk leaves alone: they end the program, download (the update
+// check), start a browser or a manual viewer, or search the network for
+// modules (the hardware search). Logout and Login are picked last.
 bool Skipped(MainMenuBar::Item item)
 {
     using I = MainMenuBar::Item;
-    for (I skipped : {I::Quit, I::CheckUpdates, I::OnlineHelp, I::UserManual, I::ReferenceManual, I::RemoteSupport,
-                      I::Hardware, I::Logout})
+    for (I skipped :
+         {I::Quit, I::CheckUpdates, I::OnlineHelp, I::UserManual, I::ReferenceManual, I::Hardware, I::Logout, I::Login})
         if (item == skipped)
             return true;
     return false;
@@ -67,6 +77,15 @@ void CollectLabels(wxWindow& window, std::set<std::string>& labels)
         }
     for (wxWindow* child : window.GetChildren())
         CollectLabels(*child, labels);
+}
+
+void CollectLabels(const wxMenu& menu, std::set<std::string>& labels)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        labels.insert(item->GetItemLabelText().utf8_string());
+        if (item->GetSubMenu())
+            CollectLabels(*item->GetSubMenu(), labels);
+    }
 }
 
 // Shows every page of every notebook in the window, nested ones too.
@@ -132,14 +151,51 @@ protected:
         EXPECT_TRUE(m_archive.Import(std::string(DZ_SHIPPED_SETS) + "/" + set, ParameterSections::All))
             << m_archive.GetLastError();
         TheGuiParameters().camSupport = true;
+        // A support server, so the remote-support window is offered; the walk
+        // never starts a session, so nothing is sent to it.
+        TheGuiParameters().supportServer = "https://127.0.0.1:9";
         m_frame = new Dodizor2Frame(
             nullptr, [](int) { return true; }, &m_cameras);
         m_frame->UseParameterArchive(m_archive);
         m_frame->Show();
+        // The simulated machine, so its 3-D view is there; the walk starts
+        // once the start-up macro has ended.
+        m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
+        EXPECT_TRUE(FrameTestDriver::TickUntilOr(
+            m_clock, 10'000'000, 10'000,
+            [this] {
+                FlushGui(m_frame);
+                m_frame->OnTimer1();
+                return !m_frame->Machine()->IsBusy();
+            },
+            [this] { return m_frame->Machine()->IsBusy(); }))
+            << "the start-up macro did not end";
         m_handlers = AppMenuHandlers::Install(*m_frame, Context(), *m_language);
         VisitPages(*m_frame);
         CollectLabels(*m_frame, labels);
+
+        // The pop-up menus are read where they would be shown.
+        int popups = 0;
+        GCodeGrafic* view = m_frame->ToolPathView();
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            view->SetMenuPopup([&](wxMenu& menu, const wxPoint&) {
+                ++popups;
+                CollectLabels(menu, labels);
+            });
+            view->ShowViewMenu(wxPoint(10, 10));
+        }
+        m_frame->MessageMenu().SetPopup([&](wxListCtrl&, wxMenu& menu, const wxPoint&) {
+            ++popups;
+            CollectLabels(menu, labels);
+        });
+        for (wxListCtrl* list : m_frame->MessageMenu().Lists()) {
+            wxMouseEvent click(wxEVT_RIGHT_DOWN);
+            click.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_EQ(popups, 1 + static_cast<int>(m_frame->MessageMenu().Lists().size()));
 
         // Boxes and choosers are answered unseen with Cancel; a dialog of the
         // program shows each page and closes as with Cancel.
@@ -159,14 +215,24 @@ protected:
             return wxID_NONE;
         });
         MainMenuBar& menus = m_frame->Menus();
-        // Login last: cancelled, it logs the user out and greys items.
+        // Logout and Login last: they grey items; Login is cancelled.
         std::vector<MainMenuBar::Item> items;
         for (int i = 0; i < MainMenuBar::ItemCount; ++i)
-            if (static_cast<MainMenuBar::Item>(i) != MainMenuBar::Item::Login)
+            if (!Skipped(static_cast<MainMenuBar::Item>(i)))
                 items.push_back(static_cast<MainMenuBar::Item>(i));
+        items.push_back(MainMenuBar::Item::Logout);
         items.push_back(MainMenuBar::Item::Login);
+        WxUserPrompt userPrompt(m_frame);
+        std::unique_ptr<UserMenus> userMenus;
         for (const MainMenuBar::Item item : items) {
-            if (Skipped(item) || !menus.ItemOf(item) || !menus.ItemOf(item)->IsEnabled())
+            // The user menus as the program's start binds them, on a fresh user
+            // file; bound only now, as they grey what the user may not reach.
+            if (item == MainMenuBar::Item::Logout) {
+                Context().Users().SetPrompt(&userPrompt);
+                Context().Users().Open(m_folder.Path() + "/config");
+                userMenus = std::make_unique<UserMenus>(*m_frame, Context().Users());
+            }
+            if (!menus.ItemOf(item) || !menus.ItemOf(item)->IsEnabled())
                 continue;
             std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
             wxCommandEvent pick(wxEVT_MENU, menus.IdOf(item));
@@ -182,6 +248,8 @@ protected:
             FlushGui();
         }
         Dialogs().Otherwise(nullptr);
+        userMenus.reset();
+        Context().Users().SetPrompt(nullptr);
         m_frame->Destroy();
         m_frame = nullptr;
         FlushGui();
@@ -192,6 +260,7 @@ protected:
     SavedEnvironment m_environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
     std::optional<std::string> m_macroDir;
     TempFolder m_folder;
+    FakeClock m_clock;
     FakeV4l2Io m_cameras;
     std::unique_ptr<LanguageLoader> m_language;
     std::shared_ptr<AppMenuHandlers> m_handlers;

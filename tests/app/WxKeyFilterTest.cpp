@@ -20,6 +20,7 @@ namespace {
 class RecordingHotkeys : public HotkeyTarget {
 public:
     bool IsEnabled() const override { return true; }
+    bool MachineWorking() const override { return false; }
     bool Dispatch(Transition transition, int keyCode, int modifiers) override
     {
         seen.push_back(std::string(transition == Transition::Down ? "down " : "up ") + std::to_string(keyCode) +

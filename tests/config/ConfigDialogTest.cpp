@@ -153,7 +153,7 @@ protected:
     ConfigDialog* OpenWithIo()
     {
         ConfigDialog* d = Open();
-        d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr, {}}, m_script.Opener());
+        d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr}, m_script.Opener());
         return d;
     }
 
@@ -774,7 +774,7 @@ TEST_F(ConfigDialogTest, DisplayButtonsAndSCurveFieldsAreSaved)
 TEST_F(ConfigDialogTest, IoPageOpensTheAssignmentDialogWhenNothingIsScripted)
 {
     ConfigDialog* d = Open();
-    d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr, {}});
+    d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr});
     IoSignalsPage* page = d->IoSignals();
     Dialogs().Expect("Add new input signal", [d](wxDialog& shown) {
         auto& io = dynamic_cast<IoAssignDialog&>(shown);

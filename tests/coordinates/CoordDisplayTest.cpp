@@ -112,7 +112,7 @@ TEST_F(CoordDisplayTest, PositionsInInchAndDegreesAndOnlyWhenChanged)
     EXPECT_TRUE(d.UpdateValues(p));
     EXPECT_EQ(d.ValueField(0)->GetValue(), "1.00000");
     EXPECT_EQ(d.ValueField(a)->GetValue(), "90.000");
-    EXPECT_EQ(d.ValueField(1)->GetValue(), "0.000") << "an axis that stayed at 0 keeps its first text";
+    EXPECT_EQ(d.ValueField(1)->GetValue(), "0.00000") << "an axis that stayed at 0 reads in inch from the start";
     EXPECT_FALSE(d.UpdateValues(p)) << "nothing changed";
     d.ValueField(0)->ChangeValue("x");
     EXPECT_FALSE(d.UpdateValues(p));
@@ -125,6 +125,18 @@ TEST_F(CoordDisplayTest, PositionsInInchAndDegreesAndOnlyWhenChanged)
     p[a1] = 5.0;
     EXPECT_TRUE(d.UpdateValues(p));
     EXPECT_TRUE(d.UpdateValues(p));
+
+    // Back to mm: the standing axes read in mm at once, and the next update
+    // of the same position writes nothing.
+    p[a1] = 0;
+    d.Create([&axes](int c) { return axes.IsChannelUsed(c); }, axes, false, 0);
+    EXPECT_EQ(d.UnitLabel(0)->GetLabel(), "mm");
+    EXPECT_EQ(d.ValueField(0)->GetValue(), "25.400");
+    EXPECT_EQ(d.ValueField(1)->GetValue(), "0.000");
+    EXPECT_EQ(d.ValueField(a)->GetValue(), "90.000");
+    d.ValueField(0)->ChangeValue("x");
+    EXPECT_FALSE(d.UpdateValues(p)) << "nothing changed";
+    EXPECT_EQ(d.ValueField(0)->GetValue(), "x") << "unchanged fields are not written again";
 
     SaveScreenshot(Frame(), "CoordDisplay_Program");
 }

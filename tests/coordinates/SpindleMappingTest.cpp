@@ -333,33 +333,28 @@ TEST_F(SpindleMappingTest, WriteAllReplacesOnlyThePitchKeys)
     EXPECT_EQ(SpindleMapping::Get(0).GetNumPoints(), 2);
 }
 
-TEST_F(SpindleMappingTest, SwitchingAllAxesHonoursUseAndValidity)
+TEST_F(SpindleMappingTest, OnlyAxesInUseCountAsSwitchedOn)
 {
     // Slots X, Y, none, Z: slot 2 is not in use.
     const int names[AxisMapping::NumSlots] = {FindAxisName("X"), FindAxisName("Y"), 0, FindAxisName("Z")};
     TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
     ASSERT_TRUE(TheAxisMapping()->IsAxisActive(3));
     ASSERT_FALSE(TheAxisMapping()->IsAxisActive(2));
-    for (int a : {0, 2}) {
-        FillSpindleTable(SpindleMapping::Get(a), {{0, 0, 0}, {100, 100, 100}});
-        ASSERT_TRUE(SpindleMapping::Get(a).BuildTables(0, 100));
-    }
-    FillSpindleTable(SpindleMapping::Get(3), {{0, 0, 0}}); // never valid
 
-    SpindleMapping::SetMappingAll(true);
-    EXPECT_TRUE(SpindleMapping::Get(0).IsMappingEnabled());
-    EXPECT_FALSE(SpindleMapping::Get(2).IsMappingEnabled());
-    EXPECT_FALSE(SpindleMapping::Get(3).IsMappingEnabled());
-    EXPECT_TRUE(SpindleMapping::AnyMappingEnabled());
-    SpindleMapping::SetBacklashAll(true);
-    EXPECT_TRUE(SpindleMapping::AnyBacklashEnabled());
-
-    SpindleMapping::SetMappingAll(false);
-    SpindleMapping::SetBacklashAll(false);
+    // An axis out of use does not count even when its own flags are on.
+    SpindleMapping::Get(2).EnableMapping(true);
+    SpindleMapping::Get(2).EnableBacklash(true);
     EXPECT_FALSE(SpindleMapping::AnyMappingEnabled());
     EXPECT_FALSE(SpindleMapping::AnyBacklashEnabled());
 
-    // An axis out of use does not count even when its own flag is on.
-    SpindleMapping::Get(2).EnableMapping(true);
+    SpindleMapping::Get(3).EnableMapping(true);
+    EXPECT_TRUE(SpindleMapping::AnyMappingEnabled());
+    EXPECT_FALSE(SpindleMapping::AnyBacklashEnabled());
+    SpindleMapping::Get(0).EnableBacklash(true);
+    EXPECT_TRUE(SpindleMapping::AnyBacklashEnabled());
+
+    SpindleMapping::Get(3).EnableMapping(false);
+    SpindleMapping::Get(0).EnableBacklash(false);
     EXPECT_FALSE(SpindleMapping::AnyMappingEnabled());
+    EXPECT_FALSE(SpindleMapping::AnyBacklashEnabled());
 }

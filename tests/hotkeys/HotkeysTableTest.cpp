@@ -174,6 +174,33 @@ TEST_F(HotkeysTableTest, HandWheelCreatedOnlyForAHandSetInputOnAHandWheelAction)
     }
 }
 
+// Bound before the module search found the hand-set: the hand-set comes to
+// life once its inputs are the hand-set module's, from the bindings alone.
+TEST_F(HotkeysTableTest, HandWheelMadeForBoundInputsThatCameToAHandSetLater)
+{
+    RecordingFactory factory;
+    FakeHandsetInputs inputs;
+    m_table.SetHandWheelFactory(&factory, &inputs);
+    EXPECT_TRUE(m_table.AssignKey(0, HotkeyBinding::Hardware(300)));     // a jog, not the hand-set's
+    EXPECT_TRUE(m_table.AssignKey(80, HotkeyBinding::Keyboard(kF5, 0))); // a key of the keyboard
+    m_table.CreateHandWheelOfBindings();
+    EXPECT_EQ(factory.created, 0) << "no hand-set input bound to a hand-set action";
+
+    EXPECT_TRUE(m_table.AssignKey(81, HotkeyBinding::Hardware(302)));
+    EXPECT_EQ(m_table.GetHandWheel(), nullptr) << "input 302 is on no hand-set yet";
+    inputs.handset = {300};
+    m_table.CreateHandWheelOfBindings();
+    EXPECT_EQ(factory.created, 0) << "only the jog's input is the hand-set's";
+
+    inputs.handset = {300, 302};
+    m_table.CreateHandWheelOfBindings();
+    ASSERT_NE(m_table.GetHandWheel(), nullptr);
+    EXPECT_EQ(factory.lastModule, &inputs.module);
+    EXPECT_EQ(factory.lastHost, &m_host);
+    m_table.CreateHandWheelOfBindings();
+    EXPECT_EQ(factory.created, 1) << "one hand-set, however often the search ends";
+}
+
 TEST_F(HotkeysTableTest, EnableFlagFollowsIntoTheHandWheel)
 {
     m_table.SetEnabled(false);

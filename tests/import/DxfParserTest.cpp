@@ -128,7 +128,7 @@ TEST_F(DxfParserLog, EveryEntityTakenLeavesItsTrace)
     const Case cases[] = {
         {"lines_r12.dxf", {"LINE (", "ARC C(", "POINT    (", "PP: Line added to end of segment: ", "PP: Point added."}},
         {"shapes_r2000.dxf",
-         {"VERTEX   (", "PP: Vertex added.", "CIRCLE   (", "PPclose: PolyLine cointains 4 elements.",
+         {"VERTEX   (", "PP: Vertex added.", "CIRCLE   (", "PPclose: PolyLine contains 4 elements.",
           "PP: closing PolyLine on Layer ", "PP: tPolyLine::Start.", "PP: tPolyLine::Add. Started?:1",
           "PP: tPolyLine::Stopp.", "PP-PolyArc: Seg ", "PP-PolyLine: Seg "}},
     };
@@ -225,7 +225,7 @@ TEST_F(DxfParserLog, OptimizingNamesTheSegmentsItTries)
     m_sink.lines.clear();
     pp.OptimizeAllSegments();
     EXPECT_TRUE(m_sink.Contains("PP: Try to optimize Segment: 0 on Layer: " + std::to_string(layer)));
-    EXPECT_TRUE(m_sink.Contains("Optimze: Segment 1 added at end"));
+    EXPECT_TRUE(m_sink.Contains("Optimize: Segment 1 added at end"));
 }
 
 TEST(DxfParser, BlockContentsArePlacedAtEveryInsert)

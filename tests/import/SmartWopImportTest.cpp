@@ -208,8 +208,8 @@ TEST_F(SmartWopImportTest, ToolFailuresReachTheOperator)
         std::vector<std::string> texts; // expected in the messages, in order
     };
     const Case cases[] = {
-        {"badtool.dxf", {"Tool 3: erwartet 8.000 mm - vorhanden: 1.000 mm\n", "Werkzeug: 3 Fehler bei der Zuweisung."}},
-        {"unknowntool.dxf", {"Werkzeug: 7 nicht in Maschine gefunden."}},
+        {"badtool.dxf", {"Tool 3: expected 8.000 mm - present: 1.000 mm\n", "Tool: 3 error in the assignment."}},
+        {"unknowntool.dxf", {"Tool: 7 not found in the machine."}},
     };
     for (const Case& c : cases) {
         m_notifier.messages.clear();
@@ -229,23 +229,28 @@ TEST_F(SmartWopImportTest, ToolFailuresReachTheOperator)
 TEST_F(SmartWopImportTest, ToolMessagesWithNumbersSpeakTheChosenLanguage)
 {
     const TestCatalog catalog(
-        {{"Tool %s: erwartet %s mm - vorhanden: %s mm\n", "Tool %s: %s mm wanted, %s mm fitted\n"},
-         {"Tool %s nicht in Maschine vorhanden.\n", "Tool %s: not in the machine.\n"}});
+        {{"Tool %s: expected %s mm - present: %s mm\n", "Tool %s: erwartet %s mm - vorhanden: %s mm\n"},
+         {"Tool %s not present in the machine.\n", "Tool %s nicht in Maschine vorhanden.\n"},
+         {"Tool: %s error in the assignment.", "Werkzeug: %s Fehler bei der Zuweisung."},
+         {"Tool: %s not found in the machine.", "Werkzeug: %s nicht in Maschine gefunden."}});
     std::string unknown = DxfTestFiles::Read(Data + "/smartwop/badtool.dxf");
     const auto at = unknown.find("W3D8S18000");
     ASSERT_NE(at, std::string::npos);
     unknown.replace(at, 2, "W9");
-    const std::pair<std::string, std::string> cases[] = {
-        {Drawing("badtool.dxf"), "Tool 3: 8.000 mm wanted, 1.000 mm fitted\n"},
-        {Put("unknown.dxf", unknown), "Tool 9: not in the machine.\n"},
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {Drawing("badtool.dxf"),
+         {"Tool 3: erwartet 8.000 mm - vorhanden: 1.000 mm\n", "Werkzeug: 3 Fehler bei der Zuweisung."}},
+        {Put("unknown.dxf", unknown), {"Tool 9 nicht in Maschine vorhanden.\n"}},
+        {Drawing("unknowntool.dxf"), {"Werkzeug: 7 nicht in Maschine gefunden."}},
     };
     for (const auto& [path, expected] : cases) {
         m_notifier.messages.clear();
         SmartWOP_Parser p(path, m_notifier, &Tools());
         ASSERT_EQ(p.CheckFile(), 100);
         EXPECT_FALSE(p.Import(nullptr)) << path;
-        ASSERT_FALSE(m_notifier.messages.empty()) << path;
-        EXPECT_NE(m_notifier.messages[0].find(expected), std::string::npos) << m_notifier.messages[0];
+        ASSERT_GE(m_notifier.messages.size(), expected.size()) << path;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NE(m_notifier.messages[i].find(expected[i]), std::string::npos) << m_notifier.messages[i];
     }
 }
 
@@ -256,14 +261,14 @@ TEST_F(SmartWopImportTest, UnreadableAndEmptyDrawings)
     ASSERT_EQ(cut.CheckFile(), 100);
     EXPECT_FALSE(cut.Import(nullptr));
     ASSERT_EQ(m_notifier.messages.size(), 1u);
-    EXPECT_EQ(m_notifier.messages[0], "Fehler beim Öffnen des DXF-Files.");
+    EXPECT_EQ(m_notifier.messages[0], "Error opening the DXF file.");
 
     m_notifier.messages.clear();
     SmartWOP_Parser empty(Put("empty.dxf", "999\nSMARTWOP\n0\nEOF\n"), m_notifier, &Tools());
     ASSERT_EQ(empty.CheckFile(), 100);
     EXPECT_FALSE(empty.Import(nullptr));
     ASSERT_EQ(m_notifier.messages.size(), 1u);
-    EXPECT_EQ(m_notifier.messages[0], "Fehler beim Erzeugen des G-Codes.");
+    EXPECT_EQ(m_notifier.messages[0], "Error creating the G-code.");
 }
 
 TEST_F(SmartWopImportTest, AFailedWriteNamesThePathAndTheReason)

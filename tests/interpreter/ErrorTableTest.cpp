@@ -29,7 +29,7 @@ TEST_F(ErrorTableTest, GivesTheTableTextsExactly)
         {-207, "Safety circuit estop stuck on"},
         {-1008, "number out of range"},
         {-1013, "text in quotation marks (\") expected"},
-        {-1036, "modal G code is ambigous"},
+        {-1036, "modal G code is ambiguous"},
         {-1070, "format error, only %f or %d supported"},
         {-1107, "resume inside G41/G42 section not possible, please choose line before last G41/G42\n"},
         {-1202, "operation not allowed in maintenance mode"},

@@ -1,4 +1,6 @@
 #include "interpreter/gui/MacroDialog.h"
+#include "foundation/FakeClock.h"
+#include "foundation/UiMessageQueue.h"
 #include "interpreter/MacroTable.h"
 #include "interpreter/gui/GCodeEditor.h"
 #include "interpreter/gui/MacroListCtrl.h"
@@ -73,13 +75,15 @@ protected:
 
     TempFolder m_folder;
     ParaFile m_parameterFile;
+    UiMessageQueue m_queue;
+    FakeClock m_clock;
 };
 
 TEST_F(MacroDialogTest, ListShowsEveryMacroWithTheLabelsOfItsFiles)
 {
     Write("M6.txt", "(#LABEL \"Changer with 8 places\")\nG0\n");
     Write("User02.txt", "#LABEL Park position\n");
-    MacroDialog dialog(Frame(), m_parameterFile);
+    MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
     MacroListCtrl& list = dialog.List();
     ASSERT_EQ(list.GetItemCount(), 56);
     EXPECT_EQ(list.GetItemText(3, 0), "M6");
@@ -105,7 +109,7 @@ TEST_F(MacroDialogTest, ListShowsEveryMacroWithTheLabelsOfItsFiles)
 
 TEST_F(MacroDialogTest, SavingFromTheEditorCreatesAMissingFileAndRelabelsItsRow)
 {
-    MacroDialog dialog(Frame(), m_parameterFile);
+    MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
     SelectRow(dialog, 36);
     Edit(dialog, [](wxDialog& editor) {
         EXPECT_EQ(EditorText(editor).GetText(), "");
@@ -118,10 +122,38 @@ TEST_F(MacroDialogTest, SavingFromTheEditorCreatesAMissingFileAndRelabelsItsRow)
     EXPECT_TRUE(dialog.IsModified());
 }
 
+// A macro file too large to read in place is read on a worker behind a
+// progress dialog; Save waits for its whole text.
+TEST_F(MacroDialogTest, ALargeMacroFileIsReadOnAWorkerBeforeItCanBeSaved)
+{
+    std::string text;
+    for (int i = 0; text.size() <= GCodeEditor::InPlaceBytes; ++i)
+        text += "G1 X" + std::to_string(i % 50) + " F3000\n";
+    Write("M3.txt", text);
+    MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
+    SelectRow(dialog, 0);
+    Edit(dialog, [&](wxDialog& editor) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &editor));
+        ASSERT_NE(display, nullptr);
+        ASSERT_NE(display->LoadProgress(), nullptr);
+        EXPECT_FALSE(editor.FindWindow(wxID_OK)->IsEnabled());
+        display->WaitForLoad();
+        m_queue.Drain([](UiMessage& m) {
+            if (auto* job = std::get_if<JobFinished>(&m))
+                job->Complete();
+        });
+        EXPECT_EQ(display->LoadProgress(), nullptr);
+        EXPECT_TRUE(display->GetText().utf8_string() == text);
+        EXPECT_TRUE(editor.FindWindow(wxID_OK)->IsEnabled());
+        GuiAct::Press(editor, wxID_CANCEL);
+    });
+    EXPECT_TRUE(paramtest::ReadBytes(Macros() + "/M3.txt") == text);
+}
+
 TEST_F(MacroDialogTest, CancelOrTheCloseBoxInTheEditorWritesNothing)
 {
     Write("M3.txt", "M3 S1000\n");
-    MacroDialog dialog(Frame(), m_parameterFile);
+    MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
     for (int row : {0, 1}) {
         SelectRow(dialog, row);
         Edit(dialog, [row](wxDialog& editor) {
@@ -139,7 +171,7 @@ TEST_F(MacroDialogTest, CancelOrTheCloseBoxInTheEditorWritesNothing)
 
 TEST_F(MacroDialogTest, AFailedSaveIsReportedAndChangesNothing)
 {
-    MacroDialog dialog(Frame(), m_parameterFile);
+    MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
     const std::string gone = m_folder.Path() + "/gone";
     GuiAct::SetText(dialog, Get(dialog, "ID_TEXTCTRL1")->GetId(), gone);
     SelectRow(dialog, 3);
@@ -162,7 +194,7 @@ TEST_F(MacroDialogTest, FoldersAreStoredOnSaveOnly)
     fs::create_directory(other);
     paramtest::WriteBytes(other + "/M5.txt", "#LABEL Other stop\n");
     for (int code : {wxID_CANCEL, wxID_OK}) {
-        MacroDialog dialog(Frame(), m_parameterFile);
+        MacroDialog dialog(Frame(), m_parameterFile, m_queue, m_clock);
         wxString offered;
         dialog.SetFolderChooser([&](const wxString&, const wxString& start, wxString& chosen) {
             offered = start;
@@ -188,7 +220,7 @@ TEST_F(MacroDialogTest, EditorsRememberTheirPlacesApart)
 {
     GuiParameters& gui = TheGuiParameters();
     gui.ResetWindowPositions();
-    GCodeEditor macroEditor(Frame(), GCodeEditor::MacroWindow);
+    GCodeEditor macroEditor(Frame(), GCodeEditor::MacroWindow, m_queue, m_clock);
     Dialogs().Expect("GCode Editor", [](wxDialog& d) {
         d.SetSize(520, 410);
         d.Close();
@@ -198,7 +230,7 @@ TEST_F(MacroDialogTest, EditorsRememberTheirPlacesApart)
     EXPECT_EQ(gui.windowRects[GCodeEditor::MacroWindow].width, 520);
     EXPECT_FALSE(gui.windowRects[GCodeEditor::NcProgramWindow].valid);
 
-    GCodeEditor programEditor(Frame(), GCodeEditor::NcProgramWindow);
+    GCodeEditor programEditor(Frame(), GCodeEditor::NcProgramWindow, m_queue, m_clock);
     Dialogs().Expect("GCode Editor", [](wxDialog& d) {
         EXPECT_NE(d.GetSize().x, 520);
         d.SetSize(480, 300);
@@ -213,7 +245,7 @@ TEST_F(MacroDialogTest, SaveIsOfferedOnlyForATextThatCanBeWrittenBack)
 {
     Write("G81.txt", "G0\nG0\nG0\nG0\nG0\n");
     for (int limit : {100, 2}) {
-        GCodeEditor editor(Frame(), GCodeEditor::MacroWindow);
+        GCodeEditor editor(Frame(), GCodeEditor::MacroWindow, m_queue, m_clock);
         editor.Display().SetEditLimit(limit);
         editor.Display().LoadFile(wxString::FromUTF8(Macros() + "/G81.txt"), false);
         Dialogs().Expect("GCode Editor", [limit](wxDialog& d) {

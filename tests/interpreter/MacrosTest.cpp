@@ -294,11 +294,14 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
     ASSERT_EQ(RunAgain("%\nS100 M3\nG0 X1\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -100);
     EXPECT_TRUE(m_stage->Lines().empty());
-    // While M53 P0 defers stops the macro ends normally; the back-end raises the stop itself later.
-    backEnd->state = 0; // a new run starts without the stop of the last one
-    ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
-    EXPECT_EQ(m_stage->Lines().size(), 1u);
     EXPECT_EQ(m_machine.GetVar(711), 2.5); // the spindle delay argument reached the macro
+    // M53 P0 holds no stop back: the stop is taken after the macro all the same.
+    backEnd->state = 0; // a new run starts without the stop of the last one
+    m_machine.SetVar(711, 0);
+    ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopError) << m_parser->GetMessageText();
+    EXPECT_EQ(m_parser->GetErrorCode(), -100);
+    EXPECT_TRUE(m_stage->Lines().empty());
+    EXPECT_EQ(m_machine.GetVar(711), 2.5);
 }
 
 TEST_F(MacrosTest, StopDeferredDuringTheStartMacroBreaksBeforeTheFirstLine)

@@ -829,7 +829,7 @@ TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
     EXPECT_EQ(m_parser->GetErrorCode(), -100);
     using enum RunMode;
     EXPECT_EQ(m_stage->RunModes(),
-              (std::vector<RunMode>{Program, StartMacro, Program, MachineStopCaught, EndMacro, Program}));
+              (std::vector<RunMode>{Program, StartMacro, Program, MachineStopCaught, StopMacro, Program}));
     EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(-100).GetText() + " line 3 column ", 0), 0u)
         << m_parser->GetMessageText();
     EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));

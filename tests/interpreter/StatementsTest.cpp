@@ -217,6 +217,44 @@ TEST_F(LogfileTest, ALinkInPlaceOfTheLogIsReplacedOrRefusedNeverFollowed)
     }
 }
 
+// A program's log never replaces what the controller or the desktop applies
+// in the data folder: a desktop icon's archive, the teach-in program, the
+// controller's own log, a start entry, anything hidden; not through a link
+// either. Refused in the run and in the preview alike, before a byte is
+// written; the same names further down are ordinary logs.
+TEST_F(LogfileTest, ALogNeverReplacesAFileTheControllerOrTheDesktopApplies)
+{
+    namespace fs = std::filesystem;
+    const std::string kept = "[MachineParameters]\nEnforceSoftLimits=1\n";
+    const char* const present[] = {"mill.ini", "TeachLog.txt", "log.txt", "sub/lathe.INI"};
+    for (const char* name : present)
+        std::ofstream(m_folder + "/" + name) << kept;
+    fs::create_directories(m_folder + "/.hidden");
+    fs::create_symlink(m_folder, m_folder + "/sub/back");
+    const char* const refused[] = {"mill.ini",      "%appdata%/mill.ini", "TeachLog.txt",    "log.txt",
+                                   "sub/lathe.INI", "x.desktop",          ".hidden/run.log", "sub/back/TeachLog.txt"};
+    for (const MachineType type : {MachineType::Simulation, MachineType::Preview})
+        for (const char* name : refused)
+            for (const char* mode : {"", ";1"}) {
+                SCOPED_TRACE(std::string(name) + mode);
+                m_messages.Clear();
+                const std::string program =
+                    std::string("%\nLOGFILE \"") + name + "\"" + mode + "\nPRINT >1; \"EnforceSoftLimits=0\"\n";
+                ASSERT_EQ(Run(program, type), StopError);
+                EXPECT_EQ(m_parser->GetErrorCode(), -1064);
+                EXPECT_FALSE(GCodeParser::IsLogfileOpen());
+                EXPECT_TRUE(MessagesContain("may not replace a file the controller or the desktop applies"));
+            }
+    for (const char* name : present)
+        EXPECT_EQ(Read(name), kept) << name;
+    EXPECT_FALSE(fs::exists(m_folder + "/x.desktop"));
+    EXPECT_FALSE(fs::exists(m_folder + "/.hidden/run.log"));
+
+    ASSERT_EQ(Run("%\nLOGFILE \"sub/TeachLog.txt\"\nPRINT >1; \"a log\"\n"), StopEndOfRange)
+        << m_parser->GetMessageText();
+    EXPECT_EQ(Read("sub/TeachLog.txt"), "a log\n");
+}
+
 TEST_F(LogfileTest, PreviewOpensNoLogFile)
 {
     ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", MachineType::Preview), StopEndOfRange)

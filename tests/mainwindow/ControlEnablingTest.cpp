@@ -1,7 +1,5 @@
 #include "mainwindow/ControlEnabling.h"
 
-#include "mainwindow/PrgExecState.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,7 +15,6 @@ Inputs Idle(int status, int doorMode = 0)
     in.safetyDoorMode = doorMode;
     in.right = [](int) { return true; };
     in.axisNameUsed = [](int name) { return name <= 3; }; // X Y Z only
-    in.execFlags = PrgExecState::Ready;
     return in;
 }
 
@@ -26,20 +23,22 @@ TEST(ControlEnablingTest, ByMachineStatus)
 {
     struct Row {
         int status, doorMode;
-        bool jog, spindle, coolant, outputs, maintenance, macros, start;
+        bool jog, spindle, coolant, outputs, maintenance, macros;
     };
+    // clang-format off
     const Row rows[] = {
-        {0, 0, true, true, true, true, false, true, true},
-        {-1, 0, true, true, true, true, false, true, true},
-        {6, 0, true, true, true, true, true, true, false},
-        {5, 3, true, false, false, false, true, true, false},
-        {5, 1, false, false, false, false, true, true, false},
-        {3, 0, false, false, false, true, true, false, false},
-        {1, 0, false, false, false, false, false, false, false},
-        {2, 0, false, false, false, false, false, false, false},
-        {4, 0, false, false, false, false, false, false, false},
-        {8, 0, false, false, false, false, false, false, false},
+        {0, 0, true, true, true, true, false, true},
+        {-1, 0, true, true, true, true, false, true},
+        {6, 0, true, true, true, true, true, true},
+        {5, 3, true, false, false, false, true, true},
+        {5, 1, false, false, false, false, true, true},
+        {3, 0, false, false, false, true, true, false},
+        {1, 0, false, false, false, false, false, false},
+        {2, 0, false, false, false, false, false, false},
+        {4, 0, false, false, false, false, false, false},
+        {8, 0, false, false, false, false, false, false},
     };
+    // clang-format on
     for (const Row& row : rows) {
         const ControlEnabling e = ControlEnabling::Compute(Idle(row.status, row.doorMode));
         SCOPED_TRACE(testing::Message() << "status " << row.status << " door mode " << row.doorMode);
@@ -56,16 +55,13 @@ TEST(ControlEnablingTest, ByMachineStatus)
         EXPECT_EQ(e.outputList, row.outputs);
         EXPECT_EQ(e.maintenance, row.maintenance);
         EXPECT_EQ(e.macroList, row.macros);
-        EXPECT_EQ(e.startEnabled, row.start);
     }
 }
 
-TEST(ControlEnablingTest, ARunningProgramKeepsCoolantAndTheStopButton)
+TEST(ControlEnablingTest, ARunningProgramKeepsCoolant)
 {
     Inputs in = Idle(0);
     in.programRunning = true;
-    in.execFlags = PrgExecState::Running;
-    in.startButtonIsStop = true;
     const ControlEnabling e = ControlEnabling::Compute(in);
     for (int axis = 0; axis < ControlEnabling::NumJogAxes; ++axis)
         EXPECT_FALSE(e.jog[axis]) << axis;
@@ -73,8 +69,6 @@ TEST(ControlEnablingTest, ARunningProgramKeepsCoolantAndTheStopButton)
     EXPECT_FALSE(e.toolChange);
     EXPECT_TRUE(e.flood);
     EXPECT_TRUE(e.mist);
-    EXPECT_FALSE(e.startEnabled);
-    EXPECT_TRUE(e.startToggle);
     EXPECT_FALSE(e.macroList);
 }
 
@@ -124,7 +118,7 @@ TEST(ControlEnablingTest, HomingInEstopOnlyWhenTheStopSharesThePinWithServoReady
     }
 }
 
-TEST(ControlEnablingTest, MacrosDuringMdiAndStartAndRewindFlags)
+TEST(ControlEnablingTest, MacrosDuringMdi)
 {
     Inputs in = Idle(0);
     in.activity = FrameActivity::Mdi;
@@ -134,24 +128,11 @@ TEST(ControlEnablingTest, MacrosDuringMdiAndStartAndRewindFlags)
     EXPECT_TRUE(e.macroAbort);
     EXPECT_TRUE(e.flood) << "coolant may be switched during an MDI command";
     EXPECT_FALSE(e.spindleCw);
-    EXPECT_FALSE(e.startEnabled);
 
     in.activity = FrameActivity::Idle;
     EXPECT_FALSE(ControlEnabling::Compute(in).macroInvoke) << "no row selected";
     in.macroRowSelected = true;
     EXPECT_TRUE(ControlEnabling::Compute(in).macroInvoke);
-
-    in.execFlags = PrgExecState::Stopped;
-    EXPECT_TRUE(ControlEnabling::Compute(in).startEnabled);
-    in.execFlags = PrgExecState::Completed;
-    e = ControlEnabling::Compute(in);
-    EXPECT_FALSE(e.startEnabled);
-    EXPECT_TRUE(e.rewind);
-    in.haveExecState = false;
-    in.execFlags = PrgExecState::Ready;
-    EXPECT_FALSE(ControlEnabling::Compute(in).startEnabled);
-    in.editProgramEnabled = true;
-    EXPECT_TRUE(ControlEnabling::Compute(in).rewind);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/Print.h"
 #include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/gui/GCodeEditor.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
@@ -455,6 +456,56 @@ TEST_F(FileMenuTest, AnImportedDxfIsEditedAndRunsToCompletion)
     EXPECT_NEAR(end[0], 5.0, 1e-6);
     EXPECT_NEAR(end[1], 7.0, 1e-6);
     SaveScreenshot(m_frame, "mainwindow_dxf_edited_run");
+}
+
+// A program too large to read in place opens in the editor behind a progress
+// dialog over it; Abort leaves the editor without a text to save, and the
+// file as it was.
+TEST_F(FileMenuTest, EditingALargeProgramReadsItBehindAProgressDialogWithAbort)
+{
+    std::string text = "%\n";
+    for (int i = 1; text.size() <= GCodeEditor::InPlaceBytes; ++i)
+        text += "G1 X" + std::to_string(i % 50) + " Y" + std::to_string(i % 7) + " F3000\n";
+    text += "M30\n";
+    const std::string large = m_folder.Path() + "/large.nc";
+    std::ofstream(large, std::ios::binary) << text;
+    m_frame->LoadNcFile(large);
+    WaitForPreview();
+    ASSERT_EQ(Session().Parser().GetFileName(), large);
+    wxWindow* edit = wxWindow::FindWindowByName("ID_BUTTON12", m_frame);
+    ASSERT_NE(edit, nullptr);
+    for (const bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "aborted" : "read to its end");
+        Dialogs().Expect("GCode Editor", [&](wxDialog& d) {
+            auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+            ASSERT_NE(display, nullptr);
+            wxWindow* save = d.FindWindow(wxID_OK);
+            ProgressDialog* progress = display->LoadProgress();
+            ASSERT_NE(progress, nullptr) << "the file is read on a worker";
+            EXPECT_EQ(ShownProgress(), progress);
+            EXPECT_FALSE(d.IsEnabled()) << "the editor waits for its text";
+            EXPECT_FALSE(save->IsEnabled());
+            if (abort)
+                GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
+            display->WaitForLoad();
+            m_frame->OnTimer1(); // the window's tick hands the worker's end over
+            EXPECT_FALSE(display->IsLoading());
+            EXPECT_EQ(ShownProgress(), nullptr);
+            EXPECT_TRUE(d.IsEnabled());
+            EXPECT_EQ(display->IsEditable(), !abort);
+            EXPECT_EQ(save->IsEnabled(), !abort);
+            if (abort)
+                EXPECT_NE(display->GetReadOnlyReason().Find("aborted"), wxNOT_FOUND);
+            else
+                EXPECT_TRUE(display->GetText().utf8_string() == text) << "the whole program";
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        GuiAct::Press(*m_frame, edit->GetId());
+        WaitForPreview();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_TRUE(ReadText(large) == text) << "the file is as it was";
+        EXPECT_EQ(Session().Parser().GetFileName(), large);
+    }
 }
 
 // A feed typed with a blank after it in the DXF import's global settings is

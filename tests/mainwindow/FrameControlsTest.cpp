@@ -1113,13 +1113,10 @@ TEST_F(FrameControlsTest, AToolLeftOutOfOneJobRunsInTheNextProgram)
     });
 }
 
-// The Program page scrolls in a small window. A button of a group that is cut
-// at the page's lower edge takes the focus with the press; the page must stay
-// where it is, or the button leaves the pointer and the release is lost. The
-// press and the release come from the X server, apart as a hand makes them.
-// A new offset puts the program beyond the travel: its preview fails, the
-// line is marked and Start refused. The next offset brings it back: the
-// rebuilt preview passes, the mark goes and Start runs it, no Rewind needed.
+// A new offset puts the program beyond the travel: its preview marks the
+// first line outside, and Start asks whether to run regardless (No starts
+// nothing). The next offset brings it back: the rebuilt preview passes, the
+// mark goes and Start runs it with no question, no Rewind needed.
 TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndTheProgramStarts)
 {
     const TablesInFolder tables(m_folder.Path(), {{&ParameterTableFile, "ParameterTable.txt"}});
@@ -1148,14 +1145,27 @@ TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndThePr
     ASSERT_TRUE(start.IsEnabled());
 
     ASSERT_NO_FATAL_FAILURE(offsetX("90")); // X 90 to 110, the travel ends at 100
-    EXPECT_FALSE(start.IsEnabled());
-    EXPECT_GT(list.GetErrorLine(), 0);
+    EXPECT_EQ(list.GetErrorLine(), 3) << "G1 X20 leaves the travel";
+    ASSERT_TRUE(start.IsEnabled()) << "the start asks instead";
+    std::string asked;
+    Dialogs().Answer("Range Error", wxID_NO, [&asked](wxDialog& d) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
+            asked = box->GetMessage().utf8_string();
+    });
+    ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1"));
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "Start did not ask";
+    EXPECT_NE(asked.find("outside the upper(1) limit of axis X"), std::string::npos) << asked;
+    EXPECT_FALSE(m_frame->ExecState().IsRunning()) << "No started the program";
+    EXPECT_FALSE(Machine().IsBusy());
+    EXPECT_EQ(list.GetErrorLine(), 3) << "the mark went with No; the offset is still to be fixed";
 
     ASSERT_NO_FATAL_FAILURE(offsetX("0"));
     EXPECT_EQ(list.GetErrorLine(), 0) << "the mark follows the rebuilt preview";
     EXPECT_EQ(list.GetCurrentLine(), 1);
     ASSERT_TRUE(start.IsEnabled());
+    // Any question now is an unexpected dialog and fails the test.
     ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1"));
+    EXPECT_TRUE(m_frame->ExecState().IsRunning()) << "the program did not start";
     RunToEnd();
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[1], 0.0);
@@ -1204,6 +1214,10 @@ TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce
     }
 }
 
+// The Program page scrolls in a small window. A button of a group that is cut
+// at the page's lower edge takes the focus with the press; the page must stay
+// where it is, or the button leaves the pointer and the release is lost. The
+// press and the release come from the X server, apart as a hand makes them.
 TEST_F(FrameControlsTest, AClickOnAButtonOfAPageCutAtItsEdgeRunsItAndLeavesThePageWhereItWas)
 {
     m_frame->Notebook()->SetSelection(FrameCoordPanels::ProgramPage);

@@ -1,4 +1,5 @@
 #include "mainwindow/gui/FrameEditCommands.h"
+#include "foundation/FakeClock.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
 #include "parameters/GeneralSettings.h"
@@ -50,7 +51,7 @@ protected:
         host.parameterFile = &m_parameterFile;
         host.toolFile = &m_toolFile;
         host.tools = &m_tools;
-        m_commands = std::make_unique<FrameEditCommands>(*Frame(), m_queue, std::move(host));
+        m_commands = std::make_unique<FrameEditCommands>(*Frame(), m_queue, m_clock, std::move(host));
         m_commands->SetSavePathAsker([this](const wxString& folder, wxString& path, wxString& chosenFolder) {
             m_offeredFolder = folder.utf8_string();
             if (m_newFile.empty())
@@ -97,6 +98,7 @@ protected:
     ParaFile m_parameterFile, m_toolFile;
     ToolTable m_tools;
     UiMessageQueue m_queue;
+    FakeClock m_clock;
     std::unique_ptr<FrameEditCommands> m_commands;
     bool m_busy = false;
     int m_deniedRight = 0;

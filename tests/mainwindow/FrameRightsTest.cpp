@@ -1,12 +1,15 @@
 #include "FrameSteps.h"
 #include "FrameTestDriver.h"
 #include "SquareMachine.h"
+#include "app/ParameterBackup.h"
 #include "app/gui/UserMenus.h"
 #include "coordinates/gui/CoordDisplay.h"
+#include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/KeyPhase.h"
+#include "import/DxfImportContext.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
@@ -15,6 +18,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuRights.h"
 #include "modbus/Modbus.h"
@@ -173,9 +177,20 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
+    // The case's folder as home, with the parameter and user data folders
+    // below it, until the case ends.
+    void UseOwnHome()
+    {
+        m_environment = std::make_unique<SavedEnvironment>(
+            std::initializer_list<const char*>{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"});
+        setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
+        setenv("HOME", m_folder.Path().c_str(), 1);
+    }
     bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
 
     TempFolder m_folder;
+    std::unique_ptr<SavedEnvironment> m_environment;
     FakeClock m_clock;
     ScriptedPrompt m_prompt;
     std::unique_ptr<UserManagement> m_users;
@@ -468,10 +483,7 @@ TEST_F(FrameRightsTest, ImportOfModuleAddressesAloneIsRefusedByName)
 TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
 {
     namespace fs = std::filesystem;
-    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
-    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
-    setenv("HOME", m_folder.Path().c_str(), 1);
+    UseOwnHome();
     const std::string parameters = m_folder.Path() + "/config/dodizor2", macros = m_folder.Path() + "/macros",
                       programs = m_folder.Path() + "/programs", data = m_folder.Path() + "/data/dodizor2";
     for (const std::string& folder : {parameters, macros, programs, data, m_folder.Path() + "/data/applications",
@@ -885,10 +897,7 @@ TEST_F(FrameRightsTest, ExportSettingsWritesNoArchiveWhereOneIsAppliedAndIconsNe
     StandardArchiveSections sections(TheSettingsStore(), TheToolTable(), MachineState::Sim());
     sections.RegisterWith(archive);
     m_frame->UseParameterArchive(archive);
-    const SavedEnvironment environment{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
-    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
-    setenv("HOME", m_folder.Path().c_str(), 1);
+    UseOwnHome();
     const std::string parameters = m_folder.Path() + "/config/dodizor2", data = m_folder.Path() + "/data/dodizor2",
                       applications = m_folder.Path() + "/data/applications";
     for (const std::string& folder :
@@ -975,6 +984,7 @@ TEST_F(FrameRightsTest, ExportSettingsWritesNoArchiveWhereOneIsAppliedAndIconsNe
         }
         d.IconNameField()->ChangeValue("mill");
         Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+        Dialogs().Answer("Save Desktop Icon", wxID_YES); // over the archive left there
         Dialogs().Answer("Save Desktop Icon", wxID_OK);
         EXPECT_TRUE(d.CreateIcon());
         GuiAct::Press(d, wxID_CANCEL);
@@ -989,6 +999,161 @@ TEST_F(FrameRightsTest, ExportSettingsWritesNoArchiveWhereOneIsAppliedAndIconsNe
     EXPECT_NE(Read(applications + "/mill.desktop").find(icon), std::string::npos);
     EXPECT_EQ(m_prompt.unexpected, 0);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// A running program's log lies in the user data folder, but it never
+// replaces a file the controller or the desktop applies there: a desktop
+// icon's archive (applied at the next start through the icon), the
+// teach-in program that Create NC-File takes over, a start entry. Such a
+// program is refused with the log error before it can start and the file
+// keeps its text; a program with an ordinary log name runs and writes it.
+TEST_F(FrameRightsTest, AProgramsLogReplacesNoFileTheControllerOrTheDesktopApplies)
+{
+    namespace fs = std::filesystem;
+    UseOwnHome();
+    const std::string data = m_folder.Path() + "/data/dodizor2";
+    fs::create_directories(data);
+    const std::string kept = "[MachineParameters]\nEnforceSoftLimits=1\n";
+    for (const char* name : {"mill.ini", "TeachLog.txt"})
+        std::ofstream(data + "/" + name) << kept;
+    const std::string program = m_folder.Path() + "/logged.nc";
+    const auto load = [&](const std::string& name) {
+        std::ofstream(program) << "%\nLOGFILE \"" << name
+                               << "\"\nPRINT >1; \"[MachineParameters]\"\nPRINT >1; \"EnforceSoftLimits=0\"\n"
+                                  "G0 X1\nM30\n";
+        m_frame->LoadNcFile(program);
+        for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+            m_frame->Session()->WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(m_frame->Session()->Owner().IsBusy());
+    };
+    const wxString logError = Error_t(ErrorCode::LogFileOpenFailed).GetText();
+    for (const char* name : {"mill.ini", "%appdata%/mill.ini", "TeachLog.txt", "mill.desktop"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(load(name));
+        const wxString shown = m_frame->GetStatusBar()->GetStatusText(FrameProgramView::ErrorField);
+        EXPECT_TRUE(shown.Contains(logError)) << shown;
+        EXPECT_FALSE(StartEnabled()) << "a refused program does not start";
+        LetTimePass();
+        EXPECT_EQ(Machine().GetActualPosition(), AxisVector());
+    }
+    for (const char* name : {"mill.ini", "TeachLog.txt"})
+        EXPECT_EQ(Read(data + "/" + name), kept) << name;
+    EXPECT_FALSE(fs::exists(data + "/mill.desktop"));
+
+    ASSERT_NO_FATAL_FAILURE(load("%appdata%/run.log"));
+    ASSERT_TRUE(StartEnabled());
+    auto& start = FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1");
+    start.SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start.GetId());
+    click.SetEventObject(&start);
+    click.SetInt(1);
+    start.ProcessWindowEvent(click);
+    m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+    Tick();
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 1.0, 1e-6) << "the program ran";
+    EXPECT_EQ(Read(data + "/run.log"), "[MachineParameters]\nEnforceSoftLimits=0\n");
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The archive's import filter group holds what the filter set-up of the
+// drawing import edits: File > Import Settings takes it only from a user
+// who may open that set-up, and names it among the refused groups.
+TEST_F(FrameRightsTest, ImportOfTheFilterGroupNeedsTheFilterSetupRight)
+{
+    namespace PS = ParameterSections;
+    m_frame->UseParameterArchive(Context().Backup().Archive());
+    const std::string path = m_folder.Path() + "/filter.ini";
+    std::ofstream(path) << "[Importfilter]\nDXF_ZTiefe=-7.5\n[Offsets]\nCommentG54=from the archive\n";
+    struct Case {
+        const char* user;
+        bool filterTaken;
+    };
+    for (const Case& c : {Case{"logged out", false}, Case{"Administrator", true}}) {
+        SCOPED_TRACE(c.user);
+        if (c.filterTaken) {
+            LoginAsAdministrator();
+        } else {
+            Choose(m_frame->Menus().IdOf(I::Logout));
+            ASSERT_EQ(m_users->Current().level, 4);
+        }
+        EXPECT_EQ(m_users->CheckRight(SetupDxfFilterRight, true), c.filterTaken);
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.OffsetComment[0] = "before"; });
+        Dialogs().Answer("Import Parameters", wxID_OK, [&path](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(path);
+            d.SetSectionBoxes(PS::ImportFilter | PS::Offsets);
+        });
+        std::string told;
+        if (!c.filterTaken)
+            ExpectMessage("Import settings", &told);
+        Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(told.find("Import Filter") != std::string::npos, !c.filterTaken) << told;
+        EXPECT_EQ(TheAxisParameters()->OffsetComment[0], "from the archive");
+        EXPECT_EQ(Read(GuiSettingsFile.GetName()).find("DXF_ZTiefe=-7.5") != std::string::npos, c.filterTaken);
+    }
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// Create icon never replaces an icon of the same name (its archive in the
+// user data folder, its start entry, the desktop's copy) without asking:
+// the question names the files, No keeps them, Yes replaces them. A new
+// name is not asked about.
+TEST_F(FrameRightsTest, CreateIconAsksBeforeReplacingAnIconOfTheSameName)
+{
+    namespace fs = std::filesystem;
+    m_frame->UseParameterArchive(Context().Backup().Archive());
+    UseOwnHome();
+    const std::string data = m_folder.Path() + "/data/dodizor2", applications = m_folder.Path() + "/data/applications";
+    for (const std::string& folder : {data, applications})
+        fs::create_directories(folder);
+    const std::string icon = data + "/mill.ini", entry = applications + "/mill.desktop";
+    const std::string before = "the other mill\n";
+    for (const std::string& path : {icon, entry})
+        std::ofstream(path) << before;
+    LoginAsAdministrator();
+
+    struct Case {
+        const char* name;
+        int answer; // to the replace question; 0: none expected
+        bool created;
+    };
+    const Case cases[] = {{"mill", wxID_NO, false}, {"mill", wxID_YES, true}, {"lathe", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.answer == wxID_NO ? " answered No" : ""));
+        std::string asked;
+        Dialogs().Expect("Export Parameters", [&](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.IconNameField()->ChangeValue(c.name);
+            Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+            if (c.answer != 0)
+                Dialogs().Answer("Save Desktop Icon", c.answer, [&asked](wxDialog& box) {
+                    asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                });
+            if (c.created)
+                Dialogs().Answer("Save Desktop Icon", wxID_OK);
+            EXPECT_EQ(d.CreateIcon(), c.created);
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        Choose(m_frame->Menus().IdOf(I::ExportSettings));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (c.answer != 0) {
+            EXPECT_NE(asked.find("exists already"), std::string::npos) << asked;
+            EXPECT_NE(asked.find(icon), std::string::npos) << asked;
+            EXPECT_NE(asked.find(entry), std::string::npos) << asked;
+        }
+        const std::string name = c.name;
+        if (c.created) {
+            EXPECT_NE(Read(data + "/" + name + ".ini").find("[MachineParameters]"), std::string::npos);
+            EXPECT_NE(Read(applications + "/" + name + ".desktop").find(data + "/" + name + ".ini"), std::string::npos);
+        } else {
+            EXPECT_EQ(Read(icon), before);
+            EXPECT_EQ(Read(entry), before);
+        }
+    }
+    EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
 } // namespace

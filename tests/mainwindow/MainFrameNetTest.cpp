@@ -9,10 +9,13 @@
 
 #include "coordinates/Transformation.h"
 #include "driver/CorvaneModule.h"
+#include "driver/DravelModule.h"
 #include "driver/gui/InformeDialog.h"
 #include "foundation/FolderSettings.h"
+#include "handwheel/HandWheel.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -27,6 +30,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/BackEnd.h"
@@ -35,6 +39,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
+#include "parameters/Parameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
 #include "parameters/TableFiles.h"
@@ -98,6 +103,10 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         ErrorTable::Register();
+        // No macro of the machine's own parameter folder (a start-up macro,
+        // say) runs with the cases: they start with an empty macro folder.
+        ASSERT_TRUE(m_noMacros.Create("mainframenet_macros"));
+        m_ownMacros = std::make_unique<StopResumePath::MacroFolderIn>(m_noMacros.Path());
         StreamingMachine::Configure(Context(), -1000, 1000, false, false);
         // Hardware chosen, not in demo mode: the search runs at once.
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoModeAtStart(); });
@@ -145,6 +154,7 @@ protected:
             m_frame->Destroy();
         FlushGui();
         m_modules.Destroy(&m_map);
+        m_ownMacros.reset();
         GuiTest::TearDown();
     }
 
@@ -311,6 +321,8 @@ protected:
         return n;
     }
 
+    TempFolder m_noMacros;
+    std::unique_ptr<StopResumePath::MacroFolderIn> m_ownMacros;
     IoMapping m_map;
     EmulatedModules m_modules;
     LogicArray m_logic;
@@ -343,10 +355,24 @@ TEST_F(MainFrameNet, AConnectWithoutAnEstopInputSaysSoUntilOneIsMapped)
     EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
     EXPECT_EQ(MessagesWith(warning), 1);
 
+    // Every connect says it again: the search of the Hardware menu, and the
+    // reconnect of a lost link.
+    ASSERT_TRUE(m_frame->ConnectHardware(false));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    EXPECT_EQ(MessagesWith(warning), 2);
+    Emulator("silent 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+    Emulator("silent 0");
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP9"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && ShownWarning() == nullptr; }));
+    EXPECT_EQ(MessagesWith(warning), 3);
+    EXPECT_TRUE(TickUntil([&] { return status().rfind("No E-stop input mapped", 0) == 0; })) << status();
+
     ASSERT_TRUE(m_map.AssignInputPin(1, EstopPin, false, ""));
     m_map.Publish();
     EXPECT_TRUE(TickUntil([&] { return status().find("E-stop") == std::string::npos; })) << status();
-    EXPECT_EQ(MessagesWith(warning), 1);
+    EXPECT_EQ(MessagesWith(warning), 3);
 }
 
 TEST_F(MainFrameNet, AnEmergencyStopAtTheModuleTurnsTheLightRedAndSwitchesOutputsOff)
@@ -926,6 +952,58 @@ TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
     EXPECT_EQ(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->GetLabel(), "Resume");
 }
 
+// On the modules, a stop while the end macro moves the machine, or while the
+// program holds stops back with M53 P0, ends the move at once: the machine
+// stands within the stop's ramp, and the stop macro follows as after any
+// stop (the tool lifted to the safe level, the spindle off).
+TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
+{
+    namespace Path = StopResumePath;
+    const struct {
+        const char* name;
+        const char* endMacro; // null: the shipped one
+        const char* program;
+    } cases[] = {
+        {"end macro", "%\nG91 G1 X30 F300\nM99\n", "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n"},
+        {"M53 P0", nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n"},
+    };
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopend"));
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path::CopyShippedMacros(folder.Path());
+        if (c.endMacro != nullptr)
+            std::ofstream(folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        const std::string program = folder.Path() + "/end.nc";
+        std::ofstream(program) << c.program;
+        m_frame->LoadNcFile(program);
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStart());
+        ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+        const double stoppedAt = position()[0];
+        ASSERT_LT(stoppedAt, 20.0) << "the move was over before the stop";
+        ASSERT_NEAR(position()[2], 2.0, 1e-3);
+
+        ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+        // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
+        // timer's tick between the look and the click adds a few hundredths.
+        EXPECT_LT(position()[0], stoppedAt + 1.0) << "the move ran on after the stop";
+        EXPECT_NEAR(position()[2], 5.0, 1e-3) << "the stop macro did not lift the tool to the safe level";
+        EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
+    }
+}
+
 // The settings archive section the window imports, with the table and the
 // macro folder of the test.
 struct ArchiveIn {
@@ -1288,6 +1366,62 @@ TEST_F(MainFrameNet, TheDoorKeyUnlocksTheDoorOnlyWhenTheMachineIsIdle)
     table.DispatchKey(WXK_F12, 0, KeyPhase::Pressed);
     EXPECT_TRUE(Output(RealMachine::UnlockDoorOutput)) << "idle: the door is unlocked";
     EXPECT_EQ(real->Safety().GetDriveState(), SafetyPlc::Unlocked);
+}
+
+// A network hand-set beside the controller.
+class MainFrameNetHandset : public MainFrameNet {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--ext-name", "NetDravel3 Acme"}; }
+    std::unique_ptr<IoMappingHandsetInputs> m_handsetInputs; // outlives the window
+};
+
+// After a restart the stored hot keys load before the module search has
+// found the hand-set: its key bound to "Handwheel feed" works once the
+// search has found it.
+TEST_F(MainFrameNetHandset, AHandSetBoundToHotKeysWorksAfterARestart)
+{
+    constexpr int FeedKeyInput = 63, FeedKeyBit = 3; // pin 4 of the hand-set
+    Hotkeys& table = m_frame->HotkeyTable();
+    int feed = -1;
+    for (int i = 0; i < table.GetActionCount(); ++i)
+        if (table.GetActionName(i) == "Handwheel feed")
+            feed = i;
+    ASSERT_GE(feed, 0);
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("handset_keys"));
+    const std::string path = folder.Path() + "/Hotkeys.txt";
+    {
+        ParaFile stored;
+        ASSERT_TRUE(stored.Create(path));
+        Parameters::SetInt(stored, "HK_File_Version", 3);
+        Parameters::SetIndexedInt(stored, "HK_Actnum", 0, feed);
+        Parameters::SetIndexedInt(stored, "HK_Type", 0, static_cast<int>(HotkeyType::HardwareSignal));
+        Parameters::SetIndexedInt(stored, "HK_SigNum", 0, FeedKeyInput);
+        ASSERT_TRUE(stored.Write());
+    }
+    // As the start does: the hand-set is looked for on the machine's
+    // mapping, then the stored keys are loaded, then the modules searched.
+    m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_map);
+    m_frame->UseHandsetInputs(*m_handsetInputs);
+    ParaFile keys;
+    ASSERT_TRUE(keys.Open(path));
+    ASSERT_TRUE(table.Load(keys, false, Hotkeys::Files{&keys, nullptr}));
+    ASSERT_EQ(table.GetBindingCount(feed), 1);
+    EXPECT_EQ(m_frame->HandWheels()->Wheel(), nullptr) << "no hand-set found yet";
+
+    ASSERT_TRUE(ConnectAtStart());
+    HandWheel* wheel = m_frame->HandWheels()->Wheel();
+    ASSERT_NE(wheel, nullptr) << "the hand-set the search found serves the keys bound to it";
+    EXPECT_EQ(table.GetHandWheel(), wheel);
+    EXPECT_EQ(Machine().Back().GetHandwheelKind(), BackEnd::NetworkHandset);
+    ASSERT_NE(dynamic_cast<DravelModule*>(m_map.ModuleAt(1)), nullptr);
+    ASSERT_EQ(wheel->GetMode(), HandWheel::Mode::Idle);
+
+    // The key pressed on the hand-set reaches its logic through the hot keys.
+    Emulator("input 1 " + std::to_string(FeedKeyBit) + " 1");
+    EXPECT_TRUE(TickUntil([&] { return wheel->GetMode() == HandWheel::Mode::FeedOverride; }));
+    Emulator("input 1 " + std::to_string(FeedKeyBit) + " 0");
+    EXPECT_TRUE(TickUntil([&] { return !Machine().Back().GetInput(FeedKeyInput); }));
 }
 
 // Maintenance mode lasts while the door stays open: once it is closed and the

@@ -7,6 +7,7 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameEditCommands.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
@@ -14,6 +15,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -30,6 +32,8 @@
 #include <optional>
 #include <string>
 
+#include <wx/checklst.h>
+#include <wx/dialog.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -509,6 +513,75 @@ TEST_F(MainFrameToolPathTest, APreviewLeavesTheMachinesWorkOffsetAlone)
     state.SetModeBit(MsbToolLengthComp, false);
     state.SetCurrTool(0, 0, 0.0);
     state.SetCurrOffsetFromFile(selected);
+}
+
+// The moves before a program's first T word are made with the tool in the
+// spindle: they are drawn as that tool's path, and hiding the tool in the
+// trajectory settings hides them with the rest of its path. Also when the
+// tool list has moved the tool to another place since it was put in, so that
+// the run's start no longer finds it where the spindle says it came from.
+TEST_F(MainFrameToolPathTest, MovesBeforeTheFirstToolWordAreThoseOfTheToolInTheSpindle)
+{
+    MachineState& state = MachineState::Sim();
+    state.SetVar(SysVar::ToolNumber, 3);
+    state.SetVar(SysVar::ToolPlace, 3);
+    state.SetCurrTool(3, 3, 0.0);
+    // The dialog's OK saves the settings and the tool table: into this
+    // test's folder, closed again at the end.
+    ASSERT_TRUE(m_folder.Create("toolpathview"));
+    for (ParaFile* file : {&ParameterTableFile, &ToolTableFile}) {
+        const std::string path = m_folder.Path() + (file == &ToolTableFile ? "/ToolTable.txt" : "/ParameterTable.txt");
+        std::ofstream(path).close();
+        ASSERT_TRUE(file->Open(path));
+    }
+    struct Case {
+        const char* what;
+        int place; // of tool 3 in the tool list
+    };
+    const Case cases[] = {{"in the place it came from", 3}, {"moved to another place since", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int number : {1, 3}) {
+            ToolRecord tool;
+            tool.numT = number;
+            tool.numP = number == 3 ? c.place : number;
+            tool.type = 1;
+            tool.dia1 = 6;
+            Context().Tools().AddTool(tool);
+        }
+        ASSERT_NO_FATAL_FAILURE(Load(Program("spindle.nc", "G1 X10 F100\nG1 Y5\nT1 M6\nG1 Y10\n")));
+        const Preview* preview = View().NewestPreview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_GE(preview->lists.size(), 2u);
+        EXPECT_EQ(preview->lists[0].toolNumber, 3) << "the moves before T1 are drawn with the tool in the spindle";
+        EXPECT_EQ(preview->lists[0].SegmentCount(), 2u);
+        EXPECT_EQ(preview->lists[1].toolNumber, 1);
+
+        bool found = false;
+        Dialogs().Expect("Trajectory Settings", [&found](wxDialog& d) {
+            auto* tools = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("ID_CHECKLISTBOX1", &d));
+            ASSERT_NE(tools, nullptr);
+            for (unsigned i = 0; i < tools->GetCount(); ++i) {
+                const bool spindle = tools->GetString(i).StartsWith("T3 ");
+                found = found || spindle;
+                tools->Check(i, !spindle);
+            }
+            GuiAct::Press(d, wxID_OK);
+        });
+        m_frame->EditCommands()->OpenTrajectorySettings();
+        EXPECT_TRUE(found) << "the tool in the spindle is listed";
+        preview = View().NewestPreview();
+        ASSERT_NE(preview, nullptr);
+        for (const PathList& list : preview->lists)
+            EXPECT_EQ(list.visible, list.toolNumber != 3) << "tool " << list.toolNumber;
+        Context().Tools().RemoveTool(3, c.place);
+        Context().Tools().RemoveTool(1, 1);
+    }
+    ParameterTableFile.Close();
+    ToolTableFile.Close();
+    state.SetCurrTool(0, 0, 0.0);
+    state.SetVar(SysVar::ToolNumber, 0);
+    state.SetVar(SysVar::ToolPlace, 0);
 }
 
 // Ten zigzag moves of 0.14 mm: the stored 0.3 mm filter leaves most out, the

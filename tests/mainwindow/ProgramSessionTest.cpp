@@ -416,6 +416,36 @@ TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
 }
 
+// The view gets a preview only once it is recorded whole: while the worker
+// records, it keeps showing the one before.
+TEST_F(ProgramSessionTest, TheViewGetsOnlyAWholePreview)
+{
+    const std::string big = Write("big.nc", Lines(3000));
+    ASSERT_TRUE(m_session.Load(big));
+    FinishJob();
+    ASSERT_NE(m_view.preview, nullptr);
+    const size_t whole = m_view.preview->SegmentCount();
+    const double wholeTime = m_view.preview->totalTime;
+    ASSERT_GT(whole, 0u);
+
+    LoadSquare();
+    const Preview* before = m_view.preview.get();
+    const int shown = m_view.previews;
+    m_gate = std::make_unique<GatedRecorder>();
+    GatedRecorder* gate = m_gate.get();
+    ASSERT_TRUE(m_session.Load(big));
+    gate->gate.AwaitHeld();
+    m_session.Poll();
+    EXPECT_EQ(m_view.previews, shown) << "nothing handed over while recording";
+    EXPECT_EQ(m_view.preview.get(), before);
+    gate->gate.Release();
+    FinishJob();
+    EXPECT_EQ(m_view.previews, shown + 1);
+    ASSERT_NE(m_view.preview, nullptr);
+    EXPECT_EQ(m_view.preview->SegmentCount(), whole);
+    EXPECT_DOUBLE_EQ(m_view.preview->totalTime, wholeTime);
+}
+
 // Above 2000 lines the preview reports its progress every 1000 lines; its
 // estimate is still the whole program's, which the run then takes, to the
 // simulation's tick. The estimate is shown in whole seconds (truncated) and

@@ -147,6 +147,8 @@ inline testing::AssertionResult ApproachesThenRunsLine7(const std::vector<Sample
             return testing::AssertionFailure() << "XY moves below the safe level: " << Text(s);
         if (s.pos[2] < 10 - eps)
             return testing::AssertionFailure() << "Z goes down before XY: " << Text(s);
+        if (spindleSampled && s.spindle)
+            return testing::AssertionFailure() << "the spindle starts before the tool is above the line: " << Text(s);
         across += xyMoved;
     }
     if (i == path.size()) {

@@ -39,6 +39,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -128,6 +129,17 @@ protected:
         ClickStart();
         done = true;
         clock.join();
+    }
+    // Starts the loaded program and stops it once it cuts past X10 at Z-1.
+    void StartAndStopOnTheCut()
+    {
+        ClickStart();
+        RunRecording([&] {
+            const AxisVector p = Machine().GetActualPosition();
+            return p[0] > 10.0 && p[2] < -1.0 + 1e-6;
+        });
+        ClickStopWhileTimePasses();
+        RunToRest();
     }
     std::string Readout(int channel)
     {
@@ -232,6 +244,7 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
         GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
         GuiAct::Press(d, wxID_OK);
     });
+    m_path.clear();
     ClickStart();
     ASSERT_EQ(Dialogs().Pending(), 0u);
     WaitForPreview();
@@ -239,6 +252,9 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
     RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
     const AxisVector atStop = Machine().GetActualPosition();
     ASSERT_LT(atStop[0], 25.0) << "the approach was over before the stop";
+    const auto early = std::find_if(m_path.begin(), m_path.end(), [](const Path::Sample& s) { return s.spindle; });
+    EXPECT_TRUE(early == m_path.end()) << "the spindle starts before the tool is above the line: "
+                                       << Path::Text(*early);
 
     m_path.clear();
     ClickStopWhileTimePasses();
@@ -252,6 +268,48 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
     }
     EXPECT_NEAR(rest[2], Path::SafeZ, 1e-6);
     EXPECT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+}
+
+// A stop while the end macro moves the machine, or while the program holds
+// stops back with M53 P0, ends the move at once: the machine stands within
+// the stop's ramp, and the stop macro follows as after any stop (the tool
+// lifted to the safe level, the spindle off).
+TEST_F(StopResumeTest, StopDuringTheEndMacroOrUnderM53StandsAtOnce)
+{
+    const struct {
+        const char* name;
+        const char* endMacro; // null: the shipped one
+        const char* program;
+    } cases[] = {
+        {"end macro", "%\nM99\nSimulation\nG91 G1 X30 F300\n", "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n"},
+        {"M53 P0", nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n"},
+    };
+    const std::string program = m_folder.Path() + "/end.nc";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path::CopyShippedMacros(m_folder.Path());
+        if (c.endMacro != nullptr)
+            std::ofstream(m_folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        RunToRest();
+        std::ofstream(program) << c.program;
+        m_frame->LoadNcFile(program);
+        WaitForPreview();
+        ClickStart();
+        RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
+        const AxisVector atStop = Machine().GetActualPosition();
+        ASSERT_LT(atStop[0], 25.0) << "the move was over before the stop";
+        ASSERT_NEAR(atStop[2], 2.0, 1e-6);
+        ASSERT_TRUE(Spindle());
+
+        ClickStopWhileTimePasses();
+        RunToRest();
+        const AxisVector rest = Machine().GetActualPosition();
+        // 300 mm/min: one tick of 10 ms is 0.05 mm.
+        EXPECT_NEAR(rest[0], atStop[0], 0.5) << "the move ran on after the stop";
+        EXPECT_NEAR(rest[2], 5.0, 1e-6) << "the stop macro did not lift the tool to the safe level";
+        EXPECT_FALSE(Spindle()) << "the spindle keeps turning after the stop";
+    }
 }
 
 // Standing at X0 Y5 Z10, a run from line 7 (which starts at Z-1) with the
@@ -319,6 +377,132 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
     ASSERT_EQ(Dialogs().Pending(), 0u);
     EXPECT_FALSE(notRunShown) << "says the program has not run yet";
     EXPECT_TRUE(ranShown);
+}
+
+// A stop that leaves the tool in the work (the stop does not lift), then a
+// run from a line that starts at the depth the tool stands at: the dialog
+// offers a level that clears the work, neither below the configured safe
+// level nor below the highest Z the program reaches before the line; a lower
+// level is refused naming that bound. The scan checks again with every move
+// before the line, a subprogram's too, and refuses a level below them. The
+// approach lifts the tool before it moves across.
+TEST_F(StopResumeTest, RunFromWithTheToolInTheWorkLiftsBeforeItMovesAcross)
+{
+    // Line 8 goes on from X30 Y0 Z-1; the subprogram the program calls on
+    // line 5 goes up to Z8, which the preview's line starts do not show.
+    const char* program = "%\n"
+                          "G21 G90 G54 T1 M6\n"
+                          "S10000 M3 G0 Z5\n"
+                          "G0 X0 Y0\n"
+                          "M98 P100\n"
+                          "G1 Z-1 F300\n"
+                          "G1 X30\n"
+                          "G1 Y20\n"
+                          "G1 X0\n"
+                          "G0 Z5\n"
+                          "M30\n"
+                          "O100\n"
+                          "G0 Z8\n"
+                          "G0 Z5\n"
+                          "M99\n";
+    constexpr int runFromLine = 8;
+    const struct {
+        const char* name;
+        double configured;   // the safe level on the Safety page
+        const char* offered; // what the dialog offers
+        const char* lower;   // a lower level typed, and the refusal's words for the bound
+        const char* bound;
+        bool scanRefuses; // the offered level lies below the subprogram's Z8
+        double across;    // the level the approach finally moves across at
+    } cases[] = {
+        {"the program's highest Z before the line", 3, "5.0", "4",
+         "is below the highest Z the program reaches before the line; the lowest level it takes is 5.000.", true, 8},
+        {"the configured level", 10, "10.0", "9.5",
+         "is below the safe Z level set on the Safety page of the machine configuration; the lowest level it takes "
+         "is 10.000.",
+         false, 10},
+    };
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.RetractZ = false; });
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const std::string path = m_folder.Path() + "/inwork.nc";
+    std::ofstream(path) << program;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double configured = c.configured;
+        Context().Settings().EditAxisParameters([configured](AxisParameters& p) { p.SafeZLevel = configured; });
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 Z10"));
+        RunToRest();
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X0 Y5"));
+        RunToRest();
+        m_frame->LoadNcFile(path);
+        WaitForPreview();
+
+        // Stopped while it cuts along X at Z-1: the tool stays in the work.
+        StartAndStopOnTheCut();
+        const AxisVector stop = Machine().GetActualPosition();
+        ASSERT_NEAR(stop[2], -1.0, 1e-6) << "the stop lifted the tool";
+        ASSERT_LT(stop[0], 25.0);
+
+        m_frame->ProgramList().Select(runFromLine - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), runFromLine);
+        std::string offered;
+        std::vector<std::string> told;
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            const int safeZ = FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId();
+            offered = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL1").GetValue().utf8_string();
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+            for (const char* below : {"-1", c.lower}) {
+                GuiAct::SetText(d, safeZ, below);
+                AnswerRefusal(told);
+                GuiAct::Press(d, wxID_OK);
+                ASSERT_TRUE(d.IsModal()) << below << " taken";
+            }
+            GuiAct::SetText(d, safeZ, offered);
+            GuiAct::Press(d, wxID_OK);
+        });
+        m_path.clear();
+        Record();
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_EQ(told.size(), 2u);
+        for (const std::string& text : told)
+            EXPECT_NE(text.find(c.bound), std::string::npos) << text;
+        WaitForPreview(); // the scan
+        if (c.scanRefuses) {
+            // Nothing moved: the scan found the subprogram's Z8 above the level.
+            EXPECT_FALSE(Machine().IsBusy());
+            EXPECT_NE(LastMessage().find("the lowest level it takes is 8.000."), std::string::npos) << LastMessage();
+            Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "8");
+                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+                GuiAct::Press(d, wxID_OK);
+            });
+            ClickStart();
+            ASSERT_EQ(Dialogs().Pending(), 0u);
+            WaitForPreview();
+        }
+        ASSERT_TRUE(Machine().IsBusy()) << LastMessage();
+        RunRecording([&] { return Machine().GetActualPosition()[1] > 10.0; });
+        // Up from where the tool stands in the work, across at the level,
+        // down at the line's start: Z at the level wherever XY moved.
+        size_t across = 0;
+        for (const Path::Sample& sample : m_path) {
+            const AxisVector& p = sample.pos;
+            if (std::abs(p[0] - 30.0) < 1e-3 && std::abs(p[1]) < 1e-3)
+                break;
+            EXPECT_GE(p[2], -1.0 - 1e-6) << Path::Text(sample);
+            if (std::abs(p[0] - stop[0]) > 1e-3 || std::abs(p[1] - stop[1]) > 1e-3) {
+                EXPECT_NEAR(p[2], c.across, 1e-3) << "moves across below the level: " << Path::Text(sample);
+                ++across;
+            }
+        }
+        EXPECT_GT(across, 0u) << "never seen on the way across";
+        RunToRest();
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+    }
 }
 
 // With the display in inch, chosen in the machine configuration, the run
@@ -617,14 +801,8 @@ TEST_F(StopResumeTest, AStopLiftsTheToolUnlessTheTableRecordsItAsATorch)
         std::ofstream(program) << "%\nG21 G90\n" << c.toolLine << "G0 X0 Y0 Z5\nG1 Z-1 F600\nG1 X50 F600\nM30\n";
         m_frame->LoadNcFile(program);
         WaitForPreview();
-        ClickStart();
         // The last case left the machine past X10: on the cut again.
-        RunRecording([&] {
-            const AxisVector p = Machine().GetActualPosition();
-            return p[0] > 10.0 && p[2] < -1.0 + 1e-6;
-        });
-        ClickStopWhileTimePasses();
-        RunToRest();
+        StartAndStopOnTheCut();
         EXPECT_LT(Machine().GetActualPosition()[0], 20.0);
         EXPECT_NEAR(Machine().GetActualPosition()[2], c.lifts ? 5.0 : -1.0, 1e-6);
         EXPECT_FALSE(Spindle());

@@ -37,11 +37,7 @@ protected:
 
     IoAssignDialog::Services Services(bool withModbus)
     {
-        return IoAssignDialog::Services{m_mapping, withModbus ? &m_modbus : nullptr, nullptr, nullptr,
-                                        [this](IoModuleBase&, int bit, bool on) {
-                                            m_switched.push_back({bit, on});
-                                            return m_backEndRuns;
-                                        }};
+        return IoAssignDialog::Services{m_mapping, withModbus ? &m_modbus : nullptr, nullptr, nullptr};
     }
 
     void AddRegisters()
@@ -55,8 +51,6 @@ protected:
     Modbus m_modbus{m_clock};
     IoMapping m_mapping;
     CorvaneModule* m_controller = nullptr;
-    bool m_backEndRuns = false;
-    std::vector<std::pair<int, bool>> m_switched;
 };
 
 } // namespace
@@ -134,27 +128,25 @@ TEST_F(IoAssignDialogTest, MainModuleAdviceOnlyForHomeSwitchesAndProbes)
 
 TEST_F(IoAssignDialogTest, CheckingAnOutputPinSwitchesIt)
 {
-    for (bool backEndRuns : {false, true}) {
-        m_backEndRuns = backEndRuns;
-        m_switched.clear();
-        m_controller->m_outputWord = 0;
-        IoAssignDialog dialog(Frame(), Services(false));
-        int number = 150;
-        IoPin pin;
-        std::string name;
-        Dialogs().Expect("Add new output signal", [](wxDialog& d) {
-            auto& io = dynamic_cast<IoAssignDialog&>(d);
-            io.ChooseSource(0);
-            ASSERT_GT(io.PinList()->GetCount(), 0u);
-            io.CheckPin(0, true);
-            GuiAct::Press(io, wxID_CANCEL);
-        });
-        EXPECT_FALSE(dialog.EditOutput(true, number, pin, name, 0));
-        ASSERT_EQ(m_switched.size(), 1u);
-        EXPECT_TRUE(m_switched[0].second);
-        const uint32_t word = m_controller->m_outputWord.load();
-        EXPECT_EQ(word, backEndRuns ? 0u : (1u << m_switched[0].first)) << "the worker switches it when it runs";
-    }
+    m_controller->m_outputWord = 0;
+    IoAssignDialog dialog(Frame(), Services(false));
+    int number = 150;
+    IoPin pin;
+    std::string name;
+    Dialogs().Expect("Add new output signal", [this](wxDialog& d) {
+        auto& io = dynamic_cast<IoAssignDialog&>(d);
+        io.ChooseSource(0);
+        ASSERT_GT(io.PinList()->GetCount(), 0u);
+        // The module's output word changes at once, one bit, and back.
+        io.CheckPin(0, true);
+        const uint32_t on = m_controller->m_outputWord.load();
+        EXPECT_NE(on, 0u);
+        EXPECT_EQ(on & (on - 1), 0u) << "one output only";
+        io.CheckPin(0, false);
+        EXPECT_EQ(m_controller->m_outputWord.load(), 0u);
+        GuiAct::Press(io, wxID_CANCEL);
+    });
+    EXPECT_FALSE(dialog.EditOutput(true, number, pin, name, 0));
 }
 
 TEST_F(IoAssignDialogTest, PickModbusRegister)

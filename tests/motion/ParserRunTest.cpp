@@ -235,17 +235,20 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
 }
 
 // A stop while a macro moves the machine (the program's start macro, a tool
-// change) ends that move at once; the macro does not go on and no program
-// line after it moves the machine.
+// change, the program's end macro) or while the program holds stops back with
+// M53 P0 ends that move at once; the macro does not go on, no program line
+// after it moves the machine, and the stop macro runs as after any stop.
 TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
 {
     const struct {
         const char* name;
-        const char* macro;
+        const char* macro; // null: the program moves itself
         const char* program;
     } cases[] = {
         {"start", "PrgStart.txt", "%\nG90 G1 Y100 F600\nM30\n"},
         {"tool change", "M6.txt", "%\nT1 M6\nG90 G1 Y100 F600\nM30\n"},
+        {"end", "PrgEnd.txt", "%\nM30\n"},
+        {"M53 P0 in the program", nullptr, "%\nM53 P0\nG90 G1 X10 F600\nG1 Y100\nM30\n"},
     };
     m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
         s.ToolChangeMode = 1; // M6 runs its macro
@@ -262,7 +265,10 @@ TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
         std::error_code ec;
         fs::remove_all(macros, ec);
         fs::create_directories(macros);
-        std::ofstream(macros / c.macro) << "%\nM99\nSimulation\nG90 G1 X10 F600\n";
+        if (c.macro != nullptr)
+            std::ofstream(macros / c.macro) << "%\nM99\nSimulation\nG90 G1 X10 F600\n";
+        // The stop's own handling, which the tests tell by where it leaves Z.
+        std::ofstream(macros / "PrgStop.txt") << "%\nM99\nSimulation\nG91 G0 Z-0.5\n";
         m_sim.SetPosition(Vec(0, 0, 0));
         m_state.SetCurrPos(Vec(0, 0, 0));
         const int ticksBefore = m_sim.GetTicks();
@@ -281,15 +287,45 @@ TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
         m_clock.hook = nullptr;
 
         EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
-        // The macro's 10 mm at 10 mm/s ended at the tick the stop came in; the
+        // The 10 mm at 10 mm/s ended at the tick the stop came in; the
         // program line after it never started.
         EXPECT_LT(m_sim.GetTicks() - ticksBefore, 25);
         EXPECT_LT(Position()[0], 3.0);
         EXPECT_EQ(Position()[1], 0.0);
+        EXPECT_NEAR(Position()[2], -0.5, 1e-9) << "the stop macro did not run";
         EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
     }
     std::error_code ec;
     fs::remove_all(macros, ec);
+}
+
+// The stop macro is the stop's own safe end: a second stop while it moves
+// does not cut it short, and the run ends with the first stop.
+TEST_F(ParserRunTest, AStopWhileTheStopMacroMovesLetsItEnd)
+{
+    const fs::path macros = m_noMacros.Path();
+    std::ofstream(macros / "PrgStop.txt") << "%\nM99\nSimulation\nG91 G1 Y10 F600\n";
+    m_sim.SetPosition(Vec(0, 0, 0));
+    m_state.SetCurrPos(Vec(0, 0, 0));
+    Gate first, second;
+    const int sleepsBefore = m_clock.sleeps.load();
+    // The second stop comes 40 ticks into the stop macro's 100.
+    m_clock.hook = [&](int sleep) {
+        if (sleep == sleepsBefore + 20)
+            first.Hold();
+        else if (sleep == sleepsBefore + 60)
+            second.Hold();
+    };
+    LoadProgram("%\nG90 G1 X10 F600\nM30\n");
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, first);
+    StopWhileHeld(m_sim, second);
+    Settle();
+    m_clock.hook = nullptr;
+
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
+    EXPECT_LT(Position()[0], 3.0);
+    EXPECT_NEAR(Position()[1], 10.0, 1e-9) << "the stop macro was cut short";
 }
 
 // The worker runs the program and posts; this thread drains while it runs.

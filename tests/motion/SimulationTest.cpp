@@ -813,65 +813,88 @@ TEST_F(SimulationTest, StopAtTheEndOfAVirtualBatchLeavesTheMachineAtItsLastTick)
     }
 }
 
-// The start or resume macro's approach is motion like any other: a stop ends
-// it at its next tick, and neither the macro nor the program goes on.
-TEST_F(SimulationTest, StopDuringTheStartMacroEndsItsMoveAtOnce)
+// The start or resume macro's approach, the end macro's moves and a program
+// that holds stops back with M53 P0 are motion like any other: a stop ends
+// the move at its next tick, and neither the macro nor the program goes on.
+TEST_F(SimulationTest, StopDuringAMacroThatMovesEndsItsMoveAtOnce)
+{
+    const struct {
+        const char* name;
+        RunMode mode;
+        bool m53; // M53 P0 in force
+    } cases[] = {
+        {"start macro", RunMode::StartMacro, false},
+        {"end macro", RunMode::EndMacro, false},
+        {"program with M53 P0", RunMode::Program, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.SetPosition(SimVec(0, 0, 0));
+        m_state.SetModeBit(MsbStopDeferred, c.m53);
+        const int ticksBefore = m_sim.GetTicks();
+        const int sleepsBefore = m_clock.sleeps.load();
+        Gate gate;
+        m_clock.hook = [&](int sleep) {
+            if (sleep == sleepsBefore + 5)
+                gate.Hold();
+        };
+        const RunMode mode = c.mode;
+        m_runner.script = [&, mode](FrontEnd& s) {
+            s.SetRunMode(mode);
+            s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
+            s.AddLine(SimVec(1, 1, 0), 10, false, nullptr, false);
+            s.SetRunMode(RunMode::Program);
+            s.AddLine(SimVec(5, 5, 0), 10, false, nullptr, false);
+        };
+        m_sim.RunProgram();
+        StopWhileHeld(m_sim, gate);
+        m_runner.AwaitFinished();
+        m_clock.hook = nullptr;
+        Settle();
+        const int st = m_sim.GetState();
+
+        EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
+        // The first move ended at the tick the stop came in.
+        EXPECT_EQ(m_sim.GetTicks() - ticksBefore, 5);
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        EXPECT_LT(p[0], 1.0);
+        EXPECT_EQ(p[1], 0.0);
+        EXPECT_TRUE(st & BackEnd::StateBreak);
+        EXPECT_FALSE(st & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
+    }
+    m_state.SetModeBit(MsbStopDeferred, false);
+}
+
+// The stop macro is the stop's own safe end: a stop while it moves is noted
+// and does not cut it short.
+TEST_F(SimulationTest, AStopDuringTheStopMacroLetsItEnd)
 {
     Gate gate;
     m_clock.hook = [&](int sleep) {
         if (sleep == 5)
             gate.Hold();
     };
+    int stateInMacro = 0;
     m_runner.script = [&](FrontEnd& s) {
-        s.SetRunMode(RunMode::StartMacro);
+        s.SetRunMode(RunMode::StopMacro);
         s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(SimVec(1, 1, 0), 10, false, nullptr, false);
+        stateInMacro = m_sim.GetState();
         s.SetRunMode(RunMode::Program);
-        s.AddLine(SimVec(5, 5, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
     StopWhileHeld(m_sim, gate);
     m_runner.AwaitFinished();
     Settle();
 
-    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
-    // The first macro move ended at the tick the stop came in.
-    EXPECT_EQ(m_sim.GetTicks(), 5);
+    EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
+    EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
+    EXPECT_EQ(m_sim.GetTicks(), 20) << "both moves ran to their ends";
     AxisVector p;
     m_sim.GetActualPosition(p);
-    EXPECT_LT(p[0], 1.0);
-    EXPECT_EQ(p[1], 0.0);
-    const int st = m_sim.GetState();
-    EXPECT_TRUE(st & BackEnd::StateBreak);
-    EXPECT_FALSE(st & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
-}
-
-TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
-{
-    m_state.SetModeBit(MsbStopDeferred, true);
-    Gate gate;
-    m_clock.hook = [&](int sleep) {
-        if (sleep == 3)
-            gate.Hold();
-    };
-    int stateAtEnd = 0;
-    m_runner.script = [&](FrontEnd& s) {
-        s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
-        stateAtEnd = m_sim.GetState();
-        // Stops allowed again: the waiting stop ends the run at the next tick.
-        StateCmd allow('M', 53);
-        allow.flag = false;
-        s.AddCmd(allow);
-        s.AddLine(SimVec(2, 0, 0), 10, false, nullptr, false);
-    };
-    m_sim.RunProgram();
-    StopWhileHeld(m_sim, gate);
-    m_runner.AwaitFinished();
-    Settle();
-    EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
-    EXPECT_FALSE(m_state.GetModeBit(MsbStopDeferred));
-    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
-    EXPECT_EQ(m_sim.GetTicks(), 11);
+    ExpectAt(p, 1, 1, 0);
+    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy));
 }
 
 class PauseTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};

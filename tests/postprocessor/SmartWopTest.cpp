@@ -162,9 +162,9 @@ TEST_F(SmartWopNames, MachiningClamexToolAndUnknownLayers)
     EXPECT_DOUBLE_EQ(pp.m_smartWopTools[0].FM, 6000); // from the machine's tool
     Layer("W3D8_001");
     EXPECT_TRUE(pp.m_smartWopTools[1].error);
-    EXPECT_NE(pp.m_errorText.find("Tool 3: erwartet 8.001 mm - vorhanden: 8.000 mm"), std::string::npos);
+    EXPECT_NE(pp.m_errorText.find("Tool 3: expected 8.001 mm - present: 8.000 mm"), std::string::npos);
     Layer("W9D8");
-    EXPECT_NE(pp.m_errorText.find("Tool 9 nicht in Maschine vorhanden."), std::string::npos);
+    EXPECT_NE(pp.m_errorText.find("Tool 9 not present in the machine."), std::string::npos);
     const int u = Layer("Kontur");
     EXPECT_FALSE(pp.m_layers[u].m_params.m_enabled);
     const int ws = Layer("WERKSTK_19_5MM");
@@ -190,7 +190,7 @@ TEST_F(SmartWopNames, AssignmentNamesWhatIsMissing)
     Layer("WERKSTK_19");
     error.clear();
     EXPECT_FALSE(pp.AssignSmartWopTools(error));
-    EXPECT_EQ(error, "Werkzeug: 3 nicht in Maschine gefunden.");
+    EXPECT_EQ(error, "Tool: 3 not found in the machine.");
     Layer("W3D8S18000FM6000FZ2000ZP5ZF3AB20ZW5");
     error.clear();
     EXPECT_TRUE(pp.AssignSmartWopTools(error)) << error;
@@ -201,7 +201,7 @@ TEST_F(SmartWopNames, AssignmentNamesWhatIsMissing)
     Layer("W3D9");
     error.clear();
     EXPECT_FALSE(pp.AssignSmartWopTools(error));
-    EXPECT_EQ(error, "Werkzeug: 3 Fehler bei der Zuweisung.");
+    EXPECT_EQ(error, "Tool: 3 error in the assignment.");
 }
 
 using ClamexOutput = WriterFixture;

@@ -556,7 +556,7 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
     const struct {
         const char* name;
         When when;
-        bool deferStops; // M53 P0 in the reporting state
+        bool deferStops; // M53 P0 in the reporting state: no stop is held back by it
         RunMode mode;
         int error;
         bool deferred;
@@ -566,9 +566,10 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         {"paused at M0", Paused, false, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"paused with stops deferred", Paused, true, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"paused in the start macro", Paused, false, RunMode::StartMacro, CodeNumber(ErrorCode::UserBreak), false},
-        {"moving with stops deferred", Moving, true, RunMode::Program, 0, true},
+        {"moving with M53 P0", Moving, true, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"start macro", Moving, false, RunMode::StartMacro, CodeNumber(ErrorCode::UserBreak), false},
-        {"end macro", Moving, false, RunMode::EndMacro, 0, true},
+        {"end macro", Moving, false, RunMode::EndMacro, CodeNumber(ErrorCode::UserBreak), false},
+        {"stop macro", Moving, false, RunMode::StopMacro, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ TEST_F(DriveDialog, OpensWithItsHintsAndTheWrongEntriesMarked)
     FlushGui(d);
     EXPECT_EQ(HintLines(*d), (std::vector<wxString>{"Wrong spindle length", "Wrong axis weight", "Wrong microsteps",
                                                     "Wrong supply voltage",
-                                                    "You can choose a smaller motor without loosing performance.",
+                                                    "You can choose a smaller motor without losing performance.",
                                                     "A higher supply voltage can improve the max. speed."}));
     for (F f : {F::Length, F::Weight, F::Steps, F::Voltage})
         EXPECT_TRUE(Marked(*d, f)) << static_cast<int>(f);

@@ -81,7 +81,7 @@ TEST(DriveCalculation, OpeningStateListsEveryWrongEntryThenTheAdvice)
                            "Wrong axis weight",
                            "Wrong microsteps",
                            "Wrong supply voltage",
-                           "You can choose a smaller motor without loosing performance.",
+                           "You can choose a smaller motor without losing performance.",
                            "A higher supply voltage can improve the max. speed.",
                        }));
     EXPECT_EQ(r.failed, (std::vector<F>{F::Length, F::Weight, F::Steps, F::Voltage}));

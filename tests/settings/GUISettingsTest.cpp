@@ -218,8 +218,8 @@ TEST_F(GuiSettingsDialog, TestEditorReportsAnEmptyOrMissingEditor)
         const char* message;
     } cases[] = {
         {"", "Please give a name of a available editor.\nThe Editor must be in the path."},
-        {(m_dir / "missing editor").string(), "The given editor could not be startet."},
-        {"no-such-editor-anywhere", "The given editor could not be startet."},
+        {(m_dir / "missing editor").string(), "The given editor could not be started."},
+        {"no-such-editor-anywhere", "The given editor could not be started."},
     };
     for (const auto& c : cases) {
         m_record.externalEditorPath = c.path;

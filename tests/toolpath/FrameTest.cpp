@@ -23,15 +23,6 @@ TEST_F(FrameTest, NothingIsDrawnBeforeDrawingIsEnabledAndOnTheFirstRequest)
     EXPECT_TRUE(m_frames.HasRendered());
 }
 
-TEST_F(FrameTest, NoFrameWhileRecording)
-{
-    Prime();
-    m_frames.SetPreviewRecording(true);
-    EXPECT_FALSE(m_frames.Render(in));
-    m_frames.SetPreviewRecording(false);
-    EXPECT_TRUE(m_frames.Render(in));
-}
-
 TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
 {
     // The clock advances by d inside each frame, so the frame measures d ms.

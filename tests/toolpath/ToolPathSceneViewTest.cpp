@@ -7,7 +7,9 @@
 #include <wx/menu.h>
 
 #include "ShapeModels.h"
+#include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
+#include "interpreter/MachineState.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ToolRecord.h"
@@ -50,8 +52,17 @@ protected:
         ToolPathViewTest::TearDown();
     }
     std::string Dir() const { return m_dir.string(); }
+    // The work transformation as the interpreter sets it; the view takes it
+    // on its next refresh, as the main window's tick has it do.
+    Transformation& Work() { return *m_state.GetActiveTrans(); }
+    void FollowTheMachine()
+    {
+        m_state.PublishTrans();
+        m_view->FollowMachine(m_state);
+    }
 
     std::filesystem::path m_dir;
+    MachineState m_state{"SceneView"};
 };
 
 TEST_F(ToolPathSceneViewTest, LogoScreenShowsTheLogoAcrossTheWidth)
@@ -281,12 +292,11 @@ TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
     holes.SetModelTool(1);
     EXPECT_EQ(m_view->ModelTool(), 1);
 
-    Transformation work;
     AxisVector offset;
     offset[0] = -60;
     offset[1] = -30;
-    work.SetOffset(offset);
-    m_view->SetCoordFrame(work);
+    Work().SetOffset(offset);
+    FollowTheMachine();
     Show({{P(0, 0, 0), false}});
     ZoomOneToOne();
     const wxImage img = Frame();
@@ -299,22 +309,33 @@ TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
     EXPECT_EQ(LitPixel(img, Project(P(-80, -3, 0)), 2), 0);
 }
 
-TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
+TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnWhileTheMapIsOn)
 {
-    std::vector<XyzVector> grid;
-    for (int j = 0; j <= 4; ++j)
-        for (int i = 0; i <= 4; ++i)
-            grid.emplace_back(-80 + 15.0 * i, -60 + 10.0 * j, 0.2 * i);
-    ASSERT_TRUE(m_view->SetSurface(4, 4, grid));
+    // 5 by 5 nodes over X -80..-20, Y -60..-20, rising along X; drawn over
+    // the rectangle widened by one spacing (X -95..-5, Y -70..-10).
+    SurfaceMapping& map = TheSurfaceMapping();
+    struct Cleared {
+        SurfaceMapping& map;
+        ~Cleared() { map.Clear(); }
+    } cleared{map};
+    ASSERT_TRUE(map.SetBoundaries(-80, -60, -20, -20, 5, 5));
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(map.SetValue(i, j, 0.2 * i));
+    map.Enable(true);
+    ASSERT_TRUE(map.IsEnabled());
+    FollowTheMachine();
+    EXPECT_TRUE(m_view->SurfaceShown());
     Show({{P(0, 0, 0), false}});
     ZoomOneToOne();
     const wxImage img = Frame();
     EXPECT_GT(LitPixel(img, Project(P(-50, -40, 0)), 3), 30);
-    EXPECT_EQ(LitPixel(img, Project(P(-90, -40, 0)), 2), 0) << "outside the grid";
+    EXPECT_EQ(LitPixel(img, Project(P(-110, -40, 0)), 2), 0) << "outside the grid";
 
-    grid.pop_back();
-    EXPECT_FALSE(m_view->SetSurface(4, 4, grid));
-    EXPECT_EQ(LitPixel(Frame(), Project(P(-50, -40, 0)), 3), 0);
+    map.Enable(false);
+    FollowTheMachine();
+    EXPECT_FALSE(m_view->SurfaceShown());
+    EXPECT_EQ(LitPixel(Frame(), Project(P(-50, -40, 0)), 3), 0) << "a map switched off is not drawn";
 }
 
 namespace {
@@ -349,12 +370,11 @@ TEST_F(ToolPathSceneViewTest, WorkArrowsAreRedGreenBlueModelsTurningWithTheWork)
     Context().Gui().showMachine = false;
     m_view->LoadSceneModels(Dir(), Dir(), 1);
     m_view->UpdateMachineModel();
-    Transformation work;
     AxisVector offset;
     offset[0] = 20;
     offset[1] = 10;
-    work.SetOffset(offset);
-    m_view->SetCoordFrame(work);
+    Work().SetOffset(offset);
+    FollowTheMachine();
     Show({{P(-60, -60, 0), false}, {P(100, 80, 0), false}});
     ZoomOneToOne();
     const wxImage straight = Frame();
@@ -368,8 +388,8 @@ TEST_F(ToolPathSceneViewTest, WorkArrowsAreRedGreenBlueModelsTurningWithTheWork)
     EXPECT_GT(Coloured(straight, Project(P(20, 10, 0)), 2), 3) << "blue Z arrow head on";
     EXPECT_EQ(Coloured(straight, Project(P(20 - half, 10, 0)), 0), 0);
 
-    ASSERT_TRUE(work.SetRotation(2, 90, XyzVector(0, 0, 0)));
-    m_view->SetCoordFrame(work);
+    ASSERT_TRUE(Work().SetRotation(2, 90, XyzVector(0, 0, 0)));
+    FollowTheMachine();
     const wxImage turned = Frame();
     SaveImage(turned, "ToolPathSceneView_WorkArrowsTurned");
     // Turned by 90 degrees about Z: X points up, Y to the left.

@@ -11,6 +11,7 @@
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/ConfigDialogServices.h"
 #include "app/gui/HardwareSetup.h"
+#include "app/gui/NativeBoxKeys.h"
 #include "app/gui/SampleProgramsMenu.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/StartupUpdateCheck.h"
@@ -22,6 +23,7 @@
 #include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
@@ -31,6 +33,7 @@
 #include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/ModulePrompts.h"
+#include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
@@ -127,6 +130,7 @@ AppStartup::AppStartup(AppContext& context, Options options)
       m_language(std::make_unique<LanguageLoader>((fs::path(m_home) / "lang").string()))
 {
     Build();
+    m_nativeBoxKeys = std::make_unique<NativeBoxKeys>(m_keys);
     ProgramApp::Attach(*this);
 }
 
@@ -403,7 +407,7 @@ bool AppStartup::OpenLog()
     fs::create_directories(data, ec);
     if (::chdir(m_home.c_str()) != 0)
         LogMessage(LogAlways | LogWarning, "cannot enter the home folder %s", m_home.c_str());
-    if (m_logFile.Open(data + "/log.txt")) {
+    if (m_logFile.Open(data + "/" + ControllerLogName)) {
         m_previousSink = LogSink::Install(&m_logFile);
         m_logOpen = true;
     }
@@ -701,7 +705,10 @@ void AppStartup::LoadHotkeyTable()
     else
         LogMessage(LogAlways | LogWarning, "hot-key table rejected, no hot keys: %s", HotkeysFile.GetName().c_str());
     m_frame->UpdateFunctionButtons();
-    m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable());
+    m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable(), [frame = m_frame] {
+        const ProgramSession* session = frame->Session();
+        return session != nullptr && session->HasWorkToStop();
+    });
     m_keys.SetTarget(m_hotkeyTarget.get());
 }
 

@@ -27,6 +27,7 @@ class IoMappingHandsetInputs;
 class MachineHardware;
 class ModulePrompts;
 class HotkeyTableTarget;
+class NativeBoxKeys;
 class Dodizor2Frame;
 class LogSink;
 class SplashScreen;
@@ -186,7 +187,8 @@ private:
     bool m_splashOpen = false;
     std::unique_ptr<LanguageLoader> m_language;
     KeyFilter m_keys;
-    Dodizor2Frame* m_frame = nullptr; // null again once the window is destroyed
+    std::unique_ptr<NativeBoxKeys> m_nativeBoxKeys; // Esc in the toolkit's own boxes
+    Dodizor2Frame* m_frame = nullptr;               // null again once the window is destroyed
     std::function<bool()> m_rendered;
     bool m_startupComplete = false;
     bool m_postStartDone = false;

@@ -12,9 +12,8 @@ ConfigDialogBinding ConfigDialogServices::Make(MachineHardware& hardware, Langua
 {
     ConfigDialogBinding binding;
     binding.bind = [&hardware, &language](ConfigDialog& dialog) {
-        // No switching through a worker: the dialog opens only while the machine is idle.
-        dialog.BindIo(IoAssignDialog::Services{
-            hardware.Mapping(), &hardware.ModbusDevices(), &hardware.Logic(), &hardware.Driver(), {}});
+        dialog.BindIo(IoAssignDialog::Services{hardware.Mapping(), &hardware.ModbusDevices(), &hardware.Logic(),
+                                               &hardware.Driver()});
         // The program's own English is a choice beside the catalogs, as at the first start.
         dialog.BindLanguages(language.Catalogs().ListChoices().names, [&language](const std::string& name) {
             if (!language.Load(name))

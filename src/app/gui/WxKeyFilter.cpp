@@ -66,7 +66,7 @@ int WxKeyFilter::Filter(wxEvent& event)
     if (key == nullptr)
         return wxApp::Event_Skip;
     const auto transition = type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up;
-    const KeyFilter::Key typed{transition, key->GetKeyCode(), TakesTypedKeys(wxWindow::FindFocus()),
-                               key->GetModifiers(), ModalBoxOpen()};
+    const KeyFilter::Key typed{transition,          key->GetKeyCode(), TakesTypedKeys(wxWindow::FindFocus()),
+                               key->GetModifiers(), ModalBoxOpen(),    static_cast<unsigned long>(key->GetTimestamp())};
     return m_filter.Filter(typed) == KeyFilter::Verdict::Handled ? wxApp::Event_Processed : wxApp::Event_Skip;
 }

@@ -513,9 +513,10 @@ void ConfigDialog::BuildAssign()
     AddLabelled(page, grid, _("Configuration"), m_layout);
     m_gantry = NewChoice(page, {});
     AddLabelled(page, grid, _("Gantry"), m_gantry);
-    m_homingOrder = NewChoice(page, {_("Z first, X next, then Y"), _("Z first, Y next, then X"),
-                                     _("Z first, ABC before XY"), _("X first, Z last"), _("Z first, X+Y simultanously"),
-                                     _("X first, Z next, then Y"), _("custom macro")});
+    m_homingOrder =
+        NewChoice(page, {_("Z first, X next, then Y"), _("Z first, Y next, then X"), _("Z first, ABC before XY"),
+                         _("X first, Z last"), _("Z first, X+Y simultaneously"), _("X first, Z next, then Y"),
+                         _("custom macro")});
     AddLabelled(page, grid, _("Homing order"), m_homingOrder);
     m_gantryHoming = NewChoice(page, {_("interlocked"), _("individual")});
     AddLabelled(page, grid, _("Gantry homing mode"), m_gantryHoming);

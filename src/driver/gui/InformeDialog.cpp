@@ -17,7 +17,7 @@ InformeDialog::InformeDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos
     inner->Add(new wxStaticText(panel, wxID_ANY,
                                 _("The system has detected a problem with the communication\nto the machine "
                                   "hardware. The software continues trying to \nre-establish the connection. This "
-                                  "warning will dissapear \nautomatically as soon as the problem is gone. Press the "
+                                  "warning will disappear \nautomatically as soon as the problem is gone. Press the "
                                   "\ncancel button below, only if you want to abort."),
                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2"),
                wxSizerFlags().Border(wxALL, 5));

@@ -137,7 +137,7 @@ void KivUpdate::OnUpdate()
           "the update process can render the hardware inoperable or can even damage\nit. So always make sure that "
           "the firmware file you select is newer that the\ncurrently installed version and matches the hardware "
           "module type. DO NOT SWITCH\nPOWER OFF and DO NOT DISCONNECT the network plug under any circumstance while "
-          "the\nupdate is beeing performed. Do you still want to proceed with the update?"),
+          "the\nupdate is being performed. Do you still want to proceed with the update?"),
         _("Update - Warning"), wxYES_NO | wxICON_WARNING, this);
     if (answer != wxYES)
         return;

@@ -146,7 +146,7 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     grid->Add(m_character);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Modifiers")));
     auto* mods = new wxBoxSizer(wxVERTICAL);
-    const char* modNames[4] = {"Shift", "Ctrl", "Alt", "Meta"};
+    const char* modNames[4] = {wxTRANSLATE("Shift"), wxTRANSLATE("Ctrl"), wxTRANSLATE("Alt"), wxTRANSLATE("Meta")};
     for (int i = 0; i < 4; ++i) {
         m_mods[i] = new wxCheckBox(page, wxID_ANY, wxGetTranslation(modNames[i]));
         mods->Add(m_mods[i]);
@@ -226,7 +226,7 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     SetSizerAndFit(top);
 
     for (int i = 0; i < m_table.GetActionCount(); ++i)
-        m_actions->Append(wxGetTranslation(wxString::FromUTF8(m_table.GetActionLabel(i))));
+        m_actions->Append(wxString::FromUTF8(m_table.GetActionLabel(i)));
     UpdateView();
 
     Bind(wxEVT_CHAR_HOOK, &HotKeyDialog::OnCharHook, this);
@@ -525,7 +525,7 @@ void HotKeyDialog::UpdateView()
         HotkeyBinding b;
         for (int j = 0; m_table.GetBinding(i, j, b); ++j)
             keys += (j == 0 ? "" : ", ") + KeyName(b);
-        wxString row = wxGetTranslation(wxString::FromUTF8(m_table.GetActionLabel(i)));
+        wxString row = wxString::FromUTF8(m_table.GetActionLabel(i));
         if (!keys.empty())
             row += "  [" + wxString::FromUTF8(keys) + "]";
         if (m_actions->GetString(static_cast<unsigned>(i)) != row)

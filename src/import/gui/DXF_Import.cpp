@@ -141,7 +141,7 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     Check(gb, checks, _("Save parameters"), "ID_Save", true);
     Check(gb, checks, _("Const velocity mode"), "ID_CV", true);
     Check(gb, checks, _("Generate line numbers"), "ID_LineNr", true);
-    Check(gb, checks, _("File in in inch"), "ID_Inch", false);
+    Check(gb, checks, _("File is in inch"), "ID_Inch", false);
     Check(gb, checks, _("Scale"), "ID_Scale", false);
     // Enter stays in the field instead of starting the conversion.
     auto* scale = new myTextCtrl(gb, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,

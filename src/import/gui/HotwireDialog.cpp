@@ -112,7 +112,7 @@ HotwireDialog::HotwireDialog(wxWindow* parent, wxWindowID id, const wxPoint&, co
     AddField(workpiece, workGrid, _("Offset from North side:"), 10, true,
              _("The offset from the origin of the machine, the north side."));
     AddField(workpiece, workGrid, _("Workpiece length:"), 11, true,
-             _("Length beween east side and west side. The length of the finished workpiece."));
+             _("Length between east side and west side. The length of the finished workpiece."));
     workpiece->SetSizer(workGrid);
 
     notebook->AddPage(files, _("Files"), false);

@@ -30,10 +30,10 @@ bool ChooseWithDialog(wxWindow* parent, const wxString& message, const wxString&
 
 } // namespace
 
-MacroDialog::MacroDialog(wxWindow* parent, ParaFile& parameterFile)
+MacroDialog::MacroDialog(wxWindow* parent, ParaFile& parameterFile, UiMessageQueue& queue, Clock& clock)
     : BaseDialog(parent, wxID_ANY, _("Macros"), NoWindowId, wxDefaultPosition, wxDefaultSize,
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
-      m_parameterFile(parameterFile)
+      m_parameterFile(parameterFile), m_queue(queue), m_clock(clock)
 {
     const auto settings = TheGeneralSettings();
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
@@ -133,8 +133,8 @@ void MacroDialog::EditSelectedMacro()
         return;
     const int row = m_list->SelectedRow();
     const std::string path = MacroTable::PathOf(MacroFolder(), row);
-    GCodeEditor editor(this, GCodeEditor::MacroWindow);
-    editor.Display().LoadFile(wxString::FromUTF8(path), false);
+    GCodeEditor editor(this, GCodeEditor::MacroWindow, m_queue, m_clock);
+    editor.Open(wxString::FromUTF8(path), false);
     if (editor.ShowModal() != wxID_OK)
         return;
     if (!MacroTable::Save(path, editor.Display().GetText().utf8_string())) {

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class Clock;
 class MacroListCtrl;
 class ParaFile;
+class UiMessageQueue;
 class wxButton;
 class wxListEvent;
 class wxTextCtrl;
@@ -15,8 +17,9 @@ class wxTextCtrl;
 // saving it), and the macro and icon folders, stored on Save.
 class MacroDialog : public BaseDialog {
 public:
-    // parameterFile: where Save writes the two folders.
-    MacroDialog(wxWindow* parent, ParaFile& parameterFile);
+    // parameterFile: where Save writes the two folders; queue and clock: the
+    // editor's worker loads of large macro files.
+    MacroDialog(wxWindow* parent, ParaFile& parameterFile, UiMessageQueue& queue, Clock& clock);
 
     // wxID_OK after Save (folders stored), wxID_CANCEL otherwise.
     int ShowModal() override;
@@ -37,6 +40,8 @@ private:
     std::string MacroFolder() const;
 
     ParaFile& m_parameterFile;
+    UiMessageQueue& m_queue;
+    Clock& m_clock;
     MacroListCtrl* m_list = nullptr;
     wxTextCtrl* m_iconPath = nullptr;
     wxTextCtrl* m_macroPath = nullptr;

@@ -93,9 +93,9 @@ CalibPwmDialog::CalibPwmDialog(wxWindow* parent, BackEnd& backEnd, SettingsStore
         return m_fields[f];
     };
     auto* minPwmHere = arrow(lb, wxART_GO_BACK);
-    minPwmHere->SetToolTip(_("insert curent value here"));
+    minPwmHere->SetToolTip(_("insert current value here"));
     auto* maxPwmHere = arrow(lb, wxART_GO_BACK);
-    maxPwmHere->SetToolTip(_("insert curent value here"));
+    maxPwmHere->SetToolTip(_("insert current value here"));
     limits->Add(new wxStaticText(lb, wxID_ANY, _("min. S")), wxSizerFlags().CenterVertical());
     limits->Add(field(MinS, 0, PwmCalibration::kMaxSpeed));
     limits->Add(new wxStaticText(lb, wxID_ANY, _("min. PWM")), wxSizerFlags().CenterVertical());

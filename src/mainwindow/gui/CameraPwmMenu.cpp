@@ -50,7 +50,7 @@ void CameraPwmMenu::OnCameras()
         }
         return;
     }
-    if (wxMessageBox(_("The camera module is deactivated.\nDo you wish to aktivate it?"), _("Camera module"),
+    if (wxMessageBox(_("The camera module is deactivated.\nDo you wish to activate it?"), _("Camera module"),
                      wxYES_NO | wxCENTRE, &m_host.Window()) != wxYES)
         return;
     gui.camSupport = true;

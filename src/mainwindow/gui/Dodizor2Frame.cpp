@@ -1225,7 +1225,6 @@ void Dodizor2Frame::EnableJogging()
     in.safetyDoorMode = general->SafetyDoorMode;
     in.right = m_operatorRights;
     in.axisNameUsed = [&mapping](int name) { return mapping->IsNameUsed(name); };
-    in.execFlags = m_execState->GetFlags();
     in.estopSharedWithServoReady = m_machine.Back().IsEstopSharedWithServoReady();
     if (auto* macros = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL5", this)))
         in.macroRowSelected = macros->GetSelectedItemCount() > 0;
@@ -2599,7 +2598,7 @@ void Dodizor2Frame::BindEditCommands()
     host.parameterFile = &ParameterTableFile;
     host.toolFile = &ToolTableFile;
     host.tools = &TheToolTable();
-    m_editCommands = std::make_unique<FrameEditCommands>(*this, *m_queue, std::move(host));
+    m_editCommands = std::make_unique<FrameEditCommands>(*this, *m_queue, TimeSource(), std::move(host));
     m_menus->Bind(MainMenuBar::Item::CreateNcFile, [this] { OnMenuCreateNcFile(); });
     m_menus->Bind(MainMenuBar::Item::Macros, [this] { OnMenuMacros(); });
     FindWindowByName("ID_BUTTON12", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditProgram(); });
@@ -3056,6 +3055,9 @@ bool Dodizor2Frame::AttachRealMachine()
     m_machine.UseConnection(std::move(connection), state);
     if (!RebindMachine())
         return false;
+    // The stored hot keys were bound before the search: an input bound to a
+    // hand-set key is only now known to be the hand-set module's.
+    HotkeyTable().CreateHandWheelOfBindings();
     if (EstopInputMissing())
         Print(_("No input is mapped as E-stop: the machine's emergency stop button is not seen. Map one on the "
                 "\"Input/Output\" page of the machine configuration.")

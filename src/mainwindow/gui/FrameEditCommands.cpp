@@ -30,8 +30,8 @@ struct FrameEditCommands::EditorWait {
     bool running = false;
 };
 
-FrameEditCommands::FrameEditCommands(wxWindow& parent, UiMessageQueue& queue, Host host)
-    : m_parent(parent), m_wait(std::make_shared<EditorWait>()), m_host(std::move(host))
+FrameEditCommands::FrameEditCommands(wxWindow& parent, UiMessageQueue& queue, Clock& clock, Host host)
+    : m_parent(parent), m_queue(queue), m_clock(clock), m_wait(std::make_shared<EditorWait>()), m_host(std::move(host))
 {
     m_wait->queue = &queue;
     m_askSavePath = [this](const wxString& folder, wxString& path, wxString& chosenFolder) {
@@ -160,9 +160,9 @@ bool FrameEditCommands::UsesExternalEditor()
 
 bool FrameEditCommands::EditInOwnEditor(const std::string& file, bool create)
 {
-    GCodeEditor editor(&m_parent, GCodeEditor::NcProgramWindow);
+    GCodeEditor editor(&m_parent, GCodeEditor::NcProgramWindow, m_queue, m_clock);
     editor.Display().SetTimeSource(m_now);
-    editor.Display().LoadFile(wxString::FromUTF8(file), create);
+    editor.Open(wxString::FromUTF8(file), create);
     if (editor.ShowModal() != wxID_OK)
         return false;
     if (NcFileEdit::Save(file, editor.Display().GetText().utf8_string()))
@@ -178,7 +178,7 @@ void FrameEditCommands::OpenMacros()
     // A macro file must not change under the interpreter running it.
     if (m_host.refuseWhileBusy())
         return;
-    MacroDialog dialog(&m_parent, *m_host.parameterFile);
+    MacroDialog dialog(&m_parent, *m_host.parameterFile, m_queue, m_clock);
     const bool saved = dialog.ShowModal() == wxID_OK;
     if ((saved || dialog.IsModified()) && m_host.macrosChanged)
         m_host.macrosChanged();

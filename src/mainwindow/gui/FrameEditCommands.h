@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class Clock;
 class MachineState;
 class ParaFile;
 class ToolTable;
@@ -43,8 +44,9 @@ public:
     };
     static constexpr int RightEditProgram = 10010101;
 
-    // Completions of the external editor's wait arrive through queue.
-    FrameEditCommands(wxWindow& parent, UiMessageQueue& queue, Host host);
+    // Completions of the external editor's wait and of the built-in
+    // editor's worker loads arrive through queue; clock times their progress.
+    FrameEditCommands(wxWindow& parent, UiMessageQueue& queue, Clock& clock, Host host);
     // An external editor still open is left running; its end is then ignored.
     ~FrameEditCommands();
 
@@ -82,6 +84,8 @@ private:
     struct EditorWait;
 
     wxWindow& m_parent;
+    UiMessageQueue& m_queue;
+    Clock& m_clock;
     // Shared with the thread that waits for the external editor.
     std::shared_ptr<EditorWait> m_wait;
     std::shared_future<void> m_editorEnded;

@@ -57,11 +57,9 @@ void FrameFunctionButtons::UpdateButton(int button)
         m_handler.ShowControls(ButtonKeys[button], false, "");
         return;
     }
-    // A user macro is shown by its title, any other action by its name.
-    const std::string label = m_table.GetActionParam(action) >= 0
-                                  ? m_table.GetActionLabel(action)
-                                  : wxGetTranslation(wxString::FromUTF8(m_table.GetActionLabel(action))).utf8_string();
-    m_handler.ShowControls(ButtonKeys[button], true, label);
+    // A user macro is shown by its title, any other action by its name, both
+    // as the table holds them: the names are in the operator's language already.
+    m_handler.ShowControls(ButtonKeys[button], true, m_table.GetActionLabel(action));
 }
 
 void FrameFunctionButtons::ApplyRights(const std::function<bool(int)>& right)

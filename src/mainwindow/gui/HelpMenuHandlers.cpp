@@ -1,6 +1,7 @@
 #include "mainwindow/gui/HelpMenuHandlers.h"
 
 #include "foundation/Folders.h"
+#include "foundation/GuardedFolders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
@@ -248,7 +249,7 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
                         (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string(),
                         _("Send Error Report")))
         return;
-    in.logPath = Utils::GetUserDataFolder() + "/log.txt";
+    in.logPath = Utils::GetUserDataFolder() + "/" + ControllerLogName;
     ParameterArchive& archive = *m_archive;
     in.exportParameters = [&archive](const std::string& path) { return archive.Export(path, ParameterSections::All); };
     in.openZip = [](int fd) -> std::unique_ptr<ZipWriter> {

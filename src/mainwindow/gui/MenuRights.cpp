@@ -1,5 +1,6 @@
 #include "mainwindow/gui/MenuRights.h"
 
+#include "import/DxfImportContext.h"
 #include "parameters/ParameterSections.h"
 
 int MenuRights::RightOf(MainMenuBar::Item item)
@@ -95,6 +96,8 @@ int MenuRights::RightOfSection(int flag)
         return RightOf(MainMenuBar::Item::SpindleMapping);
     case PS::GuiParameters:
         return RightOf(MainMenuBar::Item::GuiSettings);
+    case PS::ImportFilter: // the filter set-up of the drawing import
+        return SetupDxfFilterRight;
     default:
         return 0;
     }

@@ -38,5 +38,8 @@ void MessageListMenu::OnRightClick(wxListCtrl& list, wxMouseEvent& event)
 {
     wxMenu menu;
     menu.Append(m_clearId, _("Clear"));
-    list.PopupMenu(&menu, event.GetPosition());
+    if (m_popup)
+        m_popup(list, menu, event.GetPosition());
+    else
+        list.PopupMenu(&menu, event.GetPosition());
 }

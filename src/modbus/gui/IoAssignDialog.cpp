@@ -507,7 +507,7 @@ bool IoAssignDialog::SelectModbusRegister(ModbusRegister*& reg)
 
 bool IoAssignDialog::PickModbusRegister(wxWindow* parent, IoMapping& mapping, Modbus& modbus, ModbusRegister*& reg)
 {
-    Services services{mapping, &modbus, nullptr, nullptr, {}};
+    Services services{mapping, &modbus, nullptr, nullptr};
     IoAssignDialog dialog(parent, std::move(services));
     return dialog.SelectModbusRegister(reg);
 }
@@ -592,9 +592,7 @@ void IoAssignDialog::SwitchOutput(IoModuleBase& module, int pin, bool on)
     const int bit = module.OutputBitOfPin(pin);
     if (bit < 0)
         return;
-    if (m_services.switchOutput && m_services.switchOutput(module, bit, on))
-        return;
-    // No back-end worker to do it: one atomic bit change, then straight to the module.
+    // One atomic bit change, then straight to the module.
     module.SetOutputBit(bit, on);
     if (m_services.driver != nullptr)
         m_services.driver->UBufOutput(module.m_handle, bit, on);

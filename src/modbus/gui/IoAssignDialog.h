@@ -36,11 +36,9 @@ public:
         IoMapping& mapping;
         Modbus* modbus = nullptr;
         const LogicArray* logic = nullptr;
+        // Outputs switch by their bit in the module's output word, sent at
+        // once: the dialog opens only while the machine is idle.
         DoriVozevu* driver = nullptr;
-        // While the back-end runs, outputs switch through its worker (returns
-        // true when it took the change); else the dialog changes the module's
-        // output word bit and sends it.
-        std::function<bool(IoModuleBase& module, int bit, bool on)> switchOutput;
     };
 
     IoAssignDialog(wxWindow* parent, Services services);

@@ -24,6 +24,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 namespace PS = ParameterSections;
 
@@ -285,6 +286,26 @@ wxString ParaFileDialog::IconRightText()
              "Settings\".");
 }
 
+bool ParaFileDialog::ReplaceIconAsked(const std::string& name, const std::string& archive)
+{
+    std::vector<std::string> existing = DesktopShortcut::ExistingFiles(name + ".lnk");
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(archive, ec)))
+        existing.insert(existing.begin(), archive);
+    if (existing.empty())
+        return true;
+    wxString files;
+    for (const std::string& file : existing)
+        files += "\n" + wxString::FromUTF8(file);
+    const bool replace =
+        wxMessageBox(wxString::Format(_("A desktop icon named %s exists already:%s\n\nDo you want to replace it?"),
+                                      wxString::FromUTF8(name), files),
+                     _("Save Desktop Icon"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    if (!replace)
+        LogMessage(LogUserActions | LogMessageLevel, "Create icon %s: the existing icon is kept", name.c_str());
+    return replace;
+}
+
 bool ParaFileDialog::CreateIcon()
 {
     // Reached by a stale click as well: the right is checked here.
@@ -326,6 +347,8 @@ bool ParaFileDialog::CreateIcon()
     // A name is one file name: a folder part would put the archive outside
     // the user data folder while the entry is named after its last part.
     const bool plainName = name.find('/') == std::string::npos;
+    if (plainName && !ReplaceIconAsked(name, archive))
+        return false;
     const bool ok = plainName && m_archive.Export(archive, GetSelectedSections(), ParameterArchive::Use::DesktopIcon) &&
                     CreateDesktopShortcut(name + ".lnk", Utils::GetExecutablePath(), displayName + " " + name,
                                           Utils::GetProgramFolder(), {archive});

@@ -56,6 +56,10 @@ private:
     void OnSelectAll();
     void Browse(bool fromFolderButton, const std::string& folder);
     static wxString IconRightText();
+    // Before an icon of that name is replaced (its archive, its start entry
+    // or the desktop's copy): true when there is none, or the operator
+    // answered Yes to the question naming them.
+    bool ReplaceIconAsked(const std::string& name, const std::string& archive);
 
     ParameterArchive& m_archive;
     GuiParameters& m_gui;

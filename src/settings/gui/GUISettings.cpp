@@ -147,7 +147,7 @@ wxWindow* GUISettings::BuildGraficPage()
     sliderRow->Add(new wxStaticText(page, wxID_ANY, _("low\nfast")), wxSizerFlags().CenterVertical());
     lines->Add(sliderRow, wxSizerFlags().Expand().Border(wxALL, 4));
     lines->Add(new wxStaticText(page, wxID_ANY,
-                                _("Changing this value takes no effect untill the loaded program is re-parsed. ")),
+                                _("Changing this value takes no effect until the loaded program is re-parsed. ")),
                wxSizerFlags().Border(wxALL, 4));
     sizer->Add(lines, wxSizerFlags().Expand().Border(wxALL, 6));
 
@@ -414,7 +414,7 @@ void GUISettings::OnTestEditor(wxCommandEvent&)
     // the dialog goes on answering meanwhile.
     const char* argv[] = {program.c_str(), nullptr};
     if (program.empty() || wxExecute(argv, wxEXEC_ASYNC) <= 0)
-        Message(_("The given editor could not be startet."));
+        Message(_("The given editor could not be started."));
 }
 
 void GUISettings::OnResetWindowPositions(wxCommandEvent&)

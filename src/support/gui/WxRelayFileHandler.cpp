@@ -1,6 +1,5 @@
 #include "support/gui/WxRelayFileHandler.h"
 
-#include "foundation/FormatString.h"
 #include "foundation/Print.h"
 #include "foundation/TextMark.h"
 #include "support/RelayConnection.h"
@@ -128,9 +127,8 @@ void WxRelayFileHandler::SendFileToViewer()
 
 std::optional<std::string> WxRelayFileHandler::ChooseSaveTarget(const std::string& suggestedName)
 {
-    wxFileDialog dialog(nullptr, wxString::FromUTF8("Datei speichern unter"), wxEmptyString,
-                        wxString::FromUTF8(suggestedName), "All Files (*.*)|*.*", wxFD_SAVE, wxDefaultPosition,
-                        wxSize(600, 600));
+    wxFileDialog dialog(nullptr, _("Save file as"), wxEmptyString, wxString::FromUTF8(suggestedName),
+                        _("All files (*.*)|*.*"), wxFD_SAVE, wxDefaultPosition, wxSize(600, 600));
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath().utf8_string();
@@ -138,14 +136,14 @@ std::optional<std::string> WxRelayFileHandler::ChooseSaveTarget(const std::strin
 
 bool WxRelayFileHandler::ConfirmReplace(const std::string& path)
 {
-    return wxMessageBox(wxString::FromUTF8(FormatString("Die Datei existiert bereits:\n%s\nErsetzen?", path.c_str())),
+    return wxMessageBox(wxString::FromUTF8(FillText(_("The file exists already:\n%s\nReplace?").utf8_string(), {path})),
                         wxMessageBoxCaptionStr, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE) == wxYES;
 }
 
 std::optional<std::string> WxRelayFileHandler::ChooseFileToSend()
 {
-    wxFileDialog dialog(nullptr, wxString::FromUTF8("Datei zum Viewer senden"), wxEmptyString, wxEmptyString,
-                        "All Files (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxSize(600, 600));
+    wxFileDialog dialog(nullptr, _("Send file to the viewer"), wxEmptyString, wxEmptyString, _("All files (*.*)|*.*"),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxSize(600, 600));
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath().utf8_string();

@@ -165,19 +165,6 @@ void GCodeGrafic::FollowMachine(const MachineState& state)
     m_tangential = state.IsTangentialMode();
 }
 
-void GCodeGrafic::SetCoordFrame(const TransformationView& work)
-{
-    CoordFrame frame;
-    frame.Update(work);
-    m_frames.Scene().SetCoordFrame(frame);
-}
-
-bool GCodeGrafic::SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& samples)
-{
-    m_surface.SetSurface(cellsX, cellsY, samples);
-    return m_surface.Valid();
-}
-
 void GCodeGrafic::LoadSceneModels(const std::string& stlFolder, const std::string& toolsFolder, int logoMaterial)
 {
     try {

@@ -82,14 +82,8 @@ public:
     // transformation and the surface map of state, the tool table, the tool
     // in the spindle and how the spindle turns. Only what changed is rebuilt.
     void FollowMachine(const MachineState& state);
-    // Moves the work coordinate arrows (and a loaded model) to the work origin;
-    // call whenever the work offset or the transformation changes.
-    void SetCoordFrame(const TransformationView& work);
-    // The probed surface: the surface map draws through this; a refused grid
-    // (fewer than two cells a direction, too few samples) shows nothing.
-    SurfaceView& Surface() { return m_surface; }
-    bool SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& samples);
-    void ClearSurface() { m_surface.ClearSurface(); }
+    // The probed surface the surface map hands over through FollowMachine; a
+    // refused grid (fewer than two cells a direction, too few samples) shows nothing.
     bool SurfaceShown() const { return m_surface.Valid(); }
 
     // Reads logo.stl and arrow.stl from stlFolder and the tool shapes from

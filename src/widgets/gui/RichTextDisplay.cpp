@@ -305,25 +305,32 @@ void RichTextDisplay::EndProgress()
 
 void RichTextDisplay::FinishLoad(const wxString& path, const std::shared_future<ProgramLoad::Result>& outcome)
 {
+    // Abort pressed while the worker read its last lines still counts: the
+    // operator was told nothing would be shown.
+    const bool aborted = (m_progress != nullptr && m_progress->IsAborted()) || (m_load && m_load->cancel);
     EndProgress();
     m_load.reset();
     SetLabel(_("G-Code"));
+    const auto notShown = [this, &path](bool wasAborted) {
+        m_editable = false;
+        m_readOnlyReason =
+            wasAborted ? wxString::Format(_("Loading %s was aborted; it is not shown and cannot be saved."), path)
+                       : wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
+        ShowText(m_readOnlyReason);
+    };
     try {
         ProgramLoad::Result result = outcome.get();
-        ShowLoaded(path, result);
+        if (aborted)
+            notShown(true);
+        else
+            ShowLoaded(path, result);
     } catch (const Error_t& e) {
-        m_editable = false;
-        m_readOnlyReason =
-            e.Is(ErrorCode::UserBreak)
-                ? wxString::Format(_("Loading %s was aborted; it is not shown and cannot be saved."), path)
-                : wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
-        ShowText(m_readOnlyReason);
+        notShown(e.Is(ErrorCode::UserBreak));
     } catch (const std::exception&) {
-        m_editable = false;
-        m_readOnlyReason =
-            wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
-        ShowText(m_readOnlyReason);
+        notShown(aborted);
     }
+    if (m_loadEnded)
+        m_loadEnded();
 }
 
 void RichTextDisplay::ShowLoaded(const wxString& path, ProgramLoad::Result& result)

@@ -40,7 +40,11 @@ public:
     // The queue the GUI drains (job completions) and the clock of the
     // remaining-time estimate. Unbound, LoadFile reads in place.
     void BindLoader(UiMessageQueue& queue, Clock& clock);
+    bool IsLoaderBound() const { return m_job != nullptr; }
     bool IsLoading() const { return m_load != nullptr || m_pending; }
+    // Called when a worker load has ended and its outcome is shown (or its
+    // abort): the editor's Save follows IsEditable then.
+    void OnLoadEnded(std::function<void()> ended) { m_loadEnded = std::move(ended); }
     // Breaks a running load; the display then stays read-only.
     void CancelLoad();
     // The open progress dialog of a running load, else null.
@@ -103,6 +107,7 @@ private:
     wxString m_readOnlyReason;
     std::function<std::time_t()> m_now = [] { return std::time(nullptr); };
     Loader m_loader = &ProgramLoad::Run;
+    std::function<void()> m_loadEnded;
     Clock* m_clock = nullptr;
     std::unique_ptr<BackgroundJob> m_job;
     std::shared_ptr<LoadState> m_load; // while a load runs

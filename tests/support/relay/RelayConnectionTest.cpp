@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "support/RelayFileHandler.h"
 #include "support/RelayInputInjector.h"
+#include "support/ThreadsCannotStart.h"
 #include "support/https/HttpsTestServer.h"
 
 #include "RecordingInjector.h"
@@ -215,6 +216,28 @@ TEST_F(RelayConnectionTest, RefusedEndpointsLeaveNothingOpen)
         if (server.valid())
             server.get();
     }
+}
+
+// No thread to receive on: the connection says why, leaves nothing open,
+// and keeps the failure for its sender, whom no reconnect would help.
+TEST_F(RelayConnectionTest, AReceiveThreadThatCannotStartLeavesNothingOpenAndSaysSo)
+{
+    RecordingInjector injector;
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+    auto accepted = std::async(std::launch::async, [this] { return m_relay.Accept(); });
+    std::string error;
+    {
+        const ThreadsCannotStart noThreads;
+        EXPECT_FALSE(connection.ConnectAndHello(error));
+    }
+    EXPECT_EQ(error, RelayConnection::NoReceiveThread);
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(connection.Failure(), RelayConnection::NoReceiveThread);
+    ASSERT_TRUE(accepted.get());
+    EXPECT_EQ(m_relay.ReadType(), P::MsgHello);
+    EXPECT_TRUE(m_relay.ClientClosed()) << "the connection is closed again";
+    connection.Disconnect();
+    EXPECT_EQ(connection.Failure(), RelayConnection::NoReceiveThread) << "it stays";
 }
 
 TEST_F(RelayConnectionTest, AnIpAddressIsCheckedAgainstTheCertificate)

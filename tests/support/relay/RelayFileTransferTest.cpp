@@ -78,11 +78,11 @@ TEST_F(RelayFileTransferTest, ReceivedFilesAreSavedWhereTheOperatorChooses)
     m_prompts.replace = true;
     ASSERT_TRUE(m_transfer.SaveReceived(file));
     EXPECT_EQ(ReadAll(Path("saved.nc")), "G0 X1\n");
-    EXPECT_EQ(m_prompts.notices.back(), "Datei gespeichert:\n" + Path("saved.nc"));
+    EXPECT_EQ(m_prompts.notices.back(), "File saved:\n" + Path("saved.nc"));
 
     m_prompts.saveTarget = Path("missing/folder/saved.nc");
     EXPECT_FALSE(m_transfer.SaveReceived(file));
-    EXPECT_EQ(m_prompts.notices.back(), "Fehler beim Schreiben!");
+    EXPECT_EQ(m_prompts.notices.back(), "Error writing the file!");
 }
 
 // A link at the chosen path, to a file or to nothing, is asked about as an
@@ -139,11 +139,11 @@ TEST_F(RelayFileTransferTest, OnlyReadableFilesOfTheAllowedSizeAreSent)
         std::string refusal;
         std::string notice;
     } cases[] = {
-        {"nothing-here.nc", "", "Fehler beim Öffnen der Datei!"},
-        {"empty.nc", "", "Die Datei ist leer!"},
-        {"big.bin", "", "Datei zu groß (max 50 MB)!"},
-        {"job.nc", RelayConnection::PackFailed, "Komprimierung fehlgeschlagen!"},
-        {"job.nc", "send file failed", "Datei nicht gesendet: send file failed"},
+        {"nothing-here.nc", "", "Error opening the file!"},
+        {"empty.nc", "", "The file is empty!"},
+        {"big.bin", "", "File too large (max 50 MB)!"},
+        {"job.nc", RelayConnection::PackFailed, "Compression failed!"},
+        {"job.nc", "send file failed", "File not sent: send file failed"},
     };
     for (const Case& c : cases) {
         m_prompts.fileToSend = Path(c.file);
@@ -155,7 +155,7 @@ TEST_F(RelayFileTransferTest, OnlyReadableFilesOfTheAllowedSizeAreSent)
 
     refusal.clear();
     EXPECT_FALSE(m_transfer.SendChosen({})) << "no connection";
-    EXPECT_EQ(m_prompts.notices.back(), "Datei nicht gesendet: not connected");
+    EXPECT_EQ(m_prompts.notices.back(), "File not sent: not connected");
 }
 
 } // namespace

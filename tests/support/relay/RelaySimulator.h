@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -148,6 +150,27 @@ public:
         if (m_ssl)
             SSL_shutdown(m_ssl);
         Drop();
+    }
+
+    // True once the client has closed the connection: its end is read, not
+    // the ten-second limit. The server's TLS may still write on the closed
+    // socket meanwhile; that must not end the test.
+    bool ClientClosed()
+    {
+        if (!m_ssl)
+            return false;
+        struct sigaction ignore {};
+        struct sigaction old {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &old);
+        uint8_t byte = 0;
+        int n = 0;
+        errno = 0;
+        while ((n = SSL_read(m_ssl, &byte, 1)) > 0) {}
+        const int why = SSL_get_error(m_ssl, n);
+        const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
+        ::sigaction(SIGPIPE, &old, nullptr);
+        return !timedOut && (why == SSL_ERROR_ZERO_RETURN || why == SSL_ERROR_SYSCALL || why == SSL_ERROR_SSL);
     }
 
     // A ping answered proves every frame sent before it has been handled.

@@ -1,7 +1,10 @@
 #include "support/gui/RemoteSupportDialog.h"
 
+#include "app/gui/LanguageLoader.h"
+
 #include "foundation/FakeClock.h"
 #include "foundation/MessageListStore.h"
+#include "foundation/TextMark.h"
 #include "support/RelayStream.h"
 #include "support/RemoteSupportBanner.h"
 #include "support/SavedEnvironment.h"
@@ -18,17 +21,18 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/translation.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -316,6 +320,16 @@ protected:
         ASSERT_TRUE(m_relay.Sync());
     }
     std::string InFiles(const std::string& name) const { return m_files.Path() + "/" + name; }
+    // The program's parameter folder (by default also its macro folder) in
+    // the test folder, for the rest of the case.
+    std::string ParameterFolderHere()
+    {
+        m_environment.emplace(std::initializer_list<const char*>{"XDG_CONFIG_HOME"});
+        setenv("XDG_CONFIG_HOME", InFiles("config").c_str(), 1);
+        const std::string parameters = InFiles("config/dodizor2");
+        std::filesystem::create_directories(parameters);
+        return parameters;
+    }
     std::vector<std::string> FilesThere() const
     {
         std::vector<std::string> names;
@@ -338,26 +352,63 @@ protected:
     FakeClock m_clock;
     TempFolder m_files;
     RecordingInjector* m_injector = nullptr; // owned by the running stream
+    std::optional<SavedEnvironment> m_environment;
+};
+
+// A relay stream whose threads cannot be made: the dialog's session and what it says.
+class RemoteSupportThreadlessTest : public RemoteSupportRelayTest {
+protected:
+    // noSender: no thread can be made while the stream is made.
+    std::unique_ptr<RemoteSupportDialog> Relayed(bool noSender)
+    {
+        return Make([this, noSender](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
+            RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
+                                               info.session_id};
+            std::optional<ThreadsCannotStart> noThreads;
+            if (noSender)
+                noThreads.emplace();
+            return std::make_unique<RelayStream>(endpoint, m_clock, std::make_unique<RecordingInjector>(), &files);
+        });
+    }
+    // The session ended with the text, nothing streams and a new one may be tried.
+    void ExpectEndedSaying(RemoteSupportDialog& dialog, const std::string& text)
+    {
+        ASSERT_TRUE(AwaitState(dialog, State::Idle));
+        EXPECT_EQ(Find<wxTextCtrl>(dialog, "messages")->GetValue().utf8_string(), text);
+        EXPECT_FALSE(dialog.Controller().IsStreaming());
+        EXPECT_FALSE(m_banner.shown);
+        EXPECT_TRUE(Find<wxButton>(dialog, "start")->IsEnabled()) << "a new session may be tried";
+        EXPECT_EQ(SessionPaths(),
+                  (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    }
 };
 
 // No thread for the sender: the dialog tells why, the session the server
 // opened is closed again and nothing streams.
-TEST_F(RemoteSupportRelayTest, ASenderThatCannotStartEndsTheSessionAndSaysSo)
+TEST_F(RemoteSupportThreadlessTest, ASenderThatCannotStartEndsTheSessionAndSaysSo)
 {
-    auto dialog = Make([this](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
-        RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
-                                           info.session_id};
-        const ThreadsCannotStart noThreads;
-        return std::make_unique<RelayStream>(endpoint, m_clock, std::make_unique<RecordingInjector>(), &files);
-    });
+    auto dialog = Relayed(true);
     Click(*dialog, "start");
-    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
-    EXPECT_EQ(Find<wxTextCtrl>(*dialog, "messages")->GetValue().utf8_string(), "SendThread Create() failed");
-    EXPECT_FALSE(dialog->Controller().IsStreaming());
-    EXPECT_FALSE(m_banner.shown);
-    EXPECT_TRUE(Find<wxButton>(*dialog, "start")->IsEnabled()) << "a new session may be tried";
-    EXPECT_EQ(SessionPaths(),
-              (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    ExpectEndedSaying(*dialog, "SendThread Create() failed");
+}
+
+// No thread to receive on: found by the sender once it has reached the
+// relay, after the session has started. The same end, with its own reason.
+TEST_F(RemoteSupportThreadlessTest, AReceiverThatCannotStartEndsTheSessionAndSaysSo)
+{
+    auto dialog = Relayed(false);
+    Click(*dialog, "start");
+    ASSERT_TRUE(AwaitState(*dialog, State::Running));
+    {
+        // The sender waits in its handshake for the relay; the receive
+        // thread is the next thread the program makes.
+        const ThreadsCannotStart noThreads;
+        ASSERT_TRUE(m_relay.Accept());
+        EXPECT_EQ(m_relay.ReadType(), P::MsgHello);
+        EXPECT_TRUE(m_relay.ClientClosed()) << "the connection is closed again";
+    }
+    dialog->Controller().Poll(); // as the poll timer does
+    ExpectEndedSaying(*dialog, "ReceiveThread Create() failed");
 }
 
 TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
@@ -386,7 +437,7 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
     const std::string target = InFiles("saved.nc");
     // Offered without the consent to remote control too: the save dialog is the operator's say.
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("File saved:\n" + target));
     ViewerSends("part.nc", "G0 X1\n");
     FlushGui(dialog.get());
     EXPECT_EQ(Dialogs().Pending(), 0u);
@@ -399,13 +450,13 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
 
     // The same target again: replaced only with the operator's yes.
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
-    Dialogs().Answer("wxMessageDialog", wxID_NO, Says("Die Datei existiert bereits:\n" + target + "\nErsetzen?"));
+    Dialogs().Answer("wxMessageDialog", wxID_NO, Says("The file exists already:\n" + target + "\nReplace?"));
     ViewerSends("part.nc", "G1 X2\n");
     FlushGui(dialog.get());
     EXPECT_EQ(ReadAll(target), "G0 X1\n");
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
     Dialogs().Answer("wxMessageDialog", wxID_YES);
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("File saved:\n" + target));
     ViewerSends("part.nc", "G1 X3\n");
     FlushGui(dialog.get());
     EXPECT_EQ(ReadAll(target), "G1 X3\n");
@@ -420,10 +471,7 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
 TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParameterOrMacroFolder)
 {
     namespace fs = std::filesystem;
-    const SavedEnvironment environment{"XDG_CONFIG_HOME"};
-    setenv("XDG_CONFIG_HOME", InFiles("config").c_str(), 1);
-    const std::string parameters = InFiles("config/dodizor2");
-    fs::create_directories(parameters);
+    const std::string parameters = ParameterFolderHere();
     fs::create_symlink(parameters, InFiles("linked"));
     const std::string table = parameters + "/ParameterTable.txt";
     std::ofstream(table) << "EnforceSoftLimits=1\n";
@@ -434,12 +482,12 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParamete
         Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(refused));
         Dialogs().Answer("wxMessageDialog", wxID_OK, [&](wxDialog& d) {
             const std::string told = dynamic_cast<wxMessageDialog&>(d).GetMessage().utf8_string();
-            EXPECT_NE(told.find("Geschützter Ordner"), std::string::npos) << told;
+            EXPECT_EQ(told.rfind("Protected folder:\n", 0), 0u) << told;
             EXPECT_NE(told.find(parameters), std::string::npos) << told;
         });
     }
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
-    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("File saved:\n" + target));
     ViewerSends("ParameterTable.txt", "EnforceSoftLimits=0\n");
     FlushGui(dialog.get());
     EXPECT_EQ(Dialogs().Pending(), 0u);
@@ -450,32 +498,18 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreNeverSavedIntoTheParamete
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
 }
 
-// The shipped German catalog as the program's language for one case; English again afterwards.
-class GermanCatalog {
+// The program's language loader with a language of the catalogs the build
+// compiled for one case; the program's own English again afterwards.
+class SessionLanguage {
 public:
-    GermanCatalog()
-    {
-        auto* translations = new wxTranslations;
-        translations->SetLoader(new Loader);
-        translations->SetLanguage("de");
-        wxTranslations::Set(translations);
-        m_loaded = translations->AddCatalog("German");
-    }
-    ~GermanCatalog() { wxTranslations::Set(nullptr); }
-    GermanCatalog(const GermanCatalog&) = delete;
-    GermanCatalog& operator=(const GermanCatalog&) = delete;
+    explicit SessionLanguage(const std::string& language) : m_loaded(m_loader.Load(language)) {}
+    ~SessionLanguage() { m_loader.Load(""); }
+    SessionLanguage(const SessionLanguage&) = delete;
+    SessionLanguage& operator=(const SessionLanguage&) = delete;
     bool Loaded() const { return m_loaded; }
 
 private:
-    struct Loader : wxTranslationsLoader {
-        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
-        {
-            if (domain != "German")
-                return nullptr;
-            return wxMsgCatalog::CreateFromFile(DZ_LANG_DIR "/German.mo", domain);
-        }
-        wxArrayString GetAvailableTranslations(const wxString&) const override { return wxArrayString(1, "de"); }
-    };
+    LanguageLoader m_loader{DZ_LANG_DIR};
     bool m_loaded = false;
 };
 
@@ -498,7 +532,7 @@ private:
 // message window and the message list, in the operator's language.
 TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterComeOneAtATime)
 {
-    const GermanCatalog german;
+    const SessionLanguage german("German");
     ASSERT_TRUE(german.Loaded());
     const MessageListScope messageList;
     auto dialog = Streaming();
@@ -540,6 +574,75 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterComeOneAtATime)
     EXPECT_EQ(ReadAll(fifth), "M30\n");
     Click(*dialog, "end");
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
+// What the operator is asked and told about the supporter's files and their
+// own, in the language of the session: the file dialogs' titles, the refusal
+// of a protected folder, the question before a file is replaced, the saved
+// file and a file that cannot be sent.
+TEST_F(RemoteSupportRelayTest, TheFileDialogsAndMessagesSpeakTheSessionsLanguage)
+{
+    namespace fs = std::filesystem;
+    const std::string parameters = ParameterFolderHere();
+    const std::string refused = parameters + "/part.nc";
+    const std::string target = InFiles("saved.nc");
+    const std::string empty = InFiles("empty.nc");
+    std::ofstream(empty).close();
+    const struct {
+        const char* language;
+        const char* saveTitle;
+        const char* sendTitle;
+        const char* protectedFirst; // the refusal's first and last lines
+        const char* protectedLast;
+        const char* replace;
+        const char* saved;
+        const char* emptyFile;
+    } cases[] = {
+        {"English", "Save file as", "Send file to the viewer", "Protected folder:\n", "\nNo file is saved there.",
+         "The file exists already:\n%s\nReplace?", "File saved:\n%s", "The file is empty!"},
+        {"German", "Datei speichern unter", "Datei zum Viewer senden", "Geschützter Ordner:\n",
+         "\nDort wird keine Datei gespeichert.", "Die Datei existiert bereits:\n%s\nErsetzen?",
+         "Datei gespeichert:\n%s", "Die Datei ist leer!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const SessionLanguage language(c.language);
+        ASSERT_TRUE(language.Loaded());
+        std::ofstream(target) << "older";
+        auto dialog = Streaming();
+        std::vector<std::string> titles; // of the file dialogs, in turn
+        auto pick = [&titles](const std::string& path) {
+            return [&titles, path](wxDialog& d) {
+                titles.push_back(static_cast<wxFileDialog&>(d).GetMessage().utf8_string());
+                GuiAct::PickFile(path)(d);
+            };
+        };
+        Dialogs().Answer("wxFileDialog", wxID_OK, pick(refused));
+        Dialogs().Answer("wxMessageDialog", wxID_OK, [&](wxDialog& d) {
+            const std::string told = dynamic_cast<wxMessageDialog&>(d).GetMessage().utf8_string();
+            EXPECT_EQ(told.rfind(c.protectedFirst + refused, 0), 0u) << told;
+            EXPECT_NE(told.find(parameters), std::string::npos) << told;
+            const std::string last = c.protectedLast;
+            EXPECT_TRUE(told.size() > last.size() && told.compare(told.size() - last.size(), last.size(), last) == 0)
+                << told;
+        });
+        Dialogs().Answer("wxFileDialog", wxID_OK, pick(target));
+        Dialogs().Answer("wxMessageDialog", wxID_YES, Says(FillText(c.replace, {target})));
+        Dialogs().Answer("wxMessageDialog", wxID_OK, Says(FillText(c.saved, {target})));
+        ViewerSends("part.nc", "G0 X1\n");
+        FlushGui(dialog.get());
+        EXPECT_EQ(ReadAll(target), "G0 X1\n");
+
+        Dialogs().Answer("wxFileDialog", wxID_OK, pick(empty));
+        Dialogs().Answer("wxMessageDialog", wxID_OK, Says(c.emptyFile));
+        Click(*dialog, "sendfile");
+        FlushGui(dialog.get());
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(titles, (std::vector<std::string>{c.saveTitle, c.saveTitle, c.sendTitle}));
+        EXPECT_FALSE(fs::exists(refused));
+        Click(*dialog, "end");
+        ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+    }
 }
 
 TEST_F(RemoteSupportRelayTest, AFileArrivingAfterTheDialogClosedAsksNothing)

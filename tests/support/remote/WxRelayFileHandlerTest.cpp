@@ -50,8 +50,8 @@ TEST_F(WxRelayFileHandlerTest, ReceiveThreadCallsRunOnTheGuiThreadWhileTheirConn
     std::ifstream in(prompts.target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "ok");
     ASSERT_EQ(prompts.notices.size(), 2u);
-    EXPECT_EQ(prompts.notices[0], "Datei gespeichert:\n" + prompts.target);
-    EXPECT_EQ(prompts.notices[1], "Datei nicht gesendet: send file failed") << "the connection is not open";
+    EXPECT_EQ(prompts.notices[0], "File saved:\n" + prompts.target);
+    EXPECT_EQ(prompts.notices[1], "File not sent: send file failed") << "the connection is not open";
 
     // Calls still queued when their connection ends are dropped, and the
     // operator's own sending finds no connection.
@@ -61,7 +61,7 @@ TEST_F(WxRelayFileHandlerTest, ReceiveThreadCallsRunOnTheGuiThreadWhileTheirConn
     FlushGui();
     EXPECT_EQ(prompts.notices.size(), 2u);
     handler->SendFileToViewer();
-    EXPECT_EQ(prompts.notices.back(), "Datei nicht gesendet: not connected");
+    EXPECT_EQ(prompts.notices.back(), "File not sent: not connected");
 
     // So are those still queued when the handler goes.
     handler->SetConnection(&connection);

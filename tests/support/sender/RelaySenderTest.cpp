@@ -68,6 +68,16 @@ public:
         m_aborted = true;
         m_changed.notify_all();
     }
+    std::string Failure() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_failure;
+    }
+    void Fail(const std::string& why)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_failure = why;
+    }
 
     void ScriptConnects(std::deque<bool> results)
     {
@@ -115,6 +125,7 @@ private:
     bool m_connected = false;
     bool m_hold = false;
     bool m_aborted = false;
+    std::string m_failure;
     int64_t m_sendMicros = 1000;
 };
 
@@ -193,6 +204,22 @@ TEST_F(RelaySenderTest, EachFrameBringsOneReconnectWhileTheRelayIsDown)
     // Frame 1 is dropped with its failed attempt; frame 2 goes out after the next.
     EXPECT_EQ(m_link.Calls(),
               (std::vector<std::string>{"connect 0", "connect 0", "connect 1", "send 2", "disconnect"}));
+}
+
+// A link that no reconnect can mend: the sender tries no more, so no frame
+// brings another attempt; its session is ended by the one who asks.
+TEST_F(RelaySenderTest, ALinkBrokenForGoodIsNotTriedAgain)
+{
+    m_link.ScriptConnects({false, true});
+    m_link.Fail("ReceiveThread Create() failed");
+    RelaySender sender(m_link, m_clock);
+    ASSERT_TRUE(sender.Start());
+    m_link.AwaitCalls(1);
+    sender.Submit(Frame(1));
+    sender.Submit(Frame(2));
+    sender.Stop();
+    EXPECT_EQ(m_link.Calls(), (std::vector<std::string>{"connect 0", "disconnect"}));
+    EXPECT_TRUE(m_link.sent.empty());
 }
 
 TEST_F(RelaySenderTest, AFailedSendDisconnectsAndTheNextFrameReconnects)
