@@ -2,7 +2,8 @@
 #   Runs each test with HOME in a folder of its own under <root> and every XDG
 #   base folder inside it, so a test that forgets to pick its own folders
 #   still never touches the real user's. Read by CTest as it loads the tests:
-#   the folders are made then, and kept between runs for looking into.
+#   the folders are made empty then, so nothing a case left in an earlier run
+#   reaches the next one; what the last run left stays for looking into.
 function(dz_test_home ROOT)
   set(_homes "")
   foreach(_test IN LISTS ARGN)
@@ -21,6 +22,7 @@ function(dz_test_home ROOT)
       "HOME=${_home};XDG_CONFIG_HOME=${_home}/.config;XDG_DATA_HOME=${_home}/.local/share;XDG_STATE_HOME=${_home}/.local/state;XDG_CACHE_HOME=${_home}/.cache")
   endforeach()
   if(_homes)
+    file(REMOVE_RECURSE ${_homes})
     file(MAKE_DIRECTORY ${_homes})
   endif()
 endfunction()
