@@ -60,7 +60,6 @@ public:
         m_cutOff.SetLineCount(lines);
         m_lineCount = lines;
     }
-    void SetToolOffset(const XyzVector& v) { m_toolVector = v; }
     // Recordings of at least this many program lines draw on a thread of
     // their own; 0 for every recording.
     void SetThreadFromLines(int lines) { m_threadFromLines = lines; }
@@ -162,7 +161,6 @@ private:
     AxisVector m_lastMachinePos;
     AxisVector m_lastWorkPos;
     AxisVector m_lastProgrammedPos;
-    XyzVector m_toolVector{0.0, 0.0, 1.0};
     bool m_limitViolation = false;
     float m_engraveColour[3] = {0.0f, 1.0f, 0.0f};
     PreviewCutOff m_cutOff;
