@@ -4,6 +4,7 @@
 #include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/ParaFile.h"
 #include "parameters/TableFiles.h"
+#include "support/ParkedFile.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/ModalDialogScript.h"
@@ -53,9 +54,12 @@ public:
     }
     ~PrivateTables()
     {
-        for (const auto& [file, path] : m_before)
+        for (const auto& [file, path] : m_before) {
             if (!path.empty())
                 file->Open(path);
+            else
+                ParkFile(*file, std::to_string(reinterpret_cast<uintptr_t>(file)));
+        }
     }
 
 private:

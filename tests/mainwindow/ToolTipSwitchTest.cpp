@@ -2,6 +2,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/TableFiles.h"
 #include "settings/gui/GUISettings.h"
+#include "support/ParkedFile.h"
 #include "support/TempFolder.h"
 
 #include <gtk/gtk.h>
@@ -52,6 +53,7 @@ protected:
         if (IsSkipped())
             return;
         m_saved = TheGuiParameters();
+        m_savedPath = GuiSettingsFile.GetName();
         ASSERT_TRUE(m_dir.Create("dz_tooltips_"));
         const std::string path = m_dir.Path() + "/GuiSettings.txt";
         std::ofstream(path) << "";
@@ -61,6 +63,10 @@ protected:
     {
         MenuFrameTest::TearDown();
         TheGuiParameters() = m_saved;
+        if (!m_savedPath.empty())
+            GuiSettingsFile.Open(m_savedPath);
+        else
+            ParkFile(GuiSettingsFile, "GuiSettings.txt");
     }
     // The GUI settings as the program reads them at start, with tooltips `on`.
     void StoreAndLoad(bool on)
@@ -91,6 +97,7 @@ protected:
 
     TempFolder m_dir;
     GuiParameters m_saved;
+    std::string m_savedPath;
 };
 
 TEST_F(ToolTipSwitchTest, StoredOffHoldsTheWindowsAndLaterDialogsTooltipsUntilTheDialogSwitchesThem)

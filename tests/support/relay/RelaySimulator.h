@@ -9,8 +9,10 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,7 +91,22 @@ public:
         ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         m_ssl = SSL_new(m_ctx);
         SSL_set_fd(m_ssl, m_fd);
-        return SSL_accept(m_ssl) == 1;
+        // The handshake's last writes (session tickets) may meet a client
+        // that has already closed again: that must not end the test program.
+        sigset_t pipe;
+        sigset_t old;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &old);
+        const bool accepted = SSL_accept(m_ssl) == 1;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (!sigismember(&old, SIGPIPE) && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const timespec zero{};
+            sigtimedwait(&pipe, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return accepted;
     }
     // The client's handshake fails (wrong certificate): the server side just ends.
     void AcceptAndFail()
