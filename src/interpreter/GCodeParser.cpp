@@ -739,6 +739,7 @@ void GCodeParser::FullForwardSync()
     if (m_machine->GetModeBit(MsbArcOk))
         m_own->SetVar(SysVar::ThcVoltage, m_machine->GetVar(SysVar::ThcVoltage));
     m_machine->CopyVars(*m_own, 0, Parameters::MinGlobal);
+    m_machine->PublishLetterV();
     LogMessage(0x22, "FullForwardSync()");
     m_machine->SetModeBits(m_own->GetModeBits());
     ReadbackPos();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,6 +159,11 @@ public:
 
     // --- Modes and flags ---
     bool GetModeBit(int n) const { return n >= 0 && n < 32 && (m_modeBits.load() >> n & 1u) != 0; }
+    // The V word as the last sync left it, for the window's thread: the
+    // worker copies the variables into this state meanwhile. NaN until the
+    // first sync, when only the window's thread has set it.
+    void PublishLetterV() { m_publishedV.store(GetLetterVar('V')); }
+    double PublishedLetterV() const { return m_publishedV.load(); }
     void SetModeBit(int n, bool on);
     void ClearModeBit(int n);
     uint32_t GetModeBits() const { return m_modeBits.load(); }
@@ -212,6 +218,7 @@ private:
     const ActualPositionSource* m_actualPosition = nullptr;
     std::atomic<bool> m_tangentialMode{false};
     std::atomic<uint32_t> m_modeBits{0};
+    std::atomic<double> m_publishedV{std::numeric_limits<double>::quiet_NaN()};
     std::atomic<int> m_currTrans{0};
     std::atomic<int> m_currTool{0};
     std::atomic<int> m_currToolPlace{0};

@@ -2698,7 +2698,10 @@ void Dodizor2Frame::RefreshMachineDisplays()
     values.spindle = MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
                                                          general->DisplayOvr);
     if (m_coordPanels->IsPlasma()) {
-        values.aux = general->DisplayOvr ? machine->GetArcVoltage() : state.GetLetterVar('V');
+        const double setVoltage = state.PublishedLetterV();
+        values.aux = general->DisplayOvr      ? machine->GetArcVoltage()
+                     : std::isnan(setVoltage) ? state.GetLetterVar('V')
+                                              : setVoltage;
         m_thcDisplay->Update(m_machine.IsAttached() ? &m_machine.Head().Thc() : nullptr, m_execState->IsRunning());
     }
     if (m_coordPanels->HasLoadInput())
