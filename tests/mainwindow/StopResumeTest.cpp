@@ -270,6 +270,91 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
     EXPECT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
 }
 
+// A stop while a run from a line or a resume approaches the line leaves the
+// line where it was: the next Resume approaches again (up to the safe level,
+// across, down to where the line goes on) and the line runs on its path at
+// its depth with the spindle on; whether the stop came in the move across or
+// in the descent, and also when the approach stopped was a plain Resume's.
+TEST_F(StopResumeTest, AStopInTheApproachLeavesTheLineToBeApproachedAgain)
+{
+    using Path::To;
+    struct Case {
+        const char* name;
+        bool runFrom; // else a plain Resume after a stop on the cut along X (line 5)
+        std::function<bool(const AxisVector&)> inApproach; // where the stop comes
+    };
+    const Case cases[] = {
+        {"run from, the move across", true, [](const AxisVector& p) { return p[0] > 5.0; }},
+        {"run from, the descent", true, [](const AxisVector& p) { return p[0] > 30.0 - 1e-6 && p[2] < 5.0; }},
+        {"resume, the descent", false, [](const AxisVector& p) { return p[2] < 2.0; }},
+    };
+    LoadProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path::ParameterTableIn table(m_folder.Path());
+        ASSERT_TRUE(table.IsOpen());
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 5; });
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        RunToRest();
+        WaitForPreview();
+        // Where the line goes on, and the level the approach moves across at.
+        AxisVector resumeAt;
+        double level = 0.0;
+        if (c.runFrom) {
+            m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+            FlushGui(m_frame);
+            ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+            Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
+                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
+                GuiAct::Press(d, wxID_OK);
+            });
+            ClickStart();
+            ASSERT_EQ(Dialogs().Pending(), 0u);
+            WaitForPreview();
+            resumeAt[0] = 30.0;
+            level = Path::SafeZ;
+        } else {
+            StartAndStopOnTheCut();
+            resumeAt = Machine().GetActualPosition();
+            resumeAt[2] = -1.0;
+            ASSERT_NEAR(Machine().GetActualPosition()[2], 5.0, 1e-6) << "the stop did not lift the tool";
+            ClickStart(); // Resume: down again at the program's feed
+            level = 5.0;
+        }
+        ASSERT_TRUE(Machine().IsBusy()) << LastMessage();
+        m_path.clear();
+        RunRecording([&] { return c.inApproach(Machine().GetActualPosition()); });
+        const AxisVector stop = Machine().GetActualPosition();
+        ASSERT_TRUE(c.inApproach(stop)) << "never there: " << Path::Text(m_path.back());
+        ASSERT_GT(stop[2], -1.0 + 0.5) << "the approach was over before the stop";
+        m_path.clear();
+        Record();
+        ClickStopWhileTimePasses();
+        RunToRest();
+        ASSERT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+
+        // Resume: no dialog; the approach goes again from where the stop left the tool.
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        RunToRest();
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+        std::vector<AxisVector> reached;
+        for (const Path::Sample& s : m_path) {
+            reached.push_back(s.pos);
+            if (s.pos[2] < -1.0 + 1e-6 && (std::abs(s.pos[0]) > 1e-3 || std::abs(s.pos[1]) > 1e-3))
+                EXPECT_TRUE(s.spindle) << "cuts with the spindle off: " << Path::Text(s);
+        }
+        const double up = std::max(stop[2], level);
+        EXPECT_TRUE(Path::FollowsPath(
+            reached,
+            Path::WithEndLift({To(stop[0], stop[1], stop[2]), To(stop[0], stop[1], up),
+                               To(resumeAt[0], resumeAt[1], up), To(resumeAt[0], resumeAt[1], -1),
+                               To(30, resumeAt[1], -1), To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
+                              reached)));
+    }
+}
+
 // A stop while the end macro moves the machine, or while the program holds
 // stops back with M53 P0, ends the move at once: the machine stands within
 // the stop's ramp, and the stop macro follows as after any stop (the tool
