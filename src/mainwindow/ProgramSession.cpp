@@ -684,8 +684,7 @@ bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& 
     const std::string refusal =
         StartParameters::SafeZRefusal(atLine.GetSafeZ(),
                                       StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
-                                                                   StartParameters::WorkZ(atLine, lineStart), reached,
-                                                                   -std::numeric_limits<double>::infinity()),
+                                                                   StartParameters::WorkZ(atLine, lineStart), reached),
                                       TheGeneralSettings()->DisplayInch);
     if (refusal.empty())
         return false;

@@ -464,11 +464,76 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
     EXPECT_TRUE(ranShown);
 }
 
+// A level typed once to clear a clamp binds no later run from a line: the
+// next dialog offers it, a lower level that still clears the work is taken
+// without a word, stored as the safe Z level (in the parameter file too), and
+// the approach moves across at it.
+TEST_F(StopResumeTest, ASafeZLevelTypedOnceDoesNotBindTheNextRunFrom)
+{
+    LoadProgram();
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const struct {
+        const char* typed;
+        const char* offered;
+        double level;
+    } runs[] = {{"50", "10.0", 50}, {"10", "50.0", 10}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.typed);
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        RunToRest();
+        WaitForPreview();
+        m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+        std::string offered;
+        bool refused = false;
+        // A refusal would be a box nobody expects, which fails the test too.
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            offered = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL1").GetValue().utf8_string();
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), run.typed);
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+            GuiAct::Press(d, wxID_OK);
+            refused = d.IsModal();
+            if (refused)
+                GuiAct::Press(d, wxID_CANCEL);
+        });
+        m_path.clear();
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(offered, run.offered);
+        ASSERT_FALSE(refused) << "the level was refused";
+        EXPECT_EQ(TheAxisParameters()->SafeZLevel, run.level);
+        std::ifstream stored(m_folder.Path() + "/ParameterTable.txt");
+        std::string line;
+        double written = -1.0;
+        while (std::getline(stored, line))
+            if (line.rfind("SafeZLevel=", 0) == 0)
+                written = std::stod(line.substr(11));
+        EXPECT_EQ(written, run.level) << "the parameter file keeps another level";
+        WaitForPreview(); // the scan
+        ASSERT_TRUE(Machine().IsBusy()) << LastMessage();
+        RunRecording([&] { return Machine().GetActualPosition()[1] > 10.0; });
+        size_t across = 0;
+        for (const Path::Sample& sample : m_path) {
+            const AxisVector& p = sample.pos;
+            if (std::abs(p[0] - 30.0) < 1e-3 && std::abs(p[1]) < 1e-3)
+                break;
+            if (std::abs(p[0]) > 1e-3 || std::abs(p[1] - 5.0) > 1e-3) {
+                EXPECT_NEAR(p[2], run.level, 1e-3) << "moves across off the level: " << Path::Text(sample);
+                ++across;
+            }
+        }
+        EXPECT_GT(across, 0u) << "never seen on the way across";
+        RunToRest();
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+    }
+}
+
 // A stop that leaves the tool in the work (the stop does not lift), then a
 // run from a line that starts at the depth the tool stands at: the dialog
-// offers a level that clears the work, neither below the configured safe
-// level nor below the highest Z the program reaches before the line; a lower
-// level is refused naming that bound. The scan checks again with every move
+// offers a level that clears the work, not below the highest Z the program
+// reaches before the line; a lower level is refused naming that bound. The scan checks again with every move
 // before the line, a subprogram's too, and refuses a level below them. The
 // approach lifts the tool before it moves across.
 TEST_F(StopResumeTest, RunFromWithTheToolInTheWorkLiftsBeforeItMovesAcross)
@@ -502,10 +567,6 @@ TEST_F(StopResumeTest, RunFromWithTheToolInTheWorkLiftsBeforeItMovesAcross)
     } cases[] = {
         {"the program's highest Z before the line", 3, "5.0", "4",
          "is below the highest Z the program reaches before the line; the lowest level it takes is 5.000.", true, 8},
-        {"the configured level", 10, "10.0", "9.5",
-         "is below the safe Z level set on the Safety page of the machine configuration; the lowest level it takes "
-         "is 10.000.",
-         false, 10},
     };
     Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.RetractZ = false; });
     const Path::ParameterTableIn table(m_folder.Path());

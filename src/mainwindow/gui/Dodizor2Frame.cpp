@@ -808,7 +808,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
             reachedZ = workZ(z);
     }
     const StartParameters::Lowest lowest =
-        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ, axes->SafeZLevel);
+        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ);
     RunFromDialog dialog(this, StartParameters::OfferedSafeZ(axes->SafeZLevel, lowest, inch), feed, axes->RunFromRapid,
                          60.0 * maxVelocity, inch);
     dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
