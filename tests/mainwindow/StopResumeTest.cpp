@@ -464,6 +464,55 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
     EXPECT_TRUE(ranShown);
 }
 
+// After an MDI line with its own feed, the run from a line offers as the
+// approach feed the program's feed at the chosen line: its own F word, or
+// the one the lines before it set, a subprogram's too.
+TEST_F(StopResumeTest, RunFromOffersTheProgramsFeedAtTheLine)
+{
+    const char* program = "%\n"
+                          "G21 G90 G54 T1 M6\n"
+                          "S10000 M3 G0 Z5\n"
+                          "G0 X0 Y0\n"
+                          "G1 Z-1 F300\n"
+                          "G1 X30 F600\n"
+                          "G1 Y20\n"
+                          "M98 P100\n"
+                          "G1 X0\n"
+                          "G1 Y0\n"
+                          "G0 Z5\n"
+                          "M30\n"
+                          "O100\n"
+                          "G1 Y25 F450\n"
+                          "M99\n";
+    const std::string path = m_folder.Path() + "/feeds.nc";
+    std::ofstream(path) << program;
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G1 X0 Y5 Z10 F3000"));
+    RunToRest();
+    WaitForPreview();
+    ASSERT_EQ(m_frame->AttachedMachine().State().GetLetterVar('F'), 3000.0);
+    const struct {
+        int line;
+        double feed;
+    } rows[] = {{5, 300}, {6, 600}, {7, 600}, {9, 450}, {10, 450}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        m_frame->ProgramList().Select(r.line - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), r.line);
+        std::string offered;
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            offered = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL2").GetValue().utf8_string();
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(std::stod(offered), r.feed) << offered;
+    }
+}
+
 // A level typed once to clear a clamp binds no later run from a line: the
 // next dialog offers it, a lower level that still clears the work is taken
 // without a word, stored as the safe Z level (in the parameter file too), and
