@@ -130,6 +130,22 @@ protected:
         done = true;
         clock.join();
     }
+    // Picks line 7 and starts from there with the retract, the safe Z level
+    // and the approach feed typed; returns once the scan is over.
+    void RunFromLine7(const char* safeZ, const char* feed)
+    {
+        m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), safeZ);
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), feed);
+            GuiAct::Press(d, wxID_OK);
+        });
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        WaitForPreview();
+    }
     // Starts the loaded program and stops it once it cuts past X10 at Z-1.
     void StartAndStopOnTheCut()
     {
@@ -236,18 +252,8 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
 
     const Path::ParameterTableIn table(m_folder.Path());
     ASSERT_TRUE(table.IsOpen());
-    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
-    FlushGui(m_frame);
-    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
-    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
-        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
-        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
-        GuiAct::Press(d, wxID_OK);
-    });
     m_path.clear();
-    ClickStart();
-    ASSERT_EQ(Dialogs().Pending(), 0u);
-    WaitForPreview();
+    ASSERT_NO_FATAL_FAILURE(RunFromLine7("15", "300")); // 6 s across
     ASSERT_TRUE(Machine().IsBusy());
     RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
     const AxisVector atStop = Machine().GetActualPosition();
@@ -301,17 +307,7 @@ TEST_F(StopResumeTest, AStopInTheApproachLeavesTheLineToBeApproachedAgain)
         AxisVector resumeAt;
         double level = 0.0;
         if (c.runFrom) {
-            m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
-            FlushGui(m_frame);
-            ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
-            Dialogs().Expect("Resume Program", [&](wxDialog& d) {
-                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
-                GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
-                GuiAct::Press(d, wxID_OK);
-            });
-            ClickStart();
-            ASSERT_EQ(Dialogs().Pending(), 0u);
-            WaitForPreview();
+            ASSERT_NO_FATAL_FAILURE(RunFromLine7("15", "300")); // 6 s across
             resumeAt[0] = 30.0;
             level = Path::SafeZ;
         } else {
