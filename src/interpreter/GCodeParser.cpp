@@ -488,20 +488,13 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogZ(m_actualPosition, "### Stop 1");
             SyncWithMachine();
             m_head->StopProgram();
-            // A stop while the resume macro approached the line leaves where
-            // and how the line was to go on: the next resume approaches again
-            // instead of running the line from wherever the approach stood.
             const bool approaching = m_inApproach;
-            if (approaching)
-                LogMessage(0x22, "stopped in the approach: resume stays at (%f,%f,%f)", m_stopPosition[0],
-                           m_stopPosition[1], m_stopPosition[2]);
-            else
-                m_stopPosition = m_own->GetCurrPos();
-            const XyzVector resumePoint = approaching ? m_approachStart : m_own->GetStartPoint();
-            const int resumeKind = approaching ? m_approachStartKind : m_own->GetStartKind();
-            const uint32_t modeBitsNow = m_machine->GetModeBits();
-            if (!approaching)
-                m_modeBitsAtStop = modeBitsNow;
+            const AxisVector lineGoesOnAt = m_stopPosition;
+            const uint32_t modeBitsAtLine = m_modeBitsAtStop;
+            m_stopPosition = m_own->GetCurrPos();
+            const XyzVector resumePoint = m_own->GetStartPoint();
+            const int resumeKind = m_own->GetStartKind();
+            m_modeBitsAtStop = m_machine->GetModeBits();
             LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
             const GeneralSettings& gs = *settings;
@@ -512,7 +505,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                 a += 2.0;
             if (gs.CoolantOff)
                 a += 4.0;
-            const std::vector<double> args = {a, static_cast<double>(modeBitsNow), m_machine->GetSafeZ()};
+            const std::vector<double> args = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
             LogZ(m_actualPosition, "### Stop 2");
             const bool stopped = m_stopReason == StopError;
             RunEndMacro(stopped ? RunMode::StopMacro : RunMode::EndMacro, args);
@@ -526,6 +519,17 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogZ(m_actualPosition, "### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             m_machine->SetStartPoint(resumePoint, resumeKind);
+            if (approaching) {
+                // A stop while the resume macro approached the line leaves
+                // where and how the line was to go on: the next resume
+                // approaches again instead of running the line from wherever
+                // the approach stood.
+                LogMessage(0x22, "stopped in the approach: resume stays at (%f,%f,%f)", lineGoesOnAt[0],
+                           lineGoesOnAt[1], lineGoesOnAt[2]);
+                m_stopPosition = lineGoesOnAt;
+                m_modeBitsAtStop = modeBitsAtLine;
+                m_machine->SetStartPoint(m_approachStart, m_approachStartKind);
+            }
         }
         if (!PersistsOffsets()) {
             // A preview or scan writes nothing into the shared work nodes, which
