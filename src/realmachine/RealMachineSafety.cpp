@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
@@ -280,11 +281,11 @@ void RealMachine::ServosOff(bool force)
     case SafetyPlc::Ready:
     case SafetyPlc::Active:
         next = SafetyPlc::Locked;
-        text = "State changed: ready -> locked, ServosOff";
+        text = Verbatim("State changed: ready -> locked, ServosOff");
         break;
     case SafetyPlc::Limited:
         next = SafetyPlc::Open;
-        text = "State changed: limited -> open, ServosOff";
+        text = Verbatim("State changed: limited -> open, ServosOff");
         break;
     default:
         return;

@@ -454,6 +454,28 @@ TEST_F(AppStartupTest, TheFirstStartWritesTheProgramsNameAndVersionIntoTheParame
     EXPECT_NE(FindFrom(table, std::string("AppName=") + ProgramInfo::Name), -1);
 }
 
+// The first start and every later one log the version the window runs.
+TEST_F(AppStartupTest, EveryStartLogsTheVersion)
+{
+    const std::string line = std::string("Startup Version: ") + ProgramInfo::Version;
+    for (int start = 0; start < 2; ++start) {
+        {
+            AppStartup startup(Context(), Options());
+            ExpectDriverNotice();
+            if (start == 0)
+                ExpectLanguageDialog(startup, nullptr);
+            RunAndClose(startup);
+        }
+        // This start's own part of the log, whether the log is kept or begun anew.
+        const std::vector<std::string> lines = ReadLines(LogPath());
+        int began = -1;
+        for (int at = 0; (at = FindFrom(lines, "start of log", at)) != -1; ++at)
+            began = at;
+        ASSERT_NE(began, -1);
+        EXPECT_NE(FindFrom(lines, line, began), -1) << "start " << start;
+    }
+}
+
 // With a catalog installed the list still offers English, and whatever the
 // operator answers, Cancel included, is kept: the next start does not ask.
 TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)

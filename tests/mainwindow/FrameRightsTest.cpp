@@ -32,6 +32,7 @@
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
@@ -321,6 +322,32 @@ TEST_F(FrameRightsTest, LoggedOutHomeZeroAndMdiAreGreyedAndRefusedWithTheMessage
     Choose(m_frame->Menus().IdOf(I::Login));
     for (const Control& c : controls)
         EXPECT_TRUE(c.button->IsEnabled()) << c.what;
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The resets of the user time and of the part counter are greyed as the other
+// controls a user may not use, and come back with a user who may.
+TEST_F(FrameRightsTest, TheTwoResetButtonsAreGreyedWithoutTheirRights)
+{
+    wxButton& userTime = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON2");
+    wxButton& partCounter = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON11");
+    MachineState::Sim().SetVar(SysVar::PartCount, 7.0);
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(userTime.IsEnabled());
+    EXPECT_FALSE(partCounter.IsEnabled());
+    // A click that reaches the counter's button all the same changes nothing.
+    wxCommandEvent click(wxEVT_BUTTON, partCounter.GetId());
+    click.SetEventObject(&partCounter);
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 7.0);
+
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    EXPECT_TRUE(userTime.IsEnabled());
+    EXPECT_TRUE(partCounter.IsEnabled());
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 0.0);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

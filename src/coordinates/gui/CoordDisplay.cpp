@@ -4,6 +4,7 @@
 #include "coordinates/gui/LoadBar.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "parameters/AxisMapping.h"
 #include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
@@ -108,9 +109,9 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         for (int c = 0; c < Channels; ++c)
             shown += filter(c) ? 1 : 0;
         m_fontSize = CoordFormat::NameFontSize(shown);
-        m_unitFont =
-            wxFont(wxFontInfo(CoordFormat::UnitFontSize(shown)).Family(wxFONTFAMILY_SWISS).FaceName("Arial Narrow"));
-        m_nameFont = wxFont(wxFontInfo(m_fontSize).Family(wxFONTFAMILY_SWISS).Bold().FaceName("Arial Black"));
+        m_unitFont = wxFont(
+            wxFontInfo(CoordFormat::UnitFontSize(shown)).Family(wxFONTFAMILY_SWISS).FaceName(Verbatim("Arial Narrow")));
+        m_nameFont = wxFont(wxFontInfo(m_fontSize).Family(wxFONTFAMILY_SWISS).Bold().FaceName(Verbatim("Arial Black")));
         if (m_withLamps) {
             for (int i = 0; i < 4; ++i)
                 m_grid->AddSpacer(0);

@@ -674,6 +674,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
             CallAfter([this] { OnMessageWhileQuiet(); });
     });
     StartTimer1();
+    LogMessage(18, "Startup Version: %s", GeneralSettings::ApplicationVersion().c_str());
 }
 
 void Dodizor2Frame::StartTimer1()
@@ -1200,6 +1201,7 @@ void Dodizor2Frame::ApplyUserRights()
         m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
+    FrameEnabling::ApplyResetRights(*this, m_operatorRights);
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {
@@ -1582,11 +1584,11 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         const char* label;
         const char* lamp;
         bool coolant;
-    } lampToggles[] = {{"ID_TOGGLEBUTTON12", "Spindle CW", "LED_CW2", false},
-                       {"ID_TOGGLEBUTTON13", "Spindle CCW", "LED_CCW2", false},
-                       {"ID_TOGGLEBUTTON21", "Plasma Torch", "LED_TORCH2", false},
-                       {"ID_TOGGLEBUTTON15", "Flood Coolant", "LED_FLOOD2", true},
-                       {"ID_TOGGLEBUTTON14", "Mist Coolant", "LED_MIST2", true}};
+    } lampToggles[] = {{"ID_TOGGLEBUTTON12", wxTRANSLATE("Spindle CW"), "LED_CW2", false},
+                       {"ID_TOGGLEBUTTON13", wxTRANSLATE("Spindle CCW"), "LED_CCW2", false},
+                       {"ID_TOGGLEBUTTON21", wxTRANSLATE("Plasma Torch"), "LED_TORCH2", false},
+                       {"ID_TOGGLEBUTTON15", wxTRANSLATE("Flood Coolant"), "LED_FLOOD2", true},
+                       {"ID_TOGGLEBUTTON14", wxTRANSLATE("Mist Coolant"), "LED_MIST2", true}};
     for (const LampToggle& t : lampToggles) {
         toggles->Add(Named(FunctionLamp(fIn, t.coolant), t.lamp), wxSizerFlags().Centre());
         toggles->Add(Toggle(fIn, t.id, wxGetTranslation(t.label)), wxSizerFlags().Expand());
@@ -3214,7 +3216,7 @@ void Dodizor2Frame::BindMachineTimer(std::unique_ptr<MachineTimer> timer)
         *m_machineTimer, *m_clock, OperatingHoursTick::Fields{field("ID_TEXTCTRL2"), field("ID_TEXTCTRL3")});
     if (wxWindow* reset = FindWindowByName("ID_BUTTON2", this)) {
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetUserTime(); });
-        reset->Enable();
+        reset->Enable(m_operatorRights(FrameEnabling::RightResetTimer));
     }
     m_timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer2(); });
     m_timer2.Start(1000);
@@ -3228,7 +3230,6 @@ void Dodizor2Frame::OnTimer2()
 
 void Dodizor2Frame::OnResetUserTime()
 {
-    static constexpr int ResetTimerRight = 13040000;
-    if (m_hours && CheckRightWithMessage(ResetTimerRight))
+    if (m_hours && CheckRightWithMessage(FrameEnabling::RightResetTimer))
         m_hours->ResetUserTime();
 }
