@@ -469,7 +469,7 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
         const char* kept;
     };
     const Case cases[] = {
-        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "Deutsch", "German"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root() / "config/dodizor2");
@@ -496,7 +496,8 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
             });
             RunAndClose(startup);
         }
-        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // Each language by its own name; the catalogue's name is stored.
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English"}));
         // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
         AppStartup again(Context(), Options());
         again.Provide(AppStartup::FirstStart, [] {});
