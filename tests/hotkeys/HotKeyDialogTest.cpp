@@ -136,7 +136,7 @@ TEST_F(HotKeyDialogTest, EscapeAndReturnAreTaughtWhileTeachIsDown)
         int code;
         int unicode;
         std::string text;
-    } const cases[] = {{WXK_ESCAPE, 27, "\"\x1b\""}, {WXK_RETURN, 13, "\"\r\""}, {WXK_RETURN, 0, "return"}};
+    } const cases[] = {{WXK_ESCAPE, 27, "\"\x1b\""}, {WXK_RETURN, 13, "\"\r\""}, {WXK_RETURN, 0, "Return"}};
     for (const Case& c : cases) {
         m_table.ClearAll();
         Teach("Feed hold");
