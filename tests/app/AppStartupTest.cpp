@@ -525,7 +525,7 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     const struct {
         const char* locale;
         const char* preselected;
-    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "Deutsch"}, {"fr_FR.UTF-8", "English"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
