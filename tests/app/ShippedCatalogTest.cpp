@@ -677,7 +677,8 @@ TEST_F(ShippedCatalogTest, ListsAndSettingsWindowsInGermanNameTheirEntriesInGerm
     std::string unit, sample;
     std::vector<std::string> cutNames;
     Dialogs().Expect("Oberflächen-Einstellungen", [&](wxDialog& d) {
-        unit = wxWindow::FindWindowByName("editLimitUnit", &d)->GetLabel().utf8_string();
+        if (const wxWindow* limitUnit = wxWindow::FindWindowByName("editLimitUnit", &d))
+            unit = limitUnit->GetLabel().utf8_string();
         sample = GUISettings::SampleProgram().utf8_string();
         // The colour classes' names: read-only fields, each wide enough for its name.
         std::function<void(wxWindow&)> visit = [&](wxWindow& w) {
