@@ -1985,7 +1985,7 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         // I/O included, stay in the open dialog for another try.
         wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nYour changes are still in the "
                                         "dialog: correct the problem and save again, or cancel."),
-                                      wxString::FromUTF8(result.reason)),
+                                      wxGetTranslation(wxString::FromUTF8(result.reason))),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
     }
