@@ -12,6 +12,7 @@
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/ExecuteStateChange.h"
@@ -54,7 +55,7 @@ void SaveToolTable()
     std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
     TheToolTable().Save(ToolTableFile);
     if (!ToolTableFile.Write())
-        ReportWriteFailure(ToolTableFile.GetName(), "The tool data hold until the program ends.");
+        ReportWriteFailure(ToolTableFile.GetName(), TextMark("The tool data hold until the program ends."));
 }
 
 // Replaces the first "%s" of a catalogue text; the text itself is never a printf format.

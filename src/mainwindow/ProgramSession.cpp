@@ -149,12 +149,12 @@ bool ProgramSession::Load(const std::string& path)
     if (!m_owner.RequestLoad(path))
         return false;
     if (m_machine->IsBusy()) {
-        m_view.Print("Please stop the machine, first.");
+        m_view.Print(TextCatalog::Translate("Please stop the machine, first."));
         return false;
     }
     if (!IsReadable(path)) {
         LogMessage(0x13, "LoadNcFile: cannot read %s", path.c_str());
-        m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
+        m_view.Print(TextCatalog::Fill(TextCatalog::Translate("Cannot read the file %s"), {path}));
         return false;
     }
     // The preview's short-move filter follows the program's size unless set by hand.
@@ -309,8 +309,8 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     if (aborted || !failure.empty() || !out.loaded) {
         // The program loaded before stays, with its list, preview and state.
         LogMessage(0x13, "LoadNcFile: %s not loaded: %s", path.c_str(), aborted ? "aborted" : failure.c_str());
-        m_view.Print(aborted ? FormatString("Loading %s aborted", path.c_str())
-                             : FormatString("Cannot load %s: %s", path.c_str(), failure.c_str()));
+        m_view.Print(aborted ? TextCatalog::Fill(TextCatalog::Translate("Loading %s aborted"), {path})
+                             : TextCatalog::Fill(TextCatalog::Translate("Cannot load %s: %s"), {path, failure}));
         RunFollowUp();
         return;
     }
@@ -351,9 +351,9 @@ void ProgramSession::FinishRebuild(const std::string& failure)
 void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
 {
     if (out.preview && out.preview->cut)
-        m_view.Print(FormatString("The preview leaves out part of the program's %d lines: the GUI settings "
-                                  "limit it to %d lines.",
-                                  m_lineCount, out.preview->cutLimit));
+        m_view.Print(TextCatalog::Fill(TextCatalog::Translate("The preview leaves out part of the program's %s lines: "
+                                                              "the GUI settings limit it to %s lines."),
+                                       {std::to_string(m_lineCount), std::to_string(out.preview->cutLimit)}));
     // The trail first: the view may draw the new preview at once.
     m_view.ResetTrail();
     if (out.preview)
@@ -635,7 +635,8 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     // nothing ran, so the program stays as it was.
     if (aborted || (ok && SafeZRefused(*m_scan, out.end, out.highestZ))) {
         if (aborted)
-            m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+            m_view.Print(
+                TextCatalog::Fill(TextCatalog::Translate("Run from line %s aborted"), {std::to_string(m_runFromLine)}));
         ok = false;
         m_view.SetListMode(0);
         m_view.ReleaseStart();

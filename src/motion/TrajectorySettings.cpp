@@ -94,7 +94,7 @@ std::string TrajectorySettings::DrumAxisNote(bool drumActive, int drumAxis)
 {
     if (!drumActive || drumAxis < 0)
         return {};
-    return drumAxis == 0 ? "(Y is mapped to A)" : "(X is mapped to B)";
+    return drumAxis == 0 ? TextMark("(Y is mapped to A)") : TextMark("(X is mapped to B)");
 }
 
 std::vector<TrajectorySettings::ToolRow> TrajectorySettings::ToolRows(const ToolTable& table)

@@ -491,7 +491,7 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
         const char* kept;
     };
     const Case cases[] = {
-        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "Deutsch", "German"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root() / "config/dodizor2");
@@ -518,7 +518,8 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
             });
             RunAndClose(startup);
         }
-        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // Each language by its own name; the catalogue's name is stored.
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English"}));
         // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
         AppStartup again(Context(), Options());
         again.Provide(AppStartup::FirstStart, [] {});
@@ -546,7 +547,7 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     const struct {
         const char* locale;
         const char* preselected;
-    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "Deutsch"}, {"fr_FR.UTF-8", "English"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

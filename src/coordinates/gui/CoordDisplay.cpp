@@ -189,6 +189,16 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         if (!std::isnan(m_shown[c]))
             m_values[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(m_shown[c], m_inch, m_rotary[i])));
     }
+    // The feed is shown in the axes' length unit.
+    if (auto* unit = dynamic_cast<wxStaticText*>(m_sections[0][2])) {
+        unit->SetLabel(FeedUnit(inch));
+        Fit(unit);
+    }
+}
+
+wxString CoordDisplay::FeedUnit(bool inch)
+{
+    return inch ? _("inch/min") : _("mm/min");
 }
 
 void CoordDisplay::CreateSections(int machineType)
@@ -199,12 +209,12 @@ void CoordDisplay::CreateSections(int machineType)
         return f;
     };
     m_feed = field();
-    AddSectionRow("F", m_feed, "/min", 0);
+    AddSectionRow("F", m_feed, FeedUnit(m_inch), 0);
     m_spindle = field();
     if (machineType == 6)
         AddSectionRow(_("P"), m_spindle, _("bar"), 1);
     else
-        AddSectionRow(_("S"), m_spindle, _("/min"), 1);
+        AddSectionRow(_("S"), m_spindle, _("1/min"), 1);
     m_loadGauge = new LoadBar(m_parent, 150, m_parent->ConvertDialogToPixels(wxSize(-1, 8)));
     AddSectionRow(_("Load"), m_loadGauge, "%", 3);
     m_loadText = static_cast<wxStaticText*>(m_sections[3][2]);
