@@ -845,6 +845,58 @@ bool XpmColourText(std::string_view rest, std::array<std::string, 5>& words, std
     return true;
 }
 
+struct XpmHeader {
+    long long width = 0, height = 0, count = 0, perPixel = 0;
+};
+
+// The picture values, the first string of bytes, checked against what the
+// file can hold: fileBytes of which bytes are the first. False with the
+// reason when the values cannot be read, name more than the import takes,
+// or more than the file's bytes can hold; strings then stands after them.
+bool ReadXpmHeader(std::string_view bytes, std::uint64_t fileBytes, std::int64_t maxPixels, XpmStrings& strings,
+                   XpmString& header, XpmHeader& h, std::string& error)
+{
+    if (!strings.Next(header, error)) {
+        if (error.empty())
+            error = Error("XPM", "no picture values");
+        return false;
+    }
+    std::istringstream values(header.text);
+    if (!(values >> h.width >> h.height >> h.count >> h.perPixel) || h.width <= 0 || h.height <= 0 || h.count <= 0 ||
+        h.perPixel <= 0 || h.perPixel > 8) {
+        error = XpmLineError(header, "the picture values cannot be read");
+        return false;
+    }
+    if (TooLarge(h.width, h.height, maxPixels, error, 0))
+        return false;
+    // A colour beyond one a pixel is one no pixel uses: a table larger than
+    // the picture and than a palette is refused before it takes memory, as
+    // is one with more colours than keys of its length can name.
+    constexpr long long PaletteColours = 65536;
+    if (h.count > h.width * h.height && h.count > PaletteColours) {
+        error = XpmLineError(header, "more colours than pixels");
+        return false;
+    }
+    if (h.perPixel < 8 && h.count > (1ll << (8 * h.perPixel))) {
+        error =
+            XpmLineError(header, "more colours than keys of " + std::to_string(h.perPixel) + " characters can name");
+        return false;
+    }
+    // What the header names must be in the file: each colour takes its key,
+    // a kind and a colour of at least three letters in quotes ("a c red"),
+    // each row its keys in quotes.
+    const std::uint64_t left = fileBytes - (bytes.size() - strings.Left());
+    const long long needed = h.count * (h.perPixel + 7) + h.height * (h.width * h.perPixel + 2);
+    if (left < static_cast<std::uint64_t>(needed)) {
+        error = XpmLineError(header, "the file has " + std::to_string(left) +
+                                         " bytes after the picture values, too few for the " + std::to_string(h.width) +
+                                         " x " + std::to_string(h.height) + " pixels and " + std::to_string(h.count) +
+                                         " colours they name (at least " + std::to_string(needed) + ")");
+        return false;
+    }
+    return true;
+}
+
 // Read here rather than by gdk-pixbuf, whose loader takes an unknown pixel
 // key for the first colour, an unreadable colour for transparent and the
 // web's colour names for X11's.
@@ -853,44 +905,10 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
     // The header first: it says how many strings follow.
     XpmStrings strings(bytes);
     XpmString header;
-    if (!strings.Next(header, error)) {
-        if (error.empty())
-            error = Error("XPM", "no picture values");
+    XpmHeader values;
+    if (!ReadXpmHeader(bytes, bytes.size(), maxPixels, strings, header, values, error))
         return false;
-    }
-    std::istringstream values(header.text);
-    long long width = 0, height = 0, count = 0, perPixel = 0;
-    if (!(values >> width >> height >> count >> perPixel) || width <= 0 || height <= 0 || count <= 0 || perPixel <= 0 ||
-        perPixel > 8) {
-        error = XpmLineError(header, "the picture values cannot be read");
-        return false;
-    }
-    if (TooLarge(width, height, maxPixels, error, 0))
-        return false;
-    // A colour beyond one a pixel is one no pixel uses: a table larger than
-    // the picture and than a palette is refused before it takes memory, as
-    // is one with more colours than keys of its length can name.
-    constexpr long long PaletteColours = 65536;
-    if (count > width * height && count > PaletteColours) {
-        error = XpmLineError(header, "more colours than pixels");
-        return false;
-    }
-    if (perPixel < 8 && count > (1ll << (8 * perPixel))) {
-        error = XpmLineError(header, "more colours than keys of " + std::to_string(perPixel) + " characters can name");
-        return false;
-    }
-    // What the header names must be in the file: each colour takes its key,
-    // a kind and a colour of at least three letters in quotes ("a c red"),
-    // each row its keys in quotes.
-    const long long keyLength = perPixel;
-    const long long needed = count * (keyLength + 7) + height * (width * keyLength + 2);
-    if (static_cast<long long>(strings.Left()) < needed) {
-        error = XpmLineError(header, "the file has " + std::to_string(strings.Left()) +
-                                         " bytes after the picture values, too few for the " + std::to_string(width) +
-                                         " x " + std::to_string(height) + " pixels and " + std::to_string(count) +
-                                         " colours they name (at least " + std::to_string(needed) + ")");
-        return false;
-    }
+    const long long width = values.width, height = values.height, count = values.count, keyLength = values.perPixel;
     const auto tableBytes =
         static_cast<std::int64_t>(XpmTable::SlotsFor(static_cast<std::size_t>(count)) * XpmTable::BytesPerSlot);
     if (tableBytes + width * height * OutputBytesPerPixel > PictureDecoder::MaxDecodeBytes) {
@@ -1228,6 +1246,25 @@ bool PictureDecoder::DecodeFile(const std::string& path, Picture& picture, std::
         return false;
     }
     std::ifstream in(file, std::ios::binary);
+    // An XPM's header says how many bytes must follow it: one that names
+    // more than the file holds is refused before the file is read.
+    {
+        std::string head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, 1 << 16)), '\0');
+        if (!in || !in.read(head.data(), static_cast<std::streamsize>(head.size()))) {
+            error = "the file cannot be read";
+            return false;
+        }
+        XpmStrings strings(head);
+        XpmString header;
+        XpmHeader h;
+        std::string headError;
+        if (Format(head) == "XPM" && !ReadXpmHeader(head, size, MaxPixels, strings, header, h, headError) &&
+            strings.Left() > 0) {
+            error = headError;
+            return false;
+        }
+        in.seekg(0);
+    }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
         error = "the file cannot be read";
