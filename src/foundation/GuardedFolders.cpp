@@ -70,7 +70,8 @@ bool Contains(const fs::path& folder, const std::string& other)
 std::vector<fs::path> DesktopFolders(const std::string& home)
 {
     std::vector<std::string> named;
-    for (const char* single : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    for (const char* single :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         if (const char* value = std::getenv(single))
             named.emplace_back(value);
     for (const char* list : {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})

@@ -608,8 +608,9 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNothingIntoTheDesktopsFoldersOutsideThe
     const SavedEnvironment saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
     const std::string xdg = m_folder.Path() + "/xdg";
     setenv("HOME", (m_folder.Path() + "/home").c_str(), 1);
-    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_DATA_HOME", "/data"},
-                                           std::pair{"XDG_STATE_HOME", "/state"}, std::pair{"XDG_CACHE_HOME", "/cache"}})
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_DATA_HOME", "/data"},
+          std::pair{"XDG_STATE_HOME", "/state"}, std::pair{"XDG_CACHE_HOME", "/cache"}})
         setenv(variable, (xdg + folder).c_str(), 1);
     for (const char* folder : {"/home", "/xdg/config/systemd/user", "/xdg/data/systemd/user", "/xdg/state/dodizor2",
                                "/xdg/cache", "/xdg/programs"})
