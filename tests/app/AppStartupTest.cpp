@@ -353,6 +353,22 @@ protected:
         options.machineClock = &machineClock;
         return options;
     }
+    // The built-in administrator logs in with OK (it has no password yet)
+    // and is made to choose one.
+    static void ExpectTheAdministratorsFirstLogin(std::function<void()> asked = {})
+    {
+        Dialogs().Expect("Login", [asked](wxDialog& d) {
+            if (asked)
+                asked();
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Expect("Reset Password", [](wxDialog& d) {
+            auto& password = dynamic_cast<ChgPwdDialog&>(d);
+            password.NewField()->ChangeValue("machine");
+            password.RepeatField()->ChangeValue("machine");
+            GuiAct::Press(password, wxID_OK);
+        });
+    }
     void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
     {
         ExpectDriverNotice();
@@ -607,19 +623,9 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
         std::string refused;
         // The login and the import come last in the start, after its notices.
         m_beforeMachineStart = [&] {
-            if (c.administrator) {
-                Dialogs().Expect("Login", [&loginAsked](wxDialog& d) {
-                    loginAsked = true;
-                    GuiAct::Press(d, wxID_OK); // the built-in administrator has no password yet
-                });
-                // ... and is made to choose one.
-                Dialogs().Expect("Reset Password", [](wxDialog& d) {
-                    auto& password = dynamic_cast<ChgPwdDialog&>(d);
-                    password.NewField()->ChangeValue("machine");
-                    password.RepeatField()->ChangeValue("machine");
-                    GuiAct::Press(password, wxID_OK);
-                });
-            } else
+            if (c.administrator)
+                ExpectTheAdministratorsFirstLogin([&loginAsked] { loginAsked = true; });
+            else
                 Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
                     if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
                         refused = box->GetMessage().utf8_string();
@@ -705,13 +711,7 @@ TEST_F(AppStartupTest, AFirstStartThroughAnArchiveEndsSetUpWithTheLoginOfAUserWi
             offered = dynamic_cast<wxMessageDialogBase&>(d).GetMessage().utf8_string();
         });
         if (setUpByArchive) {
-            Dialogs().Expect("Login", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
-            Dialogs().Expect("Reset Password", [](wxDialog& d) {
-                auto& password = dynamic_cast<ChgPwdDialog&>(d);
-                password.NewField()->ChangeValue("machine");
-                password.RepeatField()->ChangeValue("machine");
-                GuiAct::Press(password, wxID_OK);
-            });
+            ExpectTheAdministratorsFirstLogin();
             startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
         } else {
             ExpectLanguageDialog(startup, nullptr);
@@ -1966,15 +1966,7 @@ TEST_F(AppStartupTest, TheHotKeysOfASettingsArchiveAreTakenAsTheArchiveGivesThem
     std::ofstream(Root() / "config/dodizor2/Users.txt") << "LastUser=2\n";
     AppStartup startup(Context(), Options());
     ExpectDriverNotice();
-    m_beforeMachineStart = [] {
-        Dialogs().Expect("Login", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
-        Dialogs().Expect("Reset Password", [](wxDialog& d) {
-            auto& password = dynamic_cast<ChgPwdDialog&>(d);
-            password.NewField()->ChangeValue("machine");
-            password.RepeatField()->ChangeValue("machine");
-            GuiAct::Press(password, wxID_OK);
-        });
-    };
+    m_beforeMachineStart = [] { ExpectTheAdministratorsFirstLogin(); };
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     Hotkeys& table = frame.HotkeyTable();

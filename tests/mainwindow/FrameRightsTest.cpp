@@ -169,6 +169,21 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Create NC-File to path (no teach-in file to take over): the editor
+    // saves text there.
+    void CreateWithTheEditor(const std::string& path, const std::string& text)
+    {
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(path));
+        Dialogs().Expect("GCode Editor", [text](wxDialog& d) {
+            auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+            ASSERT_NE(display, nullptr);
+            display->Control().SetText(text);
+            GuiAct::Press(d, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(Read(path), text);
+    }
     // The names a folder holds.
     static std::set<std::string> Files(const std::string& folder)
     {
@@ -585,16 +600,7 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     EXPECT_EQ(Read(toolChange), macroText);
     const std::string part = programs + "/part.nc";
     Dialogs().Answer("Create NC-File", wxID_NO);
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(part));
-    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
-        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
-        ASSERT_NE(display, nullptr);
-        display->Control().SetText("G0 X1\nM2\n");
-        GuiAct::Press(d, wxID_OK);
-    });
-    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    CreateWithTheEditor(part, "G0 X1\nM2\n");
     EXPECT_EQ(m_prompt.unexpected, 0);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
 }
@@ -644,17 +650,7 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNothingIntoTheDesktopsFoldersOutsideThe
     EXPECT_FALSE(fs::exists(xdg + "/cache/part.nc"));
     EXPECT_EQ(Read(hours), "hours=1234\n");
 
-    const std::string part = xdg + "/programs/part.nc";
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(part));
-    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
-        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
-        ASSERT_NE(display, nullptr);
-        display->Control().SetText("G0 X1\nM2\n");
-        GuiAct::Press(d, wxID_OK);
-    });
-    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    CreateWithTheEditor(xdg + "/programs/part.nc", "G0 X1\nM2\n");
 }
 
 // A drawing import is no way into the macro or the parameter folder either:
