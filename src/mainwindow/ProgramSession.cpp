@@ -187,6 +187,7 @@ bool ProgramSession::Close()
     m_lineCount = 0;
     m_estimate = 0;
     m_parser->LoadMainFile({});
+    m_programPath.clear();
     m_parser->SetLineRange(0, 0);
     m_view.ResetTrail();
     // An empty recording leaves an empty preview.
@@ -319,6 +320,7 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     m_parser = std::move(out.loaded);
     m_parser->SetPromptExchange(&m_promptExchange);
     m_runner.SetMainParser(m_parser.get());
+    m_programPath = path;
     m_lineCount = out.lineCount;
     m_runFromLine = 0;
     m_view.ClearMessages();
@@ -967,7 +969,7 @@ void ProgramSession::RunEnded()
     }
     const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
     if (wasProgram && ranThrough && m_prompts.programCompleted)
-        m_prompts.programCompleted(m_parser->GetFileName());
+        m_prompts.programCompleted(m_programPath);
 }
 
 void ProgramSession::AnswerPrompt()

@@ -141,6 +141,10 @@ std::string ParameterArchive::RefusedTarget(const std::string& path, Use use) co
     case GuardedFolder::Macros:
         return path + " lies in the macro folder " + where;
     case GuardedFolder::StartFiles:
+        if (const std::string place = GuardedPlaceOf(path); place != where)
+            return path + " lies in the desktop's folder " + place +
+                   ", whose files the desktop and the controller "
+                   "apply by themselves";
         return path + " is a start entry of the desktop or lies in a hidden folder of " + where;
     case GuardedFolder::None:
         break;

@@ -52,6 +52,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -1473,6 +1474,59 @@ TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
     WaitForPreview();
     EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), hot + "/b.nc");
+}
+
+// A job from the CAM system runs converted by the pre-filter: the copy lands
+// outside the hot folder, a file arriving meanwhile neither loads the job
+// again nor takes its place, and the run's end deletes the job the queue
+// loaded; the next one follows.
+TEST_F(FileWatchTest, TheHotFolderFollowsTheJobItLoadedThroughThePreFilter)
+{
+    const std::string hot = m_folder.Path() + "/hot";
+    std::filesystem::create_directory(hot);
+    std::ofstream(hot + "/a.nc") << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n%\nG1 X1 F25\nM2\n";
+    std::ofstream(hot + "/b.nc") << "%\nG0 X2\nM2\n";
+    const auto files = [&hot] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(hot))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    Mode(FileWatchRules::HotFolder, hot);
+    Watch().RetargetToSetting();
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    m_frame->LoadHotFolderFile();
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(Session().ProgramPath(), hot + "/a.nc");
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(5, 0), "G1 X1 F1500.0") << "the converted copy is loaded";
+    EXPECT_EQ(files(), (std::set<std::string>{"a.nc", "b.nc"})) << "the copy is not queued";
+
+    std::ofstream(hot + "/c.nc") << "%\nG0 X3\nM2\n";
+    Watch().OnEvent(FileWatchRules::Event::Created, hot + "/c.nc");
+    Settle();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/a.nc");
+
+    RunToEnd();
+    WaitForPreview();
+    EXPECT_EQ(files(), (std::set<std::string>{"b.nc", "c.nc"}));
+    EXPECT_EQ(Session().ProgramPath(), hot + "/b.nc");
+    RunToEnd();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/c.nc");
+}
+
+// A job taken away by hand while it ran is gone as well: the next one follows.
+TEST_F(FileWatchTest, AJobTakenAwayDuringItsRunMakesWayForTheNext)
+{
+    const std::string hot = HotFolder({"a.nc", "b.nc"});
+    ASSERT_TRUE(Session().Start());
+    std::filesystem::remove(hot + "/a.nc");
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    m_frame->OnTimer1();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/b.nc");
 }
 
 TEST_F(FileWatchTest, AProgramLoadedByHandLeavesTheQueuedFileWhenItCompletes)

@@ -170,6 +170,21 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Create NC-File to path (no teach-in file to take over): the editor
+    // saves text there.
+    void CreateWithTheEditor(const std::string& path, const std::string& text)
+    {
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(path));
+        Dialogs().Expect("GCode Editor", [text](wxDialog& d) {
+            auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+            ASSERT_NE(display, nullptr);
+            display->Control().SetText(text);
+            GuiAct::Press(d, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(Read(path), text);
+    }
     // The names a folder holds.
     static std::set<std::string> Files(const std::string& folder)
     {
@@ -612,18 +627,57 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     EXPECT_EQ(Read(toolChange), macroText);
     const std::string part = programs + "/part.nc";
     Dialogs().Answer("Create NC-File", wxID_NO);
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(part));
-    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
-        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
-        ASSERT_NE(display, nullptr);
-        display->Control().SetText("G0 X1\nM2\n");
-        GuiAct::Press(d, wxID_OK);
-    });
-    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    CreateWithTheEditor(part, "G0 X1\nM2\n");
     EXPECT_EQ(m_prompt.unexpected, 0);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// The desktop's base folders may lie outside the home folder: Create
+// NC-File writes there neither a unit the session starts nor over the
+// operating hours' copy, and names the folder; beside them it writes.
+TEST_F(FrameRightsTest, TheNcEditorWritesNothingIntoTheDesktopsFoldersOutsideTheHome)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
+    const std::string xdg = m_folder.Path() + "/xdg";
+    setenv("HOME", (m_folder.Path() + "/home").c_str(), 1);
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_DATA_HOME", "/data"},
+          std::pair{"XDG_STATE_HOME", "/state"}, std::pair{"XDG_CACHE_HOME", "/cache"}})
+        setenv(variable, (xdg + folder).c_str(), 1);
+    for (const char* folder : {"/home", "/xdg/config/systemd/user", "/xdg/data/systemd/user", "/xdg/state/dodizor2",
+                               "/xdg/cache", "/xdg/programs"})
+        fs::create_directories(m_folder.Path() + folder);
+    const std::string hours = xdg + "/state/dodizor2/operating-hours.txt";
+    std::ofstream(hours) << "hours=1234\n";
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    const struct {
+        const char* how;
+        std::string path;
+        std::string folder;
+    } cases[] = {
+        {"a unit of the session", xdg + "/config/systemd/user/x.service", xdg + "/config"},
+        {"a unit of the desktop's data", xdg + "/data/systemd/user/x.service", xdg + "/data"},
+        {"over the operating hours' copy", hours, xdg + "/state"},
+        {"into the cache", xdg + "/cache/part.nc", xdg + "/cache"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(c.path));
+        std::string told;
+        ExpectMessage("Protected folder", &told);
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find(c.path + " lies in the desktop's folder " + c.folder + "."), std::string::npos) << told;
+    }
+    EXPECT_FALSE(fs::exists(xdg + "/config/systemd/user/x.service"));
+    EXPECT_FALSE(fs::exists(xdg + "/data/systemd/user/x.service"));
+    EXPECT_FALSE(fs::exists(xdg + "/cache/part.nc"));
+    EXPECT_EQ(Read(hours), "hours=1234\n");
+
+    CreateWithTheEditor(xdg + "/programs/part.nc", "G0 X1\nM2\n");
 }
 
 // A drawing import is no way into the macro or the parameter folder either:

@@ -585,7 +585,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     };
     prompts.preFilter = [this](const std::string& path) {
         const OperatorInputGate::Section paused(m_inputGate);
-        return DinIsoPreFilter::Prepare(this, path);
+        // A watched folder that takes new files would take the copy as one.
+        return DinIsoPreFilter::Prepare(this, path, !(m_fileWatch && m_fileWatch->TakesNewFiles()));
     };
     prompts.permits = [this](int right) { return m_actionRights.Permits(right); };
     prompts.checkLoaded = &DinIsoPreFilter::CheckNcp;
@@ -2123,7 +2124,7 @@ bool Dodizor2Frame::IsMachineBusy()
 
 std::string Dodizor2Frame::CurrentProgram()
 {
-    return m_session ? m_session->Parser().GetFileName() : std::string();
+    return m_session ? m_session->ProgramPath() : std::string();
 }
 
 void Dodizor2Frame::RebuildPreview()
