@@ -2549,9 +2549,10 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
 }
 
 // Under a window manager, with real clicks and keys: the arrow keys typed
-// into the jog speed field change the speed and jog nothing; after a click
-// on a list they jog again.
-TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
+// into a field of the jog pages stay there and jog nothing: in the speed
+// field and on its spin arrows Up and Down step the speed, in the other
+// fields they do nothing. After a click on a list they jog again.
+TEST_F(AppStartupTest, ArrowKeysInTheJogPagesFieldsStayThereAndJogNothing)
 {
     const WindowManagerOnTheDisplay manager;
     if (!manager.Started())
@@ -2568,10 +2569,10 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
     auto* speed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL7", &frame));
     ASSERT_NE(speed, nullptr);
     wxUIActionSimulator sim;
-    const auto click = [&](const char* name) {
-        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
-        ASSERT_NE(control, nullptr) << name;
-        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+    const auto click = [&](wxWindow* control) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60))
+            << control->GetName();
         const wxRect area = control->GetScreenRect();
         // Off the middle: a spin button's arrow, a list's row.
         sim.MouseMove(area.GetLeft() + area.GetWidth() / 4, area.GetTop() + area.GetHeight() * 3 / 4);
@@ -2579,23 +2580,65 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
         sim.MouseClick();
         FlushGui(&frame);
     };
+    const auto named = [&](const char* name) { return wxWindow::FindWindowByName(name, &frame); };
+    const auto jogStarts = [&] { return CountIn(ReadLines(LogPath()), "Hotkey_JogStart"); };
 
-    ASSERT_NO_FATAL_FAILURE(click("ID_SPINBUTTON1"));
-    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60));
-    const wxString shown = speed->GetValue();
-    const double from = y();
-    sim.KeyDown(WXK_UP);
-    const bool changed = WaitFor([&] { return speed->GetValue() != shown; }, 30);
-    // The key filter sees the key before the field: a jog it started would be on now.
-    const FrameActivity during = frame.Activity();
-    sim.KeyUp(WXK_UP);
-    EXPECT_TRUE(changed) << "the speed field kept " << shown;
-    EXPECT_EQ(during, FrameActivity::Idle) << "the key started a jog";
-    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
-    EXPECT_EQ(y(), from);
+    struct Case {
+        const char* what;
+        int page;
+        std::function<wxWindow*()> field;
+        bool stepsSpeed;
+    };
+    const Case cases[] = {
+        {"selected jog speed", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL7"); }, true},
+        {"its spin arrows", FrameCoordPanels::JogPage, [&] { return named("ID_SPINBUTTON1"); }, true},
+        {"free step size", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL5"); }, false},
+        {"Y read-out", FrameCoordPanels::JogPage, [&] { return jog->ValueField(1); }, false},
+        {"jog speed of the Program page", FrameCoordPanels::ProgramPage, [&] { return named("ID_TEXTCTRL6"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.Notebook()->SetSelection(c.page);
+        wxWindow* field = c.field();
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field && !frame.IsMachineBusy(); }, 60))
+            << "the click left the keyboard elsewhere";
+        // The field sees each release while it keeps the keyboard.
+        int released = 0;
+        const auto seen = [&released](wxKeyEvent& e) {
+            ++released;
+            e.Skip();
+        };
+        field->Bind(wxEVT_KEY_UP, seen);
+        const double from = y();
+        const int startsBefore = jogStarts();
+        std::vector<wxString> shown{speed->GetValue()};
+        for (const int key : {WXK_UP, WXK_UP, WXK_DOWN}) {
+            const int before = released;
+            sim.KeyDown(key);
+            sim.KeyUp(key);
+            EXPECT_TRUE(WaitFor([&] { return released > before; }, 30))
+                << "the field lost the keyboard at key " << shown.size();
+            shown.push_back(speed->GetValue());
+        }
+        field->Unbind(wxEVT_KEY_UP, seen);
+        EXPECT_EQ(wxWindow::FindFocus(), field);
+        EXPECT_EQ(jogStarts(), startsBefore) << "an arrow key jogged";
+        ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+        EXPECT_EQ(y(), from);
+        if (c.stepsSpeed) {
+            // Up, Up, Down: two steps up and one back.
+            EXPECT_NE(shown[1], shown[0]);
+            EXPECT_NE(shown[2], shown[1]);
+            EXPECT_EQ(shown[3], shown[1]);
+        } else {
+            EXPECT_EQ(shown[3], shown[0]);
+        }
+    }
 
     // Control: the same key after a click on the speed list jogs.
-    ASSERT_NO_FATAL_FAILURE(click("ID_LISTBOX1"));
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_NO_FATAL_FAILURE(click(named("ID_LISTBOX1")));
     const double before = y();
     sim.KeyDown(WXK_UP);
     const bool moved = WaitFor([&] { return y() > before + 0.1; }, 60);

@@ -1965,6 +1965,22 @@ void Dodizor2Frame::BindJogSettings()
             else
                 e.Skip();
         });
+    // The key filter leaves the arrows to a field with the keyboard. A
+    // one-line field has no use for Up and Down, and the toolkit would move
+    // the keyboard on to the next control with them, where the next arrow
+    // jogs: they stay in the field. The speed beside its spin arrows steps
+    // as the arrows do.
+    auto* speedField = Find<wxTextCtrl>(this, "ID_TEXTCTRL7");
+    Find<wxPanel>(this, "ID_PANEL1")->Bind(wxEVT_CHAR_HOOK, [stepSpeed, speedField](wxKeyEvent& e) {
+        const auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        const int code = e.GetKeyCode();
+        if (field == nullptr || field->IsMultiLine() || (code != WXK_UP && code != WXK_DOWN)) {
+            e.Skip();
+            return;
+        }
+        if (field == speedField)
+            stepSpeed(code == WXK_UP);
+    });
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
