@@ -44,6 +44,7 @@
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "realmachine/gui/HardwareDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/SpedUpClock.h"
 #include "support/TempFolder.h"
@@ -2222,7 +2223,7 @@ void ClickWithThePointer(wxUIActionSimulator& sim, wxWindow& window, const char*
 // Under a window manager, with real clicks and real key presses: Esc stops a
 // program the mouse started, whatever control the click left disabled or
 // relabelled, and F6 opens the MDI window after a click on Rewind, which
-// disables it.
+// disables it, and Esc typed in that window closes it.
 TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickOnADisabledButton)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2264,7 +2265,12 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         sim.Char(WXK_F6);
         ASSERT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
             << "F6 did not reach the program";
-        frame.Mdi()->Close();
+        // Esc typed in the MDI window closes it.
+        ASSERT_TRUE(WaitFor([&] { return frame.Mdi()->IsActive(); }, 60)) << "the desktop never activated it";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30)) << "Esc left it open";
+        if (frame.Mdi() && frame.Mdi()->IsShown())
+            frame.Mdi()->Close();
         ASSERT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30));
     }
     {
@@ -2372,8 +2378,9 @@ ModalDialogScript::Action EscOnTheKeyboard(bool& closed)
 
 // Under a window manager, with real keys: Esc in a modal box is the box's
 // Cancel and no Stop; at the first start, Esc in the hardware set-up
-// chooses the simulated machine as its Cancel does; at a start that logs
-// in, Esc in the Login box.
+// chooses the simulated machine as its Cancel does, also after a click on
+// its network scan that found nothing; at a start that logs in, Esc in the
+// Login box.
 TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2381,8 +2388,10 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
     ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
     const fs::path config = Root() / "config/dodizor2";
-    for (const bool login : {false, true}) {
-        SCOPED_TRACE(login ? "Login" : "Select Controller Hardware");
+    enum class Box { Hardware, HardwareAfterScan, Login };
+    for (const Box which : {Box::Hardware, Box::HardwareAfterScan, Box::Login}) {
+        const bool login = which == Box::Login;
+        SCOPED_TRACE(login ? "Login" : which == Box::Hardware ? "Select Controller Hardware" : "after a scan");
         fs::remove_all(config);
         fs::remove_all(Root() / "data");
         fs::create_directories(config);
@@ -2395,9 +2404,22 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
             std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
             ExpectDriverNotice();
             m_beforeMachineStart = [&] { Dialogs().Expect("Login", EscOnTheKeyboard(closedByEsc)); };
-        } else {
+        } else if (which == Box::Hardware) {
             ExpectTheFirstStartTakingTheMill(startup);
             m_hardwareSetup = EscOnTheKeyboard(closedByEsc);
+        } else {
+            ExpectTheFirstStartTakingTheMill(startup);
+            m_hardwareSetup = [&closedByEsc](wxDialog& box) {
+                auto& hardware = dynamic_cast<HardwareDialog&>(box);
+                ASSERT_TRUE(WaitFor([&] { return box.IsActive() && !hardware.IsScanning(); }, 60));
+                // The test's network has no modules: the scan warns.
+                Dialogs().Answer("Network problem", wxID_OK);
+                wxUIActionSimulator sim;
+                ASSERT_NO_FATAL_FAILURE(ClickWithThePointer(sim, box, "ID_BUTTON1"));
+                ASSERT_TRUE(WaitFor([&] { return !hardware.IsScanning() && Dialogs().Pending() == 0; }, 60))
+                    << "the scan did not end with its warning";
+                EscOnTheKeyboard(closedByEsc)(box);
+            };
         }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
         m_beforeMachineStart = nullptr;
@@ -2506,6 +2528,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         {"program, About from the menu", Motion::Program, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
         {"program, the box that refuses File > Open", Motion::Program, "Machine running",
          openMenu(MainMenuBar::Item::FileOpen)},
+        {"program, the Login box", Motion::Program, "Login", openMenu(MainMenuBar::Item::Login)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2515,6 +2538,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
             ASSERT_NO_FATAL_FAILURE(startMdi());
         }
         const int stopsBefore = CountIn(ReadLines(LogPath()), "UserAction: StopButton");
+        const wxString user = frame.GetStatusBar()->GetStatusText(1);
         bool closedByEsc = false;
         bool movedWhileOpen = false;
         Dialogs().Expect(c.box, [&](wxDialog& box) {
@@ -2530,6 +2554,8 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         c.open();
         EXPECT_TRUE(closedByEsc) << "Esc left the box open";
         EXPECT_EQ(Dialogs().Pending(), 0u);
+        // A stop changes no user.
+        EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), user);
         if (c.motion == Motion::Idle) {
             FlushGui(&frame);
             EXPECT_EQ(CountIn(ReadLines(LogPath()), "UserAction: StopButton"), stopsBefore)

@@ -110,6 +110,7 @@
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
+#include "widgets/gui/FieldTextArea.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -206,16 +207,18 @@ wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& val
 // field's own size when there is room.
 void FitTextToField(wxTextCtrl& field, const wxFont& own)
 {
-    const int room = field.GetClientSize().x - field.FromDIP(10);
+    // The toolkit's field keeps a margin around its text.
+    const int room = TextAreaWidth(field);
     if (room <= 0)
         return;
     wxFont font = own;
-    int width = 0;
-    field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    while (width > room && font.GetPointSize() > 6) {
-        font.SetPointSize(font.GetPointSize() - 1);
+    const auto wider = [&] {
+        int width = 0;
         field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    }
+        return width > room;
+    };
+    while (wider() && font.GetPointSize() > 6)
+        font.SetPointSize(font.GetPointSize() - 1);
     if (font != field.GetFont())
         field.SetFont(font);
 }
@@ -1358,8 +1361,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
     wxWindow* tIn = Named(toolBox->GetStaticBox(), "ID_TOOLGROUP");
     auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
-    toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
-    toolGrid->AddSpacer(0);
+    toolBox->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
     wxTextCtrl* jogSpeed = ReadOnlyText(tIn, "ID_TEXTCTRL6", "");
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
@@ -1372,8 +1374,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
         event.Skip();
         FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
-    toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
-    toolGrid->AddSpacer(0);
+    // Across the whole box: the buttons below set its width.
+    toolBox->Add(jogSpeed, wxSizerFlags().Expand().Border(wxBOTTOM, 2));
     toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
     toolGrid->Add(Button(tIn, "ID_BUTTON1", _("Change Tool")));
