@@ -2408,6 +2408,8 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
             ExpectTheFirstStartTakingTheMill(startup);
             m_hardwareSetup = EscOnTheKeyboard(closedByEsc);
         } else {
+            // A first start again: the case before chose the simulated machine.
+            Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
             ExpectTheFirstStartTakingTheMill(startup);
             m_hardwareSetup = [&closedByEsc](wxDialog& box) {
                 auto& hardware = dynamic_cast<HardwareDialog&>(box);
