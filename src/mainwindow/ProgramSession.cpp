@@ -365,6 +365,10 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     m_checkFailure.reset();
     m_rangeMark.reset();
     if (out.ok || out.rangeOnly) {
+        // The last failure's text goes from the status bar; a range still
+        // left is shown again below.
+        if (wasRefused || wasRangeMarked)
+            m_view.ClearError();
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
         // The operator checks the work offsets the program will use before
@@ -735,6 +739,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
 void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
+    ++m_stopsAsked;
     ClearMdi();
     if (MachineWorks())
         m_machine->Stop();

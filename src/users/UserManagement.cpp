@@ -441,7 +441,7 @@ bool UserManagement::AskNewPassword(bool allowEmpty, std::string& hash, const st
     return true;
 }
 
-bool UserManagement::Login(int number)
+bool UserManagement::Login(int number, const std::function<bool()>& stoppedMeanwhile)
 {
     std::vector<UserPrompt::LoginEntry> entries;
     int selected = -1;
@@ -464,6 +464,10 @@ bool UserManagement::Login(int number)
     const bool ok = m_prompt->Login(entries, selected, chosen, password);
     const bool offered = std::any_of(entries.begin(), entries.end(),
                                      [chosen](const UserPrompt::LoginEntry& e) { return e.data == chosen; });
+    if (!ok && stoppedMeanwhile && stoppedMeanwhile()) {
+        LogMessage(UserLogMessage, "Login box closed by a stop: %s stays", m_current.name.c_str());
+        return false;
+    }
     if (!ok || !offered) {
         Logout();
         return false;

@@ -110,6 +110,7 @@
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
+#include "widgets/gui/FieldTextArea.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -206,16 +207,18 @@ wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& val
 // field's own size when there is room.
 void FitTextToField(wxTextCtrl& field, const wxFont& own)
 {
-    const int room = field.GetClientSize().x - field.FromDIP(10);
+    // The toolkit's field keeps a margin around its text.
+    const int room = TextAreaWidth(field);
     if (room <= 0)
         return;
     wxFont font = own;
-    int width = 0;
-    field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    while (width > room && font.GetPointSize() > 6) {
-        font.SetPointSize(font.GetPointSize() - 1);
+    const auto wider = [&] {
+        int width = 0;
         field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    }
+        return width > room;
+    };
+    while (wider() && font.GetPointSize() > 6)
+        font.SetPointSize(font.GetPointSize() - 1);
     if (font != field.GetFont())
         field.SetFont(font);
 }
@@ -1361,8 +1364,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
     wxWindow* tIn = Named(toolBox->GetStaticBox(), "ID_TOOLGROUP");
     auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
-    toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
-    toolGrid->AddSpacer(0);
+    toolBox->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
     wxTextCtrl* jogSpeed = ReadOnlyText(tIn, "ID_TEXTCTRL6", "");
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
@@ -1375,8 +1377,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
         event.Skip();
         FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
-    toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
-    toolGrid->AddSpacer(0);
+    // Across the whole box: the buttons below set its width.
+    toolBox->Add(jogSpeed, wxSizerFlags().Expand().Border(wxBOTTOM, 2));
     toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
     toolGrid->Add(Button(tIn, "ID_BUTTON1", _("Change Tool")));
@@ -1968,6 +1970,22 @@ void Dodizor2Frame::BindJogSettings()
             else
                 e.Skip();
         });
+    // The key filter leaves the arrows to a field with the keyboard. A
+    // one-line field has no use for Up and Down, and the toolkit would move
+    // the keyboard on to the next control with them, where the next arrow
+    // jogs: they stay in the field. The speed beside its spin arrows steps
+    // as the arrows do.
+    auto* speedField = Find<wxTextCtrl>(this, "ID_TEXTCTRL7");
+    Find<wxPanel>(this, "ID_PANEL1")->Bind(wxEVT_CHAR_HOOK, [stepSpeed, speedField](wxKeyEvent& e) {
+        const auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        const int code = e.GetKeyCode();
+        if (field == nullptr || field->IsMultiLine() || (code != WXK_UP && code != WXK_DOWN)) {
+            e.Skip();
+            return;
+        }
+        if (field == speedField)
+            stepSpeed(code == WXK_UP);
+    });
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
