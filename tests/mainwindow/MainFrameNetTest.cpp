@@ -955,17 +955,26 @@ TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
 // On the modules, a stop while the end macro moves the machine, or while the
 // program holds stops back with M53 P0, ends the move at once: the machine
 // stands within the stop's ramp, and the stop macro follows as after any
-// stop (the tool lifted to the safe level, the spindle off).
+// stop (the tool lifted to the safe level, the spindle off). An operator's
+// own stop macro of one plain lift starts where the machine stands: it does
+// not drive on to where the stopped move was going.
 TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
 {
     namespace Path = StopResumePath;
+    const char* const lift = "%\nG91 G0 Z-0.5\nM99\n";
     const struct {
         const char* name;
-        const char* endMacro; // null: the shipped one
+        const char* endMacro;  // null: the shipped one
+        const char* stopMacro; // null: the shipped one
         const char* program;
+        double stopZ; // where the stop macro leaves the tool
+        double runOn; // the stop's ramp and the main timer's tick between the look and the click
     } cases[] = {
-        {"end macro", "%\nG91 G1 X30 F300\nM99\n", "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n"},
-        {"M53 P0", nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n"},
+        {"end macro", "%\nG91 G1 X30 F300\nM99\n", nullptr, "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n", 5.0, 1.0},
+        {"M53 P0", nullptr, nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n", 5.0, 1.0},
+        {"end macro, plain lift", "%\nG91 G1 X100 F3000\nM99\n", lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nM30\n", 1.5, 5.0},
+        {"M53 P0, plain lift", nullptr, lift, "%\nG21 G90 T1 M6\nM53 P0\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 1.5, 5.0},
+        {"program, plain lift", nullptr, lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 1.5, 5.0},
     };
     TempFolder folder;
     ASSERT_TRUE(folder.Create("net_stopend"));
@@ -982,6 +991,8 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
         Path::CopyShippedMacros(folder.Path());
         if (c.endMacro != nullptr)
             std::ofstream(folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        if (c.stopMacro != nullptr)
+            std::ofstream(folder.Path() + "/PrgStop.txt") << c.stopMacro;
         ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
         ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
         const std::string program = folder.Path() + "/end.nc";
@@ -996,10 +1007,8 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
 
         ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
         ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
-        // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
-        // timer's tick between the look and the click adds a few hundredths.
-        EXPECT_LT(position()[0], stoppedAt + 1.0) << "the move ran on after the stop";
-        EXPECT_NEAR(position()[2], 5.0, 1e-3) << "the stop macro did not lift the tool to the safe level";
+        EXPECT_LT(position()[0], stoppedAt + c.runOn) << "the move ran on after the stop";
+        EXPECT_NEAR(position()[2], c.stopZ, 1e-3) << "the stop macro did not lift the tool";
         EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
     }
 }
