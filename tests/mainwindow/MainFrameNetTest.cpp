@@ -1277,6 +1277,77 @@ TEST_F(MainFrameNetPlasma, TheTorchHeightOverrideReachesTheControllerAndSetAs100
     EXPECT_DOUBLE_EQ(Machine().State().GetLetterIndexVar('#', 981), 144.0);
 }
 
+// The controller's one override command carries the spindle on a mill and
+// the torch height on a plasma cutter: after a lost link and the reconnect
+// the controller runs at the value of the slider the operator sees, and only
+// that value is sent.
+TEST_F(MainFrameNetPlasma, AReconnectSendsOnlyTheOverrideOfTheMachineKind)
+{
+    const struct {
+        const char* name;
+        int machineType;
+        const char* slider;
+        int percent;
+        int after; // the slider moved after the attach: what came before it, the attach sent
+    } cases[] = {
+        {"mill", 0, "ID_SLIDER1", 70, 50},
+        {"plasma cutter", 5, "ID_SLIDER3", 120, 60},
+    };
+    auto move = [&](const char* name, int percent) {
+        auto* slider = dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(name, m_frame));
+        ASSERT_NE(slider, nullptr);
+        slider->SetValue(percent);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetEventObject(slider);
+        moved.SetInt(percent);
+        slider->ProcessWindowEvent(moved);
+    };
+    // The spindle override values the controller received from record
+    // `from` on, before the first one of `until`; none without that one.
+    constexpr int SpindleOverrideRecord = 16;
+    auto overridesBefore = [&](size_t from, int until) -> std::optional<std::vector<int>> {
+        std::vector<int> out;
+        const auto records = ReceivedRecords();
+        for (size_t i = from; i < records.size(); ++i) {
+            const auto& [type, data] = records[i];
+            if (type != SpindleOverrideRecord || data.size() < 2)
+                continue;
+            const int value = data[0] | (data[1] << 8);
+            if (value == until)
+                return out;
+            out.push_back(value);
+        }
+        return std::nullopt;
+    };
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 0; });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.MachineType = c.machineType; });
+        ASSERT_NO_FATAL_FAILURE(move(c.slider, c.percent));
+
+        Emulator("silent 1");
+        ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+        const size_t before = ReceivedRecords().size();
+        Emulator("silent 0");
+        ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP9"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+        ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+        EXPECT_EQ(dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(c.slider, m_frame))->GetValue(), c.percent);
+        ASSERT_NO_FATAL_FAILURE(move(c.slider, c.after));
+        std::optional<std::vector<int>> sent;
+        ASSERT_TRUE(TickUntil([&] { return (sent = overridesBefore(before, 1024 * c.after / 100)).has_value(); }));
+        // The new connection starts the controller at 100 %; the attach then
+        // sends the operator's value and nothing after it.
+        const int expected = 1024 * c.percent / 100;
+        ASSERT_FALSE(sent->empty());
+        EXPECT_EQ(sent->back(), expected) << "the controller does not run at the slider's value";
+        for (const int value : *sent)
+            EXPECT_TRUE(value == 1024 || value == expected) << "the other kind's override was sent: " << value;
+    }
+}
+
 // A run from line 5 of a program that sets neither X nor Y before it, with a
 // G54 offset: every position the controller reaches lies on the path from
 // where the machine stands, up, down and along lines 5 and 6.
