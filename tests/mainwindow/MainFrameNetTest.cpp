@@ -24,6 +24,7 @@
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineFunctionRunner.h"
 #include "mainwindow/MaintenanceSwitch.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/ParserOwner.h"
@@ -55,11 +56,15 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "tools/gui/ToolChangeDialog.h"
+#include "tools/gui/ToolListCtrl.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -1010,6 +1015,83 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
         EXPECT_LT(position()[0], stoppedAt + c.runOn) << "the move ran on after the stop";
         EXPECT_NEAR(position()[2], c.stopZ, 1e-3) << "the stop macro did not lift the tool";
         EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
+    }
+}
+
+// On the modules, a stop or an emergency stop while the automatic tool
+// change moves the changer ends it between two states: the changer's state
+// is no longer known, and the next automatic change from "Change Tool" asks
+// the operator to verify the tools first.
+TEST_F(MainFrameNet, AToolChangeEndedByAStopLeavesTheChangerStateUnknown)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopchange"));
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 1; });
+    std::ofstream(folder.Path() + "/M6.txt") << "%\nG91 G1 X30 F300\nM99\nSimulation\nM99\n";
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+    const std::string program = folder.Path() + "/change.nc";
+    std::ofstream(program) << "%\nG21 G90 T1 M6\nM30\n";
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    // A change that ends keeps the changer's state known.
+    Machine().State().SetVar(MachineFunctionRunner::ChangerKnownVar, 1.0);
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); }));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    EXPECT_NEAR(position()[0], 30.0, 1e-3);
+    EXPECT_EQ(Machine().State().GetVar(MachineFunctionRunner::ChangerKnownVar), 1.0);
+    for (const bool estop : {false, true}) {
+        SCOPED_TRACE(estop ? "emergency stop" : "stop");
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        Machine().State().SetVar(MachineFunctionRunner::ChangerKnownVar, 1.0);
+        m_frame->LoadNcFile(program);
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStart());
+        ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+        ASSERT_LT(position()[0], 20.0) << "the change was over before the stop";
+        if (estop) {
+            Emulator("estop " + std::to_string(m_estopBit));
+            Emulator("press 1");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+        }
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+        if (estop) {
+            Emulator("press 0");
+            ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+            Machine().State().SetModeBit(9, true);
+        }
+        EXPECT_EQ(Machine().State().GetVar(MachineFunctionRunner::ChangerKnownVar), 0.0);
+
+        std::string told;
+        Dialogs().Answer("Change Tool", wxID_OK, [](wxDialog& d) {
+            auto& dialog = dynamic_cast<ToolChangeDialog&>(d);
+            ASSERT_GT(dialog.List().GetItemCount(), 0);
+            dialog.List().SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            auto* mode = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_CHOICE1", &d));
+            ASSERT_NE(mode, nullptr);
+            mode->SetSelection(1); // automatic
+        });
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        auto* change = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", m_frame));
+        ASSERT_TRUE(change && change->IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, change->GetId());
+        click.SetEventObject(change);
+        change->ProcessWindowEvent(click);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find("The state of the tool changer is undefined"), std::string::npos) << told;
+        EXPECT_FALSE(m_frame->IsMachineBusy()) << "the change ran on a changer nobody knows";
     }
 }
 
