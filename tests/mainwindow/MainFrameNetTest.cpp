@@ -961,25 +961,35 @@ TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
 // program holds stops back with M53 P0, ends the move at once: the machine
 // stands within the stop's ramp, and the stop macro follows as after any
 // stop (the tool lifted to the safe level, the spindle off). An operator's
-// own stop macro of one plain lift starts where the machine stands: it does
-// not drive on to where the stopped move was going.
+// own stop macro of one plain lift starts where the machine stands after a
+// stop anywhere: it does not drive on to where the stopped move was going.
 TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
 {
     namespace Path = StopResumePath;
     const char* const lift = "%\nG91 G0 Z-0.5\nM99\n";
+    const char* const fastMacro = "%\nG91 G1 X100 F3000\nM99\nSimulation\nM99\n";
+    const char* const plain = "%\nG21 G90 T1 M6\nG1 Z2 F600\nM30\n";
     const struct {
         const char* name;
-        const char* endMacro;  // null: the shipped one
+        const char* macro;     // the macro file the case writes, null: none
+        const char* macroText; // its text
         const char* stopMacro; // null: the shipped one
         const char* program;
-        double stopZ; // where the stop macro leaves the tool
+        double moveZ; // where the tool stands during the move the stop ends
+        double stopZ; // where the stop macro leaves it
         double runOn; // the stop's ramp and the main timer's tick between the look and the click
     } cases[] = {
-        {"end macro", "%\nG91 G1 X30 F300\nM99\n", nullptr, "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n", 5.0, 1.0},
-        {"M53 P0", nullptr, nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n", 5.0, 1.0},
-        {"end macro, plain lift", "%\nG91 G1 X100 F3000\nM99\n", lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nM30\n", 1.5, 5.0},
-        {"M53 P0, plain lift", nullptr, lift, "%\nG21 G90 T1 M6\nM53 P0\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 1.5, 5.0},
-        {"program, plain lift", nullptr, lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 1.5, 5.0},
+        {"end macro", "PrgEnd.txt", "%\nG91 G1 X30 F300\nM99\n", nullptr,
+         "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n", 2.0, 5.0, 1.0},
+        {"M53 P0", nullptr, nullptr, nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n",
+         2.0, 5.0, 1.0},
+        {"end macro, plain lift", "PrgEnd.txt", fastMacro, lift, plain, 2.0, 1.5, 5.0},
+        {"start macro, plain lift", "PrgStart.txt", fastMacro, lift, plain, 10.0, 9.5, 5.0},
+        {"tool change, plain lift", "M6.txt", fastMacro, lift, plain, 10.0, 9.5, 5.0},
+        {"M53 P0, plain lift", nullptr, nullptr, lift, "%\nG21 G90 T1 M6\nM53 P0\nG1 Z2 F600\nG1 X100 F3000\nM30\n",
+         2.0, 1.5, 5.0},
+        {"program, plain lift", nullptr, nullptr, lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 2.0, 1.5,
+         5.0},
     };
     TempFolder folder;
     ASSERT_TRUE(folder.Create("net_stopend"));
@@ -994,8 +1004,11 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Path::CopyShippedMacros(folder.Path());
-        if (c.endMacro != nullptr)
-            std::ofstream(folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        const bool toolChange = c.macro != nullptr && std::string(c.macro) == "M6.txt";
+        // Only the tool change case runs the changer's macro; the others take the tool by number.
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.ToolChangeMode = toolChange ? 1 : 2; });
+        if (c.macro != nullptr)
+            std::ofstream(folder.Path() + "/" + c.macro) << c.macroText;
         if (c.stopMacro != nullptr)
             std::ofstream(folder.Path() + "/PrgStop.txt") << c.stopMacro;
         ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
@@ -1008,7 +1021,7 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
         ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
         const double stoppedAt = position()[0];
         ASSERT_LT(stoppedAt, 20.0) << "the move was over before the stop";
-        ASSERT_NEAR(position()[2], 2.0, 1e-3);
+        ASSERT_NEAR(position()[2], c.moveZ, 1e-3);
 
         ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
         ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));

@@ -108,6 +108,19 @@ protected:
         m_parser.SetProgressHook(&m_sim);
     }
 
+    // M6 runs its macro; tool 1 is in the table.
+    void AutomaticChangeToTool1()
+    {
+        m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
+            s.ToolChangeMode = 1;
+            s.ToolChangeInt = false;
+        });
+        ToolRecord tool;
+        tool.numT = tool.numP = 1;
+        tool.type = 1;
+        m_context.Tools().AddTool(tool);
+    }
+
     AxisVector Position()
     {
         AxisVector p;
@@ -251,14 +264,7 @@ TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
         {"end", "PrgEnd.txt", "%\nM30\n"},
         {"M53 P0 in the program", nullptr, "%\nM53 P0\nG90 G1 X10 F600\nG1 Y100\nM30\n"},
     };
-    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
-        s.ToolChangeMode = 1; // M6 runs its macro
-        s.ToolChangeInt = false;
-    });
-    ToolRecord tool;
-    tool.numT = tool.numP = 1;
-    tool.type = 1;
-    m_context.Tools().AddTool(tool);
+    AutomaticChangeToTool1();
     const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
     Utils::SetMacroFolder(macros.string());
     for (const auto& c : cases) {
@@ -316,14 +322,7 @@ TEST_F(ParserRunTest, AToolChangeEndedMidwayLeavesTheChangerStateUnknown)
         {"error", "%\nM99\nSimulation\nG90 G1 X1 F600\nM999\n", false, CodeNumber(ErrorCode::MainProgram), 0.0},
         {"ends", "%\nM99\nSimulation\nG90 G1 X1 F600\n", false, 0, 1.0},
     };
-    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
-        s.ToolChangeMode = 1; // M6 runs its macro
-        s.ToolChangeInt = false;
-    });
-    ToolRecord tool;
-    tool.numT = tool.numP = 1;
-    tool.type = 1;
-    m_context.Tools().AddTool(tool);
+    AutomaticChangeToTool1();
     const fs::path macros = m_noMacros.Path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
