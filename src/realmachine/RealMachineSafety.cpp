@@ -40,6 +40,10 @@ bool RealMachine::SafetyPort::IsOutputAssigned(int signal) const
 void RealMachine::SafetyPort::ClearBuffer()
 {
     m_machine.CheckDriverResult(m_machine.m_module.ClearBuffer());
+    // The next status must answer the clear: an older one still shows the
+    // stop, and the safety logic would halt on it again and again while a
+    // start waits for it to recover.
+    m_machine.CheckDriverResult(m_machine.m_module.WaitAnswered());
 }
 
 void RealMachine::SetServoReadyFlags(bool hasServoReady, bool estopShared)
