@@ -547,11 +547,20 @@ bool ProgramSession::Start()
             break;
         }
     } else {
-        StartParameters::Write(*m_state, StartParameters::PlainStart(
-                                             m_parser->GetStopPosition(), m_state->GetModeBits(), m_state->GetSafeZ(),
-                                             StartParameters::WorkZ(*m_state, m_machine->GetActualPosition())));
-        m_resumeFeed = 0.0;
-        m_parser->SetResumeFeed(0.0);
+        StartParameters::Input in =
+            StartParameters::PlainStart(m_parser->GetStopPosition(), m_state->GetModeBits(), m_state->GetSafeZ(),
+                                        StartParameters::WorkZ(*m_state, m_machine->GetActualPosition()));
+        const bool approachAgain = (m_exec.GetFlags() & PrgExecState::Stopped) != 0 && m_parser->StoppedInApproach();
+        if (approachAgain) {
+            // The approach a stop broke off goes again as it was asked for,
+            // and the line still runs at its own feed after it.
+            in.rapidXY = m_approachRapidXY;
+        } else {
+            m_resumeFeed = 0.0;
+            m_approachRapidXY = false;
+        }
+        StartParameters::Write(*m_state, in);
+        m_parser->SetResumeFeed(m_resumeFeed);
     }
     BeginRun();
     return true;
@@ -682,8 +691,7 @@ bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& 
     const std::string refusal =
         StartParameters::SafeZRefusal(atLine.GetSafeZ(),
                                       StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
-                                                                   StartParameters::WorkZ(atLine, lineStart), reached,
-                                                                   -std::numeric_limits<double>::infinity()),
+                                                                   StartParameters::WorkZ(atLine, lineStart), reached),
                                       TheGeneralSettings()->DisplayInch);
     if (refusal.empty())
         return false;
@@ -719,6 +727,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
         in.modeAtLine = modeAtLine;
         in.immediate = m_fastForward.immediate;
         in.rapidXY = m_fastForward.rapidXY;
+        m_approachRapidXY = in.rapidXY;
         in.safeZ = m_state->GetSafeZ();
         in.toolZ = StartParameters::WorkZ(*m_state, m_fastForward.start);
         StartParameters::Write(*m_state, in);
@@ -930,8 +939,11 @@ void ProgramSession::RunEnded()
             int line = 0, column = 0, length = 0;
             m_parser->GetErrorPos(line, column, length);
             // The interpreter may have read ahead of the motion: a break
-            // resumes at the line the machine was executing.
-            if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
+            // resumes at the line the machine was executing; a break in the
+            // approach at the line it was going to.
+            if (code == CodeNumber(ErrorCode::UserBreak) && m_parser->StoppedInApproach())
+                line = m_runFromLine;
+            else if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
                 line = in.cursor;
             ShowProgramError(code, line, column, length, m_runner.GetMessageText());
         } else {

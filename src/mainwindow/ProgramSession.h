@@ -273,6 +273,7 @@ private:
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;
+    bool m_approachRapidXY = false; // the last run from a line moved across at rapid
     // The work offsets report last told for the loaded program.
     std::string m_offsetsReport;
     bool m_singleStep = false;

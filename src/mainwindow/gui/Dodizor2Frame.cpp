@@ -784,8 +784,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     double maxVelocity = 0.0;
     for (const AxisParams& a : axes->Axis)
         maxVelocity = std::max(maxVelocity, a.MaxVelocity);
-    const double programmed = State().GetLetterVar('F');
-    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    double programmed = State().GetLetterVar('F');
     const OperatorInputGate::Section paused(m_inputGate);
     const bool inch = TheGeneralSettings()->DisplayInch;
     // Where the line starts and how high the program goes before it come
@@ -811,9 +810,13 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         }
         if (double z = 0.0; preview->lineStarts.HighestZUpTo(line, z))
             reachedZ = workZ(z);
+        // The program's feed at the line, not what an MDI line left.
+        if (double f = 0.0; preview->lineFeeds.InForceAt(line, f))
+            programmed = f;
     }
+    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const StartParameters::Lowest lowest =
-        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ, axes->SafeZLevel);
+        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ);
     RunFromDialog dialog(this, StartParameters::OfferedSafeZ(axes->SafeZLevel, lowest, inch), feed, axes->RunFromRapid,
                          60.0 * maxVelocity, inch);
     dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
