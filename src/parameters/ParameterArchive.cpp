@@ -33,11 +33,26 @@ bool IsProgramPathKey(std::string_view key)
     return key == "ExternEditorPath" || key == "MaintPdfName";
 }
 
-// Keys that choose a program started for every user who edits a program:
-// they belong to the machine right whichever group carries them.
-bool IsEditorKey(std::string_view key)
+// Keys that reach past the right of the group that carries them: they need
+// the machine right whichever group carries them, and a refusal names them
+// together. The external editor is started for every user who edits a
+// program; the remote-support server and its authority choose who takes
+// over the machine in Help > Remote Support, which needs that right.
+struct GuardedKeys {
+    const char* name;
+    std::string_view keys[2];
+};
+constexpr GuardedKeys Guarded[] = {
+    {ParameterArchive::ExternalEditor, {"ExternerEditor", "ExternEditorPath"}},
+    {ParameterArchive::RemoteSupportServer, {"SupportServer", "SupportCaFile"}},
+};
+
+const GuardedKeys* GuardOf(std::string_view key)
 {
-    return key == "ExternerEditor" || key == "ExternEditorPath";
+    for (const GuardedKeys& guard : Guarded)
+        if (key == guard.keys[0] || key == guard.keys[1])
+            return &guard;
+    return nullptr;
 }
 
 bool IsInside(const std::string& path, const std::string& folder)
@@ -224,18 +239,18 @@ std::string ParameterArchive::CurrentLine(int flag, const std::string& key) cons
 
 void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm, int flag)
 {
-    bool editorRefused = false;
     for (std::string line = archive.GetNextLine(); !line.empty(); line = archive.GetNextLine()) {
         const std::string key(ParaFile::KeyOf(line));
         const auto eq = line.find('=');
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        if (IsEditorKey(key)) {
-            // Refused: the group keeps the editor it has, as an archive
-            // without the key would turn it off.
+        if (const GuardedKeys* guard = GuardOf(key)) {
+            // Refused: the group keeps the value it has, as an archive
+            // without the key would clear it.
             std::string why;
             if (m_gate && !m_gate(PS::MachineParameters)) {
                 why = "no right";
-                editorRefused = true;
+                if (std::find(m_refused.begin(), m_refused.end(), guard->name) == m_refused.end())
+                    m_refused.push_back(guard->name);
             } else if (key == "ExternEditorPath" && !value.empty() && !EditorProgram::IsChosenFile(value))
                 why = "not an executable file";
             if (!why.empty()) {
@@ -264,8 +279,6 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
         }
         body.AddLine(line);
     }
-    if (editorRefused && std::find(m_refused.begin(), m_refused.end(), ExternalEditor) == m_refused.end())
-        m_refused.push_back(ExternalEditor);
 }
 
 bool ParameterArchive::Import(const std::string& path, int flags)
