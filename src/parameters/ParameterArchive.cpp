@@ -239,7 +239,8 @@ std::string ParameterArchive::CurrentLine(int flag, const std::string& key) cons
 
 void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm, int flag)
 {
-    for (std::string line = archive.GetNextLine(); !line.empty(); line = archive.GetNextLine()) {
+    // Each line is moved into the body: a large archive is not held twice.
+    for (std::string line = archive.TakeNextLine(); !line.empty(); line = archive.TakeNextLine()) {
         const std::string key(ParaFile::KeyOf(line));
         const auto eq = line.find('=');
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
@@ -277,7 +278,7 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
                 continue;
             }
         }
-        body.AddLine(line);
+        body.AddLine(std::move(line));
     }
 }
 
@@ -350,6 +351,8 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         steps.push_back(std::move(step));
     }
 
+    // Everything is in the steps now.
+    archive.Close();
     for (Step& step : steps) {
         m_imported |= step.flag;
         if (step.file) {
@@ -365,6 +368,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
             continue;
         if (!owner->second->Import(*step.body, withModules))
             m_unsaved.push_back(PS::GetSectionName(step.flag));
+        step.body.reset();
         if (step.flag == PS::IoMapping && withModules)
             m_imported |= PS::ModuleAddresses;
     }
