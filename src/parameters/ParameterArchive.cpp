@@ -65,6 +65,26 @@ bool IsInside(const std::string& path, const std::string& folder)
     return path == base || path.rfind(base + "/", 0) == 0;
 }
 
+// The first table group whose section stands twice in the archive; "" when
+// none does. Macro and icon sections carry one file each and repeat.
+std::string RepeatedGroup(const ParaFile& archive)
+{
+    int seen = 0;
+    for (std::size_t i = 0; i < archive.GetLineCount(); ++i) {
+        const std::string& line = archive.GetLine(i);
+        if (!ParaFile::IsSectionHeader(line))
+            continue;
+        const std::string name = line.substr(1, line.size() - 2);
+        const int flag = PS::GetSectionFlag(name);
+        if (flag == 0 || flag == PS::Macros || flag == PS::Icons)
+            continue;
+        if ((seen & flag) != 0)
+            return name;
+        seen |= flag;
+    }
+    return {};
+}
+
 CarriedFile::Kind KindOf(int flag)
 {
     return flag == PS::Macros ? CarriedFile::Kind::Macro : CarriedFile::Kind::Icon;
@@ -318,6 +338,14 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         std::unique_ptr<ParaFile> body;
         std::optional<CarriedFile> file;
     };
+    // Export writes each table group once; one given again would be taken
+    // and written again (an archive of empty sections, once for each),
+    // and which one counts would depend on the group: refused as unreadable.
+    if (const std::string twice = RepeatedGroup(archive); !twice.empty()) {
+        m_lastError = path + ": the section " + twice + " appears more than once";
+        LogMessage(LogUserActions | LogError, "Import of %s failed: %s", path.c_str(), m_lastError.c_str());
+        return false;
+    }
     std::vector<Step> steps;
     Folders folders = CurrentFolders();
     const std::vector<std::size_t> bodies = CarriedFile::SectionBodies(archive);

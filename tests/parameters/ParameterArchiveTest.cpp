@@ -269,6 +269,17 @@ TEST_F(FilledFolderTest, ImportOfAnUnreadableArchiveOrEmptySelectionChangesNothi
     EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
     EXPECT_EQ(m_store->Current()->general->MachineDescr, "Portal 1200");
     EXPECT_EQ(m_archive->GetImportedSections(), 0);
+    // A table group twice (an archive of many empty sections would write
+    // its table once for each): refused, naming the section; macro
+    // sections repeat, one file each.
+    const std::string twice = m_root + "/twice.ini";
+    WriteBytes(twice, "[Macros]\nFilename=M7.txt\nNumLines=0\n[Macros]\nFilename=M8.txt\nNumLines=0\n"
+                      "[MachineParameters]\nMachineDescr=other\n[ToolList]\n[MachineParameters]\n");
+    EXPECT_FALSE(m_archive->Import(twice, PS::All));
+    EXPECT_NE(m_archive->GetLastError().find("MachineParameters appears more than once"), std::string::npos)
+        << m_archive->GetLastError();
+    EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
+    EXPECT_EQ(m_archive->GetImportedSections(), 0);
 }
 
 // An archive of more lines than a settings file may have is refused before
