@@ -965,6 +965,119 @@ TEST_F(FrameRightsTest, NoArchiveChoosesTheExternalEditorWithoutTheMachineSettin
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
+// The remote-support server and its authority choose who takes over the
+// machine in Help > Remote Support, which needs the machine right: without
+// it, neither the GUI settings nor an archive (File > Import Settings, the
+// archive named at start) sets them, and the refusal names them. The update
+// server stays with the GUI settings: its packages are checked against the
+// program's own key.
+TEST_F(FrameRightsTest, OnlyTheMachineSettingsRightChoosesTheRemoteSupportServer)
+{
+    ParameterArchive archive;
+    GuiParameters& gui = TheGuiParameters();
+    GuiParametersSection section(gui);
+    archive.Register(ParameterSections::GuiParameters, &section);
+    m_frame->UseParameterArchive(archive);
+    const auto reset = [&gui] {
+        gui.supportServer = gui.supportCaFile = gui.updateServer = gui.updateCaFile = "";
+        gui.toolTipDelay = 0;
+    };
+    reset();
+    const std::string archivePath = m_folder.Path() + "/support.ini";
+    std::ofstream(archivePath) << "[GuiParameters]\nSupportServer=https://planted.example/rs\n"
+                                  "SupportCaFile=/tmp/planted-ca.pem\nUpdateServer=https://updates.example/dz\n"
+                                  "UpdateCaFile=/etc/dz/update-ca.pem\nTool_Delay=700\n";
+    const auto offered = [this] { return m_frame->Menus().ItemOf(I::RemoteSupport)->IsEnabled(); };
+    ASSERT_FALSE(offered()) << "no server, no remote support";
+
+    enum class Way { Dialog, ImportSettings, NamedAtStart };
+    const struct {
+        Way way;
+        const char* what;
+    } ways[] = {{Way::Dialog, "GUI settings"},
+                {Way::ImportSettings, "File > Import Settings"},
+                {Way::NamedAtStart, "archive named at start"}};
+    // One way in as the current user; what a refusal told, if anything.
+    const auto comeIn = [&](Way way, bool locked) {
+        std::string told;
+        if (way == Way::Dialog) {
+            Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+                auto& settings = dynamic_cast<GUISettings&>(d);
+                EXPECT_EQ(settings.SupportServer()->IsEnabled(), !locked);
+                EXPECT_EQ(settings.SupportCaFile()->IsEnabled(), !locked);
+                EXPECT_TRUE(settings.UpdateServer()->IsEnabled());
+                EXPECT_TRUE(settings.UpdateCaFile()->IsEnabled());
+                // Values behind greyed fields are not taken.
+                settings.SupportServer()->ChangeValue("https://planted.example/rs");
+                settings.SupportCaFile()->ChangeValue("/tmp/planted-ca.pem");
+                settings.UpdateServer()->ChangeValue("https://updates.example/dz");
+                settings.UpdateCaFile()->ChangeValue("/etc/dz/update-ca.pem");
+                settings.Delay(0)->ChangeValue("700");
+                GuiAct::Press(settings, wxID_OK);
+            });
+            Choose(m_frame->Menus().IdOf(I::GuiSettings));
+            return told;
+        }
+        if (way == Way::ImportSettings)
+            Dialogs().Answer("Import Parameters", wxID_OK, [&archivePath](wxDialog& dialog) {
+                auto& d = static_cast<ParaFileDialog&>(dialog);
+                d.FileField()->SetValue(archivePath);
+                d.SetSectionBoxes(ParameterSections::GuiParameters);
+            });
+        if (locked)
+            ExpectMessage("Import settings", &told);
+        if (way == Way::NamedAtStart)
+            m_frame->ImportSettingsNamedAtStart(archivePath);
+        else
+            Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        FlushGui(m_frame);
+        return told;
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        reset();
+        gui.supportServer = "https://kept.example/rs";
+        gui.supportCaFile = "/etc/dz/kept-ca.pem";
+        const std::string told = comeIn(w.way, true);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (w.way != Way::Dialog) {
+            EXPECT_NE(told.find("Remote support server"), std::string::npos) << told;
+        }
+        EXPECT_EQ(gui.supportServer, "https://kept.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/etc/dz/kept-ca.pem");
+        EXPECT_EQ(gui.updateServer, "https://updates.example/dz") << "the update server is the GUI settings'";
+        EXPECT_EQ(gui.updateCaFile, "/etc/dz/update-ca.pem");
+        EXPECT_EQ(gui.toolTipDelay, 700) << "the rest of the group is the user's";
+        const std::string saved = Read(GuiSettingsFile.GetName());
+        EXPECT_EQ(saved.find("planted"), std::string::npos) << saved;
+    }
+
+    // With the right, each way sets it, and the window offers it at once.
+    LoginAsAdministrator();
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        Dialogs().Expect("GUI-Settings", [](wxDialog& d) {
+            auto& settings = dynamic_cast<GUISettings&>(d);
+            settings.SupportServer()->ChangeValue("");
+            GuiAct::Press(settings, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::GuiSettings));
+        ASSERT_FALSE(offered());
+        reset();
+        EXPECT_EQ(comeIn(w.way, false), "");
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(gui.supportServer, "https://planted.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/tmp/planted-ca.pem");
+        EXPECT_TRUE(offered());
+    }
+    reset();
+    archive.Register(ParameterSections::GuiParameters, nullptr);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
 // Export Settings writes archives: none where the controller or the desktop
 // applies a file (the parameter folder but its backup folder, the user data
 // folder of the desktop icons, start entries, hidden folders of the home

@@ -341,8 +341,10 @@ GuiSettingsForm GUISettings::ReadForm() const
     form.editLimit = static_cast<int>(NumberValidator::ValueOf(m_editLimit, form.editLimit));
     form.updateServer = m_updateServer->GetValue().utf8_string();
     form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
-    form.supportServer = m_supportServer->GetValue().utf8_string();
-    form.supportCaFile = m_supportCaFile->GetValue().utf8_string();
+    if (!m_supportLocked) {
+        form.supportServer = m_supportServer->GetValue().utf8_string();
+        form.supportCaFile = m_supportCaFile->GetValue().utf8_string();
+    }
     return form;
 }
 
@@ -353,6 +355,16 @@ void GUISettings::LockEditorChoice()
     for (wxWindow* control : {static_cast<wxWindow*>(m_externalEditor), static_cast<wxWindow*>(m_selectEditor)}) {
         control->Disable();
         control->SetToolTip(why);
+    }
+}
+
+void GUISettings::LockSupportServer()
+{
+    m_supportLocked = true;
+    const wxString why = _("Choosing the remote-support server needs the right \"Machine Settings\".");
+    for (wxTextCtrl* field : {m_supportServer, m_supportCaFile}) {
+        field->Disable();
+        field->SetToolTip(why);
     }
 }
 
