@@ -513,6 +513,9 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             // is the stop's own safe end, as after a stop in the program.
             if (!stopped && m_stopReason == StopError && m_errorCode == CodeNumber(ErrorCode::UserBreak)) {
                 LogMessage(0x22, "end macro stopped: stop macro follows");
+                // The stop macro starts where the machine stands, not where
+                // the stopped move was going.
+                SyncWithMachine();
                 m_head->StopProgram();
                 RunEndMacro(RunMode::StopMacro, args);
             }
