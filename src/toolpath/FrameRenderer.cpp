@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/Clock.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/RenderSink.h"
@@ -433,9 +434,9 @@ std::string FrameRenderer::CutNotice(const Preview& preview)
 {
     if (!preview.cut)
         return {};
-    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %s lines)"
-                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %s lines)"
-                                              : "Preview cut: only the first %s lines are shown";
+    const char* text = preview.cutMode == 1   ? TextMark("Preview cut: the middle is left out (limit %s lines)")
+                       : preview.cutMode == 2 ? TextMark("Preview thinned: some lines are left out (limit %s lines)")
+                                              : TextMark("Preview cut: only the first %s lines are shown");
     return TextCatalog::Fill(TextCatalog::Translate(text), {std::to_string(preview.cutLimit)});
 }
 

@@ -449,7 +449,8 @@ bool UserManagement::Login(int number, const std::function<bool()>& stoppedMeanw
     for (int i = 0; i < static_cast<int>(m_users.size()); ++i) {
         if (i == 0 || i == LoggedOutIndex || i == 4)
             continue;
-        entries.push_back({m_users[static_cast<size_t>(i)].name, i});
+        const UserRecord& user = m_users[static_cast<size_t>(i)];
+        entries.push_back({user.name, i, user.number < FirstCustomNumber});
         if (i == DefaultUserIndex)
             selected = static_cast<int>(entries.size()) - 1;
         if (m_users[static_cast<size_t>(i)].number == number && preselected < 0)

@@ -53,6 +53,7 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/ToolTypeImageIndex.h"
+#include "users/UserManagement.h"
 #include "users/gui/ChgPwdDialog.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -353,6 +354,22 @@ protected:
         options.machineClock = &machineClock;
         return options;
     }
+    // The built-in administrator logs in with OK (it has no password yet)
+    // and is made to choose one.
+    static void ExpectTheAdministratorsFirstLogin(std::function<void()> asked = {})
+    {
+        Dialogs().Expect("Login", [asked](wxDialog& d) {
+            if (asked)
+                asked();
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Expect("Reset Password", [](wxDialog& d) {
+            auto& password = dynamic_cast<ChgPwdDialog&>(d);
+            password.NewField()->ChangeValue("machine");
+            password.RepeatField()->ChangeValue("machine");
+            GuiAct::Press(password, wxID_OK);
+        });
+    }
     void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
     {
         ExpectDriverNotice();
@@ -455,6 +472,28 @@ TEST_F(AppStartupTest, TheFirstStartWritesTheProgramsNameAndVersionIntoTheParame
     EXPECT_NE(FindFrom(table, std::string("AppName=") + ProgramInfo::Name), -1);
 }
 
+// The first start and every later one log the version the window runs.
+TEST_F(AppStartupTest, EveryStartLogsTheVersion)
+{
+    const std::string line = std::string("Startup Version: ") + ProgramInfo::Version;
+    for (int start = 0; start < 2; ++start) {
+        {
+            AppStartup startup(Context(), Options());
+            ExpectDriverNotice();
+            if (start == 0)
+                ExpectLanguageDialog(startup, nullptr);
+            RunAndClose(startup);
+        }
+        // This start's own part of the log, whether the log is kept or begun anew.
+        const std::vector<std::string> lines = ReadLines(LogPath());
+        int began = -1;
+        for (int at = 0; (at = FindFrom(lines, "start of log", at)) != -1; ++at)
+            began = at;
+        ASSERT_NE(began, -1);
+        EXPECT_NE(FindFrom(lines, line, began), -1) << "start " << start;
+    }
+}
+
 // With a catalog installed the list still offers English, and whatever the
 // operator answers, Cancel included, is kept: the next start does not ask.
 TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)
@@ -470,7 +509,7 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
         const char* kept;
     };
     const Case cases[] = {
-        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "Deutsch", "German"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root() / "config/dodizor2");
@@ -497,7 +536,8 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
             });
             RunAndClose(startup);
         }
-        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // Each language by its own name; the catalogue's name is stored.
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English"}));
         // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
         AppStartup again(Context(), Options());
         again.Provide(AppStartup::FirstStart, [] {});
@@ -525,7 +565,7 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     const struct {
         const char* locale;
         const char* preselected;
-    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "Deutsch"}, {"fr_FR.UTF-8", "English"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -607,19 +647,9 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
         std::string refused;
         // The login and the import come last in the start, after its notices.
         m_beforeMachineStart = [&] {
-            if (c.administrator) {
-                Dialogs().Expect("Login", [&loginAsked](wxDialog& d) {
-                    loginAsked = true;
-                    GuiAct::Press(d, wxID_OK); // the built-in administrator has no password yet
-                });
-                // ... and is made to choose one.
-                Dialogs().Expect("Reset Password", [](wxDialog& d) {
-                    auto& password = dynamic_cast<ChgPwdDialog&>(d);
-                    password.NewField()->ChangeValue("machine");
-                    password.RepeatField()->ChangeValue("machine");
-                    GuiAct::Press(password, wxID_OK);
-                });
-            } else
+            if (c.administrator)
+                ExpectTheAdministratorsFirstLogin([&loginAsked] { loginAsked = true; });
+            else
                 Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
                     if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
                         refused = box->GetMessage().utf8_string();
@@ -662,47 +692,91 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
 }
 
 // A first start (no parameter files yet) through an archive named on the
-// command line: the archive brings the settings, so neither the language
-// nor a predefined set is asked for; the archive is still imported after
-// the login, under the default user's rights (its offsets taken, its
-// machine parameters refused).
-TEST_F(AppStartupTest, AFirstStartThroughAnArchiveAsksNoFirstStartQuestionsAndImportsItAfterTheLogin)
+// command line ends set up. The start's user (the default user) may not
+// import the archive's machine parameters and macro: before anything is
+// imported the start offers the login of a user who may. Logged in as the
+// Administrator (who chooses its first password there) the archive brings
+// everything, its language included, and nothing of a first start is asked;
+// without the login, and for an archive without machine parameters, the
+// language and a predefined set are asked as at any first start, and the
+// archive brings after the login what the default user may take, naming the rest.
+TEST_F(AppStartupTest, AFirstStartThroughAnArchiveEndsSetUpWithTheLoginOfAUserWithTheRightOrAsAnyFirstStart)
 {
-    const fs::path archive = Root() / "machine.ini";
-    std::ofstream(archive) << "[MachineParameters]\nEnforceSoftLimits=0\n[Offsets]\n";
-    AppContext& context = Context();
-    AppStartup startup(context, Options(archive.string()));
-    ExpectDriverNotice();
-    startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
-    // The machine runs in demo mode: the module search asks nothing.
-    ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "demo machine", [&context] {
-        context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
-        return true;
-    }));
-    bool importAfterLogin = false;
-    ASSERT_TRUE(startup.Sequence().InsertBefore("command-line archive import", "after the login", [&] {
-        importAfterLogin = startup.Frame() != nullptr;
-        return true;
-    }));
-    std::string refused;
-    m_beforeMachineStart = [&] {
-        Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
-            if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
-                refused = box->GetMessage().utf8_string();
-        });
+    struct Case {
+        const char* what;
+        const char* archive;
+        int offer;            // the answer to the login offer; 0: none comes, but a notice
+        const char* imported; // the groups the message list names
+        const char* refused;  // the import's box; nullptr: none
     };
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    m_beforeMachineStart = nullptr;
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_FALSE(startup.FirstStartRan());
-    EXPECT_TRUE(importAfterLogin);
-    EXPECT_EQ(context.Settings().Current()->general->Language, "English");
-    EXPECT_EQ(refused, "These settings were not imported: you have no rights to change them.\nMachine parameters");
-    const std::vector<std::string> lines = GetMessageListStore()->Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Settings imported from " + archive.string() + ": Offsets"),
-              lines.end())
-        << ::testing::PrintToString(lines);
-    Close(startup);
+    const char* full = "[MachineParameters]\nLanguage=English\nMachineDescr=Archive mill\nEnforceSoftLimits=0\n"
+                       "MacroDir=macros\n[Offsets]\n[Macros]\nFilename=Startup.txt\nNumLines=1\nG0 Z50\n";
+    const Case cases[] = {
+        {"the administrator logs in", full, wxID_YES, "MachineParameters, Offsets, Macros", nullptr},
+        {"no login", full, wxID_NO, "Offsets", "Machine parameters\nMacros"},
+        {"no machine parameters in the archive", "[Offsets]\n", 0, "Offsets", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::remove_all(Root() / "data");
+        fs::create_directories(Root() / "config/dodizor2");
+        GetMessageListStore()->Clear();
+        const fs::path archive = Root() / "machine.ini";
+        std::ofstream(archive) << c.archive;
+        const bool setUpByArchive = c.offer == wxID_YES;
+        AppContext& context = Context();
+        AppStartup::Options options = ShippedOptions();
+        options.argument = archive.string();
+        AppStartup startup(context, options);
+        ExpectDriverNotice();
+        std::string offered;
+        Dialogs().Answer("First start", c.offer == 0 ? wxID_OK : c.offer, [&offered](wxDialog& d) {
+            offered = dynamic_cast<wxMessageDialogBase&>(d).GetMessage().utf8_string();
+        });
+        if (setUpByArchive) {
+            ExpectTheAdministratorsFirstLogin();
+            startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
+        } else {
+            ExpectLanguageDialog(startup, nullptr);
+            ChooseTheMillAtFirstStart(startup);
+        }
+        // The machine runs in demo mode: the module search asks nothing.
+        ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "demo machine", [&context] {
+            context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+            return true;
+        }));
+        std::string refused;
+        m_beforeMachineStart = [&] {
+            if (c.refused != nullptr)
+                Dialogs().Answer("Import settings", wxID_OK, [&refused](wxDialog& d) {
+                    refused = dynamic_cast<wxMessageDialogBase&>(d).GetMessage().utf8_string();
+                });
+        };
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        m_beforeMachineStart = nullptr;
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (c.offer != 0) {
+            EXPECT_NE(offered.find("Machine parameters\nMacros\n"), std::string::npos) << offered;
+        } else {
+            EXPECT_NE(offered.find("holds no machine parameters"), std::string::npos) << offered;
+        }
+        EXPECT_EQ(startup.FirstStartRan(), !setUpByArchive);
+        const GeneralSettings& settings = *context.Settings().Current()->general;
+        EXPECT_EQ(settings.Language, "English");
+        EXPECT_EQ(settings.MachineDescr, setUpByArchive ? "Archive mill" : "Desktop mill 600 x 400, 3 axes");
+        EXPECT_EQ(context.Users().Current().level, setUpByArchive ? 2 : 3);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(refused, std::string("These settings were not imported: you have no rights to change them.\n") +
+                                   c.refused);
+        }
+        const std::vector<std::string> lines = GetMessageListStore()->Lines();
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), "Settings imported from " + archive.string() + ": " + c.imported),
+            lines.end())
+            << ::testing::PrintToString(lines);
+        Close(startup);
+    }
 }
 
 TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
@@ -1916,15 +1990,7 @@ TEST_F(AppStartupTest, TheHotKeysOfASettingsArchiveAreTakenAsTheArchiveGivesThem
     std::ofstream(Root() / "config/dodizor2/Users.txt") << "LastUser=2\n";
     AppStartup startup(Context(), Options());
     ExpectDriverNotice();
-    m_beforeMachineStart = [] {
-        Dialogs().Expect("Login", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
-        Dialogs().Expect("Reset Password", [](wxDialog& d) {
-            auto& password = dynamic_cast<ChgPwdDialog&>(d);
-            password.NewField()->ChangeValue("machine");
-            password.RepeatField()->ChangeValue("machine");
-            GuiAct::Press(password, wxID_OK);
-        });
-    };
+    m_beforeMachineStart = [] { ExpectTheAdministratorsFirstLogin(); };
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     Hotkeys& table = frame.HotkeyTable();

@@ -1177,7 +1177,8 @@ TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndThePr
 }
 
 // The feed and speed read-outs of both pages with their value rows turn
-// "fixed" as the replacement is ticked and confirmed, and back as it is cleared.
+// "fixed" as the replacement is ticked and confirmed, and back as it is
+// cleared; Cancel switches the replacement off, and the marks follow at once.
 TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce)
 {
     const TablesInFolder tables(m_folder.Path(),
@@ -1194,7 +1195,8 @@ TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce
         int answer;
         bool feedShown, speedShown;
     } steps[] = {{true, false, wxID_OK, true, false},
-                 {true, true, wxID_CANCEL, true, false},
+                 {true, true, wxID_CANCEL, false, false},
+                 {true, false, wxID_OK, true, false},
                  {false, true, wxID_OK, false, true},
                  {false, false, wxID_OK, false, false}};
     for (const Step& s : steps) {

@@ -588,7 +588,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     };
     prompts.preFilter = [this](const std::string& path) {
         const OperatorInputGate::Section paused(m_inputGate);
-        return DinIsoPreFilter::Prepare(this, path);
+        // A watched folder that takes new files would take the copy as one.
+        return DinIsoPreFilter::Prepare(this, path, !(m_fileWatch && m_fileWatch->TakesNewFiles()));
     };
     prompts.permits = [this](int right) { return m_actionRights.Permits(right); };
     prompts.checkLoaded = &DinIsoPreFilter::CheckNcp;
@@ -677,6 +678,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
             CallAfter([this] { OnMessageWhileQuiet(); });
     });
     StartTimer1();
+    LogMessage(18, "Startup Version: %s", GeneralSettings::ApplicationVersion().c_str());
 }
 
 void Dodizor2Frame::StartTimer1()
@@ -782,8 +784,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     double maxVelocity = 0.0;
     for (const AxisParams& a : axes->Axis)
         maxVelocity = std::max(maxVelocity, a.MaxVelocity);
-    const double programmed = State().GetLetterVar('F');
-    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    double programmed = State().GetLetterVar('F');
     const OperatorInputGate::Section paused(m_inputGate);
     const bool inch = TheGeneralSettings()->DisplayInch;
     // Where the line starts and how high the program goes before it come
@@ -809,9 +810,13 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         }
         if (double z = 0.0; preview->lineStarts.HighestZUpTo(line, z))
             reachedZ = workZ(z);
+        // The program's feed at the line, not what an MDI line left.
+        if (double f = 0.0; preview->lineFeeds.InForceAt(line, f))
+            programmed = f;
     }
+    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const StartParameters::Lowest lowest =
-        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ, axes->SafeZLevel);
+        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ);
     RunFromDialog dialog(this, StartParameters::OfferedSafeZ(axes->SafeZLevel, lowest, inch), feed, axes->RunFromRapid,
                          60.0 * maxVelocity, inch);
     dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
@@ -1203,6 +1208,7 @@ void Dodizor2Frame::ApplyUserRights()
         m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
+    FrameEnabling::ApplyResetRights(*this, m_operatorRights);
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {
@@ -1584,11 +1590,11 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         const char* label;
         const char* lamp;
         bool coolant;
-    } lampToggles[] = {{"ID_TOGGLEBUTTON12", "Spindle CW", "LED_CW2", false},
-                       {"ID_TOGGLEBUTTON13", "Spindle CCW", "LED_CCW2", false},
-                       {"ID_TOGGLEBUTTON21", "Plasma Torch", "LED_TORCH2", false},
-                       {"ID_TOGGLEBUTTON15", "Flood Coolant", "LED_FLOOD2", true},
-                       {"ID_TOGGLEBUTTON14", "Mist Coolant", "LED_MIST2", true}};
+    } lampToggles[] = {{"ID_TOGGLEBUTTON12", wxTRANSLATE("Spindle CW"), "LED_CW2", false},
+                       {"ID_TOGGLEBUTTON13", wxTRANSLATE("Spindle CCW"), "LED_CCW2", false},
+                       {"ID_TOGGLEBUTTON21", wxTRANSLATE("Plasma Torch"), "LED_TORCH2", false},
+                       {"ID_TOGGLEBUTTON15", wxTRANSLATE("Flood Coolant"), "LED_FLOOD2", true},
+                       {"ID_TOGGLEBUTTON14", wxTRANSLATE("Mist Coolant"), "LED_MIST2", true}};
     for (const LampToggle& t : lampToggles) {
         toggles->Add(Named(FunctionLamp(fIn, t.coolant), t.lamp), wxSizerFlags().Centre());
         toggles->Add(Toggle(fIn, t.id, wxGetTranslation(t.label)), wxSizerFlags().Expand());
@@ -2139,7 +2145,7 @@ bool Dodizor2Frame::IsMachineBusy()
 
 std::string Dodizor2Frame::CurrentProgram()
 {
-    return m_session ? m_session->Parser().GetFileName() : std::string();
+    return m_session ? m_session->ProgramPath() : std::string();
 }
 
 void Dodizor2Frame::RebuildPreview()
@@ -3232,7 +3238,7 @@ void Dodizor2Frame::BindMachineTimer(std::unique_ptr<MachineTimer> timer)
         *m_machineTimer, *m_clock, OperatingHoursTick::Fields{field("ID_TEXTCTRL2"), field("ID_TEXTCTRL3")});
     if (wxWindow* reset = FindWindowByName("ID_BUTTON2", this)) {
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetUserTime(); });
-        reset->Enable();
+        reset->Enable(m_operatorRights(FrameEnabling::RightResetTimer));
     }
     m_timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer2(); });
     m_timer2.Start(1000);
@@ -3246,7 +3252,6 @@ void Dodizor2Frame::OnTimer2()
 
 void Dodizor2Frame::OnResetUserTime()
 {
-    static constexpr int ResetTimerRight = 13040000;
-    if (m_hours && CheckRightWithMessage(ResetTimerRight))
+    if (m_hours && CheckRightWithMessage(FrameEnabling::RightResetTimer))
         m_hours->ResetUserTime();
 }
