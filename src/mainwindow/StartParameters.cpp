@@ -47,7 +47,7 @@ namespace {
 double RoundedUpForField(double mm, bool inch)
 {
     const double mmPerUnit = inch ? 25.4 : 1.0;
-    const double digits = inch ? 1e5 : 1e3;
+    const double digits = inch ? 1e4 : 1e3;
     return std::ceil((mm - SafeZTolerance) / mmPerUnit * digits) / digits + 0.0;
 }
 
@@ -62,12 +62,12 @@ double StartParameters::OfferedSafeZ(double configured, const Lowest& lowest, bo
 
 std::string StartParameters::SafeZRefusal(double safeZ, const Lowest& lowest, bool inch)
 {
-    // A transformation may leave the last digit off; typed levels have three
-    // decimals in mm, five in inch.
+    // A transformation may leave the last digit off; the field shows three
+    // decimals in mm, four in inch.
     if (safeZ >= lowest.z - SafeZTolerance)
         return {};
     const double mmPerUnit = inch ? 25.4 : 1.0;
-    const char* format = inch ? "%.5f" : "%.3f";
+    const char* format = inch ? "%.4f" : "%.3f";
     // Shown as the field takes it: rounded up to its last digit, never "-0.000".
     const double shown = RoundedUpForField(lowest.z, inch);
     std::string text;

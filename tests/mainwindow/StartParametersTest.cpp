@@ -99,12 +99,12 @@ TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
         // What a work offset's arithmetic leaves off the last digit is no reason to refuse.
         {-1, -3, -0.9999999, nullptr},
         // In inch both numbers read as the field shows them, the lowest one
-        // rounded up to the field's fifth decimal; that one is taken.
+        // rounded up to the field's fourth decimal; that one is taken.
         {0.39 * 25.4, 10, -1,
-         "\"Safe Z level\": 0.39000 is below where the tool stands or the line starts; the lowest level it "
-         "takes is 0.39371.",
+         "\"Safe Z level\": 0.3900 is below where the tool stands or the line starts; the lowest level it "
+         "takes is 0.3938.",
          true},
-        {0.39371 * 25.4, 10, -1, nullptr, true},
+        {0.3938 * 25.4, 10, -1, nullptr, true},
         {1.0 * 25.4, 25.4, -1, nullptr, true},
     };
     for (const Row& r : rows) {

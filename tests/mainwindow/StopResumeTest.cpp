@@ -753,10 +753,10 @@ TEST_F(StopResumeTest, RunFromALineInInchShowsAndTakesInch)
     // The stored level lies below the tool: the field offers the lowest
     // level that clears the work, rounded up to the field's last digit.
     ASSERT_LT(storedSafeZ, 10.0);
-    EXPECT_DOUBLE_EQ(safeZShown, 0.39371);
+    EXPECT_DOUBLE_EQ(safeZShown, 0.3938);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("0.39000 is below"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("the lowest level it takes is 0.39371."), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("0.3900 is below"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("the lowest level it takes is 0.3938."), std::string::npos) << told[0];
     EXPECT_DOUBLE_EQ(TheAxisParameters()->SafeZLevel, 0.5 * 25.4);
     WaitForPreview(); // the scan; the run starts after it
     EXPECT_DOUBLE_EQ(m_frame->AttachedMachine().State().GetLetterVar('F'), 100 * 25.4) << "the approach feed in mm/min";
