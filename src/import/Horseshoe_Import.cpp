@@ -237,9 +237,9 @@ bool Horseshoe_Import::Import(void* /*parent*/)
     m_modelHeight = max.z - min.z;
 
     // A program beside a job kept in the macro or parameter folder is refused.
-    if (const GuardedFolder folder = GuardedFolderOf(m_ncFileName); folder != GuardedFolder::None)
+    if (GuardedFolderOf(m_ncFileName) != GuardedFolder::None)
         return Fail(Tr("The program %s could not be written: %s",
-                       {m_ncFileName, Tr("it lies in %s", {GuardedFolderPath(folder)})}));
+                       {m_ncFileName, Tr("it lies in %s", {GuardedPlaceOf(m_ncFileName)})}));
     if (!m_parameters.Save(m_guiSettings))
         LogMessage(LogImportFilter | LogWarning, "Hole parameters could not be saved");
 

@@ -90,7 +90,7 @@ int ImportDinIso::Detect()
         m_isConstruCam = true;
     }
     if (m_isConstruCam) {
-        m_outPath = m_output.PathFor(m_path, CopyName());
+        m_outPath = m_copyAway ? m_output.PrivatePathFor(CopyName()) : m_output.PathFor(m_path, CopyName());
         LogMessage(FilterLog, "ConstruCam PP detected, output=%s", m_outPath.c_str());
     }
     return score;

@@ -24,6 +24,11 @@ public:
     // Lines done and the program's line count; may throw to stop the conversion.
     using Progress = std::function<void(long done, long total)>;
 
+    // The copy goes into the private folder even where the program's folder
+    // would take it (a watched folder would take the copy for a new program).
+    // Before Detect.
+    void KeepCopyOutOfTheProgramsFolder() { m_copyAway = true; }
+
     int Detect() override;
     // Ask, then WriteConverted when a copy is to be written.
     bool Convert(void* parent) override;
@@ -58,4 +63,5 @@ private:
     bool m_isConstruCam = false;
     bool m_processF = false;
     bool m_opened = false; // this conversion opened the copy
+    bool m_copyAway = false;
 };

@@ -55,7 +55,7 @@ std::string Importer::ProgramPlace(const std::string& program, const std::functi
 {
     std::string why;
     if (GuardedFolderOf(program) != GuardedFolder::None)
-        why = "no program is written into " + GuardedFolderPath(GuardedFolderOf(program));
+        why = "no program is written into " + GuardedPlaceOf(program);
     else if (NcFileStream::CanCreate(program, why))
         return MayReplace(program) ? program : std::string();
     // A drawing in a folder that takes no new file (a read-only share, a
@@ -65,7 +65,7 @@ std::string Importer::ProgramPlace(const std::string& program, const std::functi
     const std::string chosen = choose();
     if (!chosen.empty() && GuardedFolderOf(chosen) != GuardedFolder::None) {
         LogMessage(LogImportFilter | LogWarning, "Import: %s refused: it lies in %s", chosen.c_str(),
-                   GuardedFolderPath(GuardedFolderOf(chosen)).c_str());
+                   GuardedPlaceOf(chosen).c_str());
         return {};
     }
     return chosen;

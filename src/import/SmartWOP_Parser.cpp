@@ -118,10 +118,10 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     // This import asks for no other place: a program beside a drawing kept
     // in the macro or parameter folder is refused.
     const std::string program = m_postProcessor.ProgramPath(m_path);
-    if (const GuardedFolder folder = GuardedFolderOf(program); folder != GuardedFolder::None) {
+    if (GuardedFolderOf(program) != GuardedFolder::None) {
         m_notifier.Message(TextCatalog::Fill(
             TextCatalog::Translate("The program %s could not be written: %s"),
-            {program, TextCatalog::Fill(TextCatalog::Translate("it lies in %s"), {GuardedFolderPath(folder)})}));
+            {program, TextCatalog::Fill(TextCatalog::Translate("it lies in %s"), {GuardedPlaceOf(program)})}));
         return false;
     }
     if (!MayReplace(program))

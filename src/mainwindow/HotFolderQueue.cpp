@@ -26,10 +26,17 @@ std::optional<std::string> HotFolderQueue::Scan(const Unsettled& unsettled)
 
 std::optional<std::string> HotFolderQueue::Next(bool& removed, const Unsettled& unsettled)
 {
+    return Done(m_current, removed, unsettled);
+}
+
+std::optional<std::string> HotFolderQueue::Done(const std::string& ran, bool& removed, const Unsettled& unsettled)
+{
     removed = true;
-    if (!m_current.empty()) {
+    if (!ran.empty()) {
+        // One taken away meanwhile is gone as well.
         std::error_code ec;
-        removed = fs::remove(m_current, ec) && !ec;
+        fs::remove(ran, ec);
+        removed = !ec;
     }
     if (!removed)
         return std::nullopt; // the same file would come again

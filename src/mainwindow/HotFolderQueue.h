@@ -19,6 +19,8 @@ public:
     std::optional<std::string> Scan(const Unsettled& unsettled = {});
     // The current file is done: deleted; returns the next one. False in removed when it could not be deleted.
     std::optional<std::string> Next(bool& removed, const Unsettled& unsettled = {});
+    // The same for the file that ran, whichever file a scan found since.
+    std::optional<std::string> Done(const std::string& ran, bool& removed, const Unsettled& unsettled = {});
     const std::string& Current() const { return m_current; }
 
 private:

@@ -59,7 +59,8 @@ public:
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.
         std::function<RunFromChoice::Answer(int flags)> runFrom;
-        // A program run ended without error (not an MDI command); passes the program's file.
+        // A program run ended without error (not an MDI command); passes the
+        // program's file as it was loaded, not a converted copy the parser read.
         std::function<void(const std::string& program)> programCompleted;
         // An MDI line passed its checks and starts now (not a queued one).
         std::function<void()> directCommandStarting;
@@ -106,6 +107,9 @@ public:
     int32_t LastErrorCode() const { return m_runner.GetErrorCode(); }
     GCodeParser& Parser() { return *m_parser; }
     const ParserOwner& Owner() const { return m_owner; }
+    // The file the loaded program was loaded from; the parser may read a
+    // pre-filter's converted copy of it. Empty when none is loaded.
+    const std::string& ProgramPath() const { return m_programPath; }
 
     // Loads a program (through the pre-filter) and rebuilds its preview on a
     // worker; it replaces the current program once both are done. An empty path is
@@ -125,6 +129,8 @@ public:
     // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
+    // How many stops the operator gave since the start.
+    int StopsAsked() const { return m_stopsAsked; }
     // Whether Stop has something to end: the machine moves or a program
     // waits for the operator, a program run or an MDI line is under way.
     bool HasWorkToStop() const;
@@ -238,6 +244,7 @@ private:
 
     // Replaced whole by a finished load; a load that fails or is aborted leaves it.
     std::unique_ptr<GCodeParser> m_parser;
+    std::string m_programPath;
     PromptExchange m_promptExchange;
     ParserProgramRunner m_runner;
     ActiveBackEndSignals m_signals;
@@ -266,10 +273,12 @@ private:
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;
+    bool m_approachRapidXY = false; // the last run from a line moved across at rapid
     // The work offsets report last told for the loaded program.
     std::string m_offsetsReport;
     bool m_singleStep = false;
     bool m_runActive = false;
+    int m_stopsAsked = 0;
     bool m_mdiActive = false;
     bool m_asking = false;
     int64_t m_startMicros = 0;

@@ -68,9 +68,11 @@ public:
     // (their targets, which keep what they held); their sections count as
     // imported only for the files that arrived.
     const std::vector<std::string>& UnwrittenFiles() const { return m_unwritten; }
-    // The name RefusedSections gives the external editor's keys, which need
-    // the machine right in any group.
+    // The names RefusedSections gives the external editor's keys and the
+    // remote-support server's, which need the machine right in any group
+    // (the gate is asked for MachineParameters).
     static constexpr const char* ExternalEditor = "ExternalEditor";
+    static constexpr const char* RemoteSupportServer = "RemoteSupportServer";
     // The groups the last Import carried and the gate refused, each once.
     const std::vector<std::string>& RefusedSections() const { return m_refused; }
     // The groups the last Import took.

@@ -21,7 +21,7 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
     // the operator chooses another place.
     for (GuardedFolder folder; path && (folder = GuardedFolderOf(*path)) != GuardedFolder::None;) {
         LogMessage(LogUserActions | LogWarning, "Remote support: refused to save %s: it lies in %s", path->c_str(),
-                   GuardedFolderPath(folder).c_str());
+                   GuardedPlaceOf(*path).c_str());
         const char* refusal =
             folder == GuardedFolder::Macros
                 ? TextMark("Protected folder:\n%s lies in the macro folder %s.\nNo file is saved there.")
@@ -29,7 +29,7 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
                 ? TextMark("Protected folder:\n%s lies in the parameter folder %s.\nNo file is saved there.")
                 : TextMark("Protected folder:\n%s is used by the program or the desktop itself (%s).\nNo file is "
                            "saved there.");
-        m_prompts.Notify(TextCatalog::Fill(TextCatalog::Translate(refusal), {*path, GuardedFolderPath(folder)}));
+        m_prompts.Notify(TextCatalog::Fill(TextCatalog::Translate(refusal), {*path, GuardedPlaceOf(*path)}));
         path = m_prompts.ChooseSaveTarget(file.name);
     }
     if (!path)

@@ -1,6 +1,7 @@
 #include "tools/ToolCsvWriter.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/StagedFiles.h"
@@ -13,11 +14,13 @@
 
 namespace {
 
+// These lists are read by people: their heads are translated (with as many
+// fields). The SmartWop and EstlCam heads are what those programs read.
 const char* const kPlasmaHeader =
-    "Name;Type;T-No.;Place;Kerf;Mat-H;Pierce H;Pierce D;max rpm;Current;default F;max Life;used Time\n";
-const char* const kWaterjetHeader = "Name;Type;T-No.;Place;max rpm;sand;default F;max Life;used Time\n";
+    TextMark("Name;Type;T-No.;Place;Kerf;Mat-H;Pierce H;Pierce D;max rpm;Current;default F;max Life;used Time\n");
+const char* const kWaterjetHeader = TextMark("Name;Type;T-No.;Place;max rpm;sand;default F;max Life;used Time\n");
 const char* const kPlainHeader =
-    "Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max Life;used Time\n";
+    TextMark("Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max Life;used Time\n");
 const char* const kSmartWopHeader = "Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max "
                                     "Life;used Time;AE;ZP;ZF;FM;FZ;ZW;AB\n";
 const char* const kEstlCamHeader =
@@ -135,7 +138,8 @@ std::string ToolCsvWriter::Write(const std::vector<ToolRecord>& tools, const std
     }
     if (tools.empty())
         return out + TextCatalog::Translate("no tools found");
-    out += TextCatalog::Translate(Header());
+    const std::string header = Header();
+    out += header == kSmartWopHeader || header == kEstlCamHeader ? header : TextCatalog::Translate(header);
     out.reserve(out.size() + tools.size() * 160);
     for (const ToolRecord& t : tools)
         Row(out, t);

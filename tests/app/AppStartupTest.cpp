@@ -44,6 +44,7 @@
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "realmachine/gui/HardwareDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/SpedUpClock.h"
 #include "support/TempFolder.h"
@@ -52,6 +53,7 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/ToolTypeImageIndex.h"
+#include "users/UserManagement.h"
 #include "users/gui/ChgPwdDialog.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -352,6 +354,22 @@ protected:
         options.machineClock = &machineClock;
         return options;
     }
+    // The built-in administrator logs in with OK (it has no password yet)
+    // and is made to choose one.
+    static void ExpectTheAdministratorsFirstLogin(std::function<void()> asked = {})
+    {
+        Dialogs().Expect("Login", [asked](wxDialog& d) {
+            if (asked)
+                asked();
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Expect("Reset Password", [](wxDialog& d) {
+            auto& password = dynamic_cast<ChgPwdDialog&>(d);
+            password.NewField()->ChangeValue("machine");
+            password.RepeatField()->ChangeValue("machine");
+            GuiAct::Press(password, wxID_OK);
+        });
+    }
     void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
     {
         ExpectDriverNotice();
@@ -454,6 +472,28 @@ TEST_F(AppStartupTest, TheFirstStartWritesTheProgramsNameAndVersionIntoTheParame
     EXPECT_NE(FindFrom(table, std::string("AppName=") + ProgramInfo::Name), -1);
 }
 
+// The first start and every later one log the version the window runs.
+TEST_F(AppStartupTest, EveryStartLogsTheVersion)
+{
+    const std::string line = std::string("Startup Version: ") + ProgramInfo::Version;
+    for (int start = 0; start < 2; ++start) {
+        {
+            AppStartup startup(Context(), Options());
+            ExpectDriverNotice();
+            if (start == 0)
+                ExpectLanguageDialog(startup, nullptr);
+            RunAndClose(startup);
+        }
+        // This start's own part of the log, whether the log is kept or begun anew.
+        const std::vector<std::string> lines = ReadLines(LogPath());
+        int began = -1;
+        for (int at = 0; (at = FindFrom(lines, "start of log", at)) != -1; ++at)
+            began = at;
+        ASSERT_NE(began, -1);
+        EXPECT_NE(FindFrom(lines, line, began), -1) << "start " << start;
+    }
+}
+
 // With a catalog installed the list still offers English, and whatever the
 // operator answers, Cancel included, is kept: the next start does not ask.
 TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)
@@ -469,7 +509,7 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
         const char* kept;
     };
     const Case cases[] = {
-        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "Deutsch", "German"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root() / "config/dodizor2");
@@ -496,7 +536,8 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
             });
             RunAndClose(startup);
         }
-        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // Each language by its own name; the catalogue's name is stored.
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English"}));
         // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
         AppStartup again(Context(), Options());
         again.Provide(AppStartup::FirstStart, [] {});
@@ -524,7 +565,7 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     const struct {
         const char* locale;
         const char* preselected;
-    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "Deutsch"}, {"fr_FR.UTF-8", "English"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -606,19 +647,9 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
         std::string refused;
         // The login and the import come last in the start, after its notices.
         m_beforeMachineStart = [&] {
-            if (c.administrator) {
-                Dialogs().Expect("Login", [&loginAsked](wxDialog& d) {
-                    loginAsked = true;
-                    GuiAct::Press(d, wxID_OK); // the built-in administrator has no password yet
-                });
-                // ... and is made to choose one.
-                Dialogs().Expect("Reset Password", [](wxDialog& d) {
-                    auto& password = dynamic_cast<ChgPwdDialog&>(d);
-                    password.NewField()->ChangeValue("machine");
-                    password.RepeatField()->ChangeValue("machine");
-                    GuiAct::Press(password, wxID_OK);
-                });
-            } else
+            if (c.administrator)
+                ExpectTheAdministratorsFirstLogin([&loginAsked] { loginAsked = true; });
+            else
                 Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
                     if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
                         refused = box->GetMessage().utf8_string();
@@ -661,47 +692,91 @@ TEST_F(AppStartupTest, AnArchiveOnTheCommandLineIsImportedUnderTheRightsOfTheUse
 }
 
 // A first start (no parameter files yet) through an archive named on the
-// command line: the archive brings the settings, so neither the language
-// nor a predefined set is asked for; the archive is still imported after
-// the login, under the default user's rights (its offsets taken, its
-// machine parameters refused).
-TEST_F(AppStartupTest, AFirstStartThroughAnArchiveAsksNoFirstStartQuestionsAndImportsItAfterTheLogin)
+// command line ends set up. The start's user (the default user) may not
+// import the archive's machine parameters and macro: before anything is
+// imported the start offers the login of a user who may. Logged in as the
+// Administrator (who chooses its first password there) the archive brings
+// everything, its language included, and nothing of a first start is asked;
+// without the login, and for an archive without machine parameters, the
+// language and a predefined set are asked as at any first start, and the
+// archive brings after the login what the default user may take, naming the rest.
+TEST_F(AppStartupTest, AFirstStartThroughAnArchiveEndsSetUpWithTheLoginOfAUserWithTheRightOrAsAnyFirstStart)
 {
-    const fs::path archive = Root() / "machine.ini";
-    std::ofstream(archive) << "[MachineParameters]\nEnforceSoftLimits=0\n[Offsets]\n";
-    AppContext& context = Context();
-    AppStartup startup(context, Options(archive.string()));
-    ExpectDriverNotice();
-    startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
-    // The machine runs in demo mode: the module search asks nothing.
-    ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "demo machine", [&context] {
-        context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
-        return true;
-    }));
-    bool importAfterLogin = false;
-    ASSERT_TRUE(startup.Sequence().InsertBefore("command-line archive import", "after the login", [&] {
-        importAfterLogin = startup.Frame() != nullptr;
-        return true;
-    }));
-    std::string refused;
-    m_beforeMachineStart = [&] {
-        Dialogs().Answer("Import settings", wxID_OK, [&](wxDialog& d) {
-            if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
-                refused = box->GetMessage().utf8_string();
-        });
+    struct Case {
+        const char* what;
+        const char* archive;
+        int offer;            // the answer to the login offer; 0: none comes, but a notice
+        const char* imported; // the groups the message list names
+        const char* refused;  // the import's box; nullptr: none
     };
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    m_beforeMachineStart = nullptr;
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_FALSE(startup.FirstStartRan());
-    EXPECT_TRUE(importAfterLogin);
-    EXPECT_EQ(context.Settings().Current()->general->Language, "English");
-    EXPECT_EQ(refused, "These settings were not imported: you have no rights to change them.\nMachine parameters");
-    const std::vector<std::string> lines = GetMessageListStore()->Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Settings imported from " + archive.string() + ": Offsets"),
-              lines.end())
-        << ::testing::PrintToString(lines);
-    Close(startup);
+    const char* full = "[MachineParameters]\nLanguage=English\nMachineDescr=Archive mill\nEnforceSoftLimits=0\n"
+                       "MacroDir=macros\n[Offsets]\n[Macros]\nFilename=Startup.txt\nNumLines=1\nG0 Z50\n";
+    const Case cases[] = {
+        {"the administrator logs in", full, wxID_YES, "MachineParameters, Offsets, Macros", nullptr},
+        {"no login", full, wxID_NO, "Offsets", "Machine parameters\nMacros"},
+        {"no machine parameters in the archive", "[Offsets]\n", 0, "Offsets", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::remove_all(Root() / "data");
+        fs::create_directories(Root() / "config/dodizor2");
+        GetMessageListStore()->Clear();
+        const fs::path archive = Root() / "machine.ini";
+        std::ofstream(archive) << c.archive;
+        const bool setUpByArchive = c.offer == wxID_YES;
+        AppContext& context = Context();
+        AppStartup::Options options = ShippedOptions();
+        options.argument = archive.string();
+        AppStartup startup(context, options);
+        ExpectDriverNotice();
+        std::string offered;
+        Dialogs().Answer("First start", c.offer == 0 ? wxID_OK : c.offer, [&offered](wxDialog& d) {
+            offered = dynamic_cast<wxMessageDialogBase&>(d).GetMessage().utf8_string();
+        });
+        if (setUpByArchive) {
+            ExpectTheAdministratorsFirstLogin();
+            startup.Provide(AppStartup::FirstStart, [] { ADD_FAILURE() << "predefined parameters offered"; });
+        } else {
+            ExpectLanguageDialog(startup, nullptr);
+            ChooseTheMillAtFirstStart(startup);
+        }
+        // The machine runs in demo mode: the module search asks nothing.
+        ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "demo machine", [&context] {
+            context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+            return true;
+        }));
+        std::string refused;
+        m_beforeMachineStart = [&] {
+            if (c.refused != nullptr)
+                Dialogs().Answer("Import settings", wxID_OK, [&refused](wxDialog& d) {
+                    refused = dynamic_cast<wxMessageDialogBase&>(d).GetMessage().utf8_string();
+                });
+        };
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        m_beforeMachineStart = nullptr;
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (c.offer != 0) {
+            EXPECT_NE(offered.find("Machine parameters\nMacros\n"), std::string::npos) << offered;
+        } else {
+            EXPECT_NE(offered.find("holds no machine parameters"), std::string::npos) << offered;
+        }
+        EXPECT_EQ(startup.FirstStartRan(), !setUpByArchive);
+        const GeneralSettings& settings = *context.Settings().Current()->general;
+        EXPECT_EQ(settings.Language, "English");
+        EXPECT_EQ(settings.MachineDescr, setUpByArchive ? "Archive mill" : "Desktop mill 600 x 400, 3 axes");
+        EXPECT_EQ(context.Users().Current().level, setUpByArchive ? 2 : 3);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(refused, std::string("These settings were not imported: you have no rights to change them.\n") +
+                                   c.refused);
+        }
+        const std::vector<std::string> lines = GetMessageListStore()->Lines();
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), "Settings imported from " + archive.string() + ": " + c.imported),
+            lines.end())
+            << ::testing::PrintToString(lines);
+        Close(startup);
+    }
 }
 
 TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
@@ -1964,15 +2039,7 @@ TEST_F(AppStartupTest, TheHotKeysOfASettingsArchiveAreTakenAsTheArchiveGivesThem
     std::ofstream(Root() / "config/dodizor2/Users.txt") << "LastUser=2\n";
     AppStartup startup(Context(), Options());
     ExpectDriverNotice();
-    m_beforeMachineStart = [] {
-        Dialogs().Expect("Login", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
-        Dialogs().Expect("Reset Password", [](wxDialog& d) {
-            auto& password = dynamic_cast<ChgPwdDialog&>(d);
-            password.NewField()->ChangeValue("machine");
-            password.RepeatField()->ChangeValue("machine");
-            GuiAct::Press(password, wxID_OK);
-        });
-    };
+    m_beforeMachineStart = [] { ExpectTheAdministratorsFirstLogin(); };
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     Hotkeys& table = frame.HotkeyTable();
@@ -2271,7 +2338,7 @@ void ClickWithThePointer(wxUIActionSimulator& sim, wxWindow& window, const char*
 // Under a window manager, with real clicks and real key presses: Esc stops a
 // program the mouse started, whatever control the click left disabled or
 // relabelled, and F6 opens the MDI window after a click on Rewind, which
-// disables it.
+// disables it, and Esc typed in that window closes it.
 TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickOnADisabledButton)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2313,7 +2380,12 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         sim.Char(WXK_F6);
         ASSERT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
             << "F6 did not reach the program";
-        frame.Mdi()->Close();
+        // Esc typed in the MDI window closes it.
+        ASSERT_TRUE(WaitFor([&] { return frame.Mdi()->IsActive(); }, 60)) << "the desktop never activated it";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30)) << "Esc left it open";
+        if (frame.Mdi() && frame.Mdi()->IsShown())
+            frame.Mdi()->Close();
         ASSERT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30));
     }
     {
@@ -2421,8 +2493,9 @@ ModalDialogScript::Action EscOnTheKeyboard(bool& closed)
 
 // Under a window manager, with real keys: Esc in a modal box is the box's
 // Cancel and no Stop; at the first start, Esc in the hardware set-up
-// chooses the simulated machine as its Cancel does; at a start that logs
-// in, Esc in the Login box.
+// chooses the simulated machine as its Cancel does, also after a click on
+// its network scan that found nothing; at a start that logs in, Esc in the
+// Login box.
 TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2430,8 +2503,10 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
     ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
     const fs::path config = Root() / "config/dodizor2";
-    for (const bool login : {false, true}) {
-        SCOPED_TRACE(login ? "Login" : "Select Controller Hardware");
+    enum class Box { Hardware, HardwareAfterScan, Login };
+    for (const Box which : {Box::Hardware, Box::HardwareAfterScan, Box::Login}) {
+        const bool login = which == Box::Login;
+        SCOPED_TRACE(login ? "Login" : which == Box::Hardware ? "Select Controller Hardware" : "after a scan");
         fs::remove_all(config);
         fs::remove_all(Root() / "data");
         fs::create_directories(config);
@@ -2444,9 +2519,24 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
             std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
             ExpectDriverNotice();
             m_beforeMachineStart = [&] { Dialogs().Expect("Login", EscOnTheKeyboard(closedByEsc)); };
-        } else {
+        } else if (which == Box::Hardware) {
             ExpectTheFirstStartTakingTheMill(startup);
             m_hardwareSetup = EscOnTheKeyboard(closedByEsc);
+        } else {
+            // A first start again: the case before chose the simulated machine.
+            Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+            ExpectTheFirstStartTakingTheMill(startup);
+            m_hardwareSetup = [&closedByEsc](wxDialog& box) {
+                auto& hardware = dynamic_cast<HardwareDialog&>(box);
+                ASSERT_TRUE(WaitFor([&] { return box.IsActive() && !hardware.IsScanning(); }, 60));
+                // The test's network has no modules: the scan warns.
+                Dialogs().Answer("Network problem", wxID_OK);
+                wxUIActionSimulator sim;
+                ASSERT_NO_FATAL_FAILURE(ClickWithThePointer(sim, box, "ID_BUTTON1"));
+                ASSERT_TRUE(WaitFor([&] { return !hardware.IsScanning() && Dialogs().Pending() == 0; }, 60))
+                    << "the scan did not end with its warning";
+                EscOnTheKeyboard(closedByEsc)(box);
+            };
         }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
         m_beforeMachineStart = nullptr;
@@ -2555,6 +2645,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         {"program, About from the menu", Motion::Program, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
         {"program, the box that refuses File > Open", Motion::Program, "Machine running",
          openMenu(MainMenuBar::Item::FileOpen)},
+        {"program, the Login box", Motion::Program, "Login", openMenu(MainMenuBar::Item::Login)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2564,6 +2655,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
             ASSERT_NO_FATAL_FAILURE(startMdi());
         }
         const int stopsBefore = CountIn(ReadLines(LogPath()), "UserAction: StopButton");
+        const wxString user = frame.GetStatusBar()->GetStatusText(1);
         bool closedByEsc = false;
         bool movedWhileOpen = false;
         Dialogs().Expect(c.box, [&](wxDialog& box) {
@@ -2579,6 +2671,8 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         c.open();
         EXPECT_TRUE(closedByEsc) << "Esc left the box open";
         EXPECT_EQ(Dialogs().Pending(), 0u);
+        // A stop changes no user.
+        EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), user);
         if (c.motion == Motion::Idle) {
             FlushGui(&frame);
             EXPECT_EQ(CountIn(ReadLines(LogPath()), "UserAction: StopButton"), stopsBefore)
@@ -2598,9 +2692,10 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
 }
 
 // Under a window manager, with real clicks and keys: the arrow keys typed
-// into the jog speed field change the speed and jog nothing; after a click
-// on a list they jog again.
-TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
+// into a field of the jog pages stay there and jog nothing: in the speed
+// field and on its spin arrows Up and Down step the speed, in the other
+// fields they do nothing. After a click on a list they jog again.
+TEST_F(AppStartupTest, ArrowKeysInTheJogPagesFieldsStayThereAndJogNothing)
 {
     const WindowManagerOnTheDisplay manager;
     if (!manager.Started())
@@ -2617,10 +2712,10 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
     auto* speed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL7", &frame));
     ASSERT_NE(speed, nullptr);
     wxUIActionSimulator sim;
-    const auto click = [&](const char* name) {
-        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
-        ASSERT_NE(control, nullptr) << name;
-        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+    const auto click = [&](wxWindow* control) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60))
+            << control->GetName();
         const wxRect area = control->GetScreenRect();
         // Off the middle: a spin button's arrow, a list's row.
         sim.MouseMove(area.GetLeft() + area.GetWidth() / 4, area.GetTop() + area.GetHeight() * 3 / 4);
@@ -2628,23 +2723,65 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
         sim.MouseClick();
         FlushGui(&frame);
     };
+    const auto named = [&](const char* name) { return wxWindow::FindWindowByName(name, &frame); };
+    const auto jogStarts = [&] { return CountIn(ReadLines(LogPath()), "Hotkey_JogStart"); };
 
-    ASSERT_NO_FATAL_FAILURE(click("ID_SPINBUTTON1"));
-    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60));
-    const wxString shown = speed->GetValue();
-    const double from = y();
-    sim.KeyDown(WXK_UP);
-    const bool changed = WaitFor([&] { return speed->GetValue() != shown; }, 30);
-    // The key filter sees the key before the field: a jog it started would be on now.
-    const FrameActivity during = frame.Activity();
-    sim.KeyUp(WXK_UP);
-    EXPECT_TRUE(changed) << "the speed field kept " << shown;
-    EXPECT_EQ(during, FrameActivity::Idle) << "the key started a jog";
-    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
-    EXPECT_EQ(y(), from);
+    struct Case {
+        const char* what;
+        int page;
+        std::function<wxWindow*()> field;
+        bool stepsSpeed;
+    };
+    const Case cases[] = {
+        {"selected jog speed", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL7"); }, true},
+        {"its spin arrows", FrameCoordPanels::JogPage, [&] { return named("ID_SPINBUTTON1"); }, true},
+        {"free step size", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL5"); }, false},
+        {"Y read-out", FrameCoordPanels::JogPage, [&] { return jog->ValueField(1); }, false},
+        {"jog speed of the Program page", FrameCoordPanels::ProgramPage, [&] { return named("ID_TEXTCTRL6"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.Notebook()->SetSelection(c.page);
+        wxWindow* field = c.field();
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field && !frame.IsMachineBusy(); }, 60))
+            << "the click left the keyboard elsewhere";
+        // The field sees each release while it keeps the keyboard.
+        int released = 0;
+        const auto seen = [&released](wxKeyEvent& e) {
+            ++released;
+            e.Skip();
+        };
+        field->Bind(wxEVT_KEY_UP, seen);
+        const double from = y();
+        const int startsBefore = jogStarts();
+        std::vector<wxString> shown{speed->GetValue()};
+        for (const int key : {WXK_UP, WXK_UP, WXK_DOWN}) {
+            const int before = released;
+            sim.KeyDown(key);
+            sim.KeyUp(key);
+            EXPECT_TRUE(WaitFor([&] { return released > before; }, 30))
+                << "the field lost the keyboard at key " << shown.size();
+            shown.push_back(speed->GetValue());
+        }
+        field->Unbind(wxEVT_KEY_UP, seen);
+        EXPECT_EQ(wxWindow::FindFocus(), field);
+        EXPECT_EQ(jogStarts(), startsBefore) << "an arrow key jogged";
+        ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+        EXPECT_EQ(y(), from);
+        if (c.stepsSpeed) {
+            // Up, Up, Down: two steps up and one back.
+            EXPECT_NE(shown[1], shown[0]);
+            EXPECT_NE(shown[2], shown[1]);
+            EXPECT_EQ(shown[3], shown[1]);
+        } else {
+            EXPECT_EQ(shown[3], shown[0]);
+        }
+    }
 
     // Control: the same key after a click on the speed list jogs.
-    ASSERT_NO_FATAL_FAILURE(click("ID_LISTBOX1"));
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_NO_FATAL_FAILURE(click(named("ID_LISTBOX1")));
     const double before = y();
     sim.KeyDown(WXK_UP);
     const bool moved = WaitFor([&] { return y() > before + 0.1; }, 60);

@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "foundation/Folders.h"
 #include "foundation/Print.h"
+#include "import/DxfTestFiles.h"
 #include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/gui/GCodeEditor.h"
@@ -51,6 +52,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -648,6 +650,9 @@ TEST_F(FileMenuTest, ARefusedDrawingTellsTheImportersReason)
          std::string("0\rSECTION\r2\rENTITIES\r0\rPOINT\r8\r0\r10\r") + std::string(1500, '1') +
              "\r0\rENDSEC\r0\rEOF\r",
          "Line 10 of the drawing has 1500 characters"},
+        // Nine levels of blocks each inserting the one below ten times: 10^9 lines in 3.7 kB.
+        {"fanout.dxf", DxfTestFiles::DxfFanOut(9, 10),
+         "The blocks of this drawing place more than 125000 entities: its program would be larger than 1.0 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1206,6 +1211,8 @@ TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
         {"pads.gbr", WriteGerber, "Writing the program...", "Gerber Dispenser Import", nullptr},
         {"path.plt", WriteSmallPlot, "Writing the program...", "Dodizor2 HPGL Import", "ID_BUTTON3"},
         {"grid.dxf", WriteDxfGrid, "Writing the program...", "DXF-Import Settings", "ID_BUTTON2"},
+        // While the one INSERT of the drawing places its 40000 lines.
+        {"placing.dxf", WriteDxfGrid, "Reading the drawing...", nullptr, nullptr},
         {"cam.dxf", WriteCamDxf, "Writing the program...", nullptr, nullptr},
         {"shoe.txt", WriteHoleJob, "Writing the program...", nullptr, nullptr},
     };
@@ -1544,6 +1551,59 @@ TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
     WaitForPreview();
     EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), hot + "/b.nc");
+}
+
+// A job from the CAM system runs converted by the pre-filter: the copy lands
+// outside the hot folder, a file arriving meanwhile neither loads the job
+// again nor takes its place, and the run's end deletes the job the queue
+// loaded; the next one follows.
+TEST_F(FileWatchTest, TheHotFolderFollowsTheJobItLoadedThroughThePreFilter)
+{
+    const std::string hot = m_folder.Path() + "/hot";
+    std::filesystem::create_directory(hot);
+    std::ofstream(hot + "/a.nc") << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n%\nG1 X1 F25\nM2\n";
+    std::ofstream(hot + "/b.nc") << "%\nG0 X2\nM2\n";
+    const auto files = [&hot] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(hot))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    Mode(FileWatchRules::HotFolder, hot);
+    Watch().RetargetToSetting();
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    m_frame->LoadHotFolderFile();
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(Session().ProgramPath(), hot + "/a.nc");
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(5, 0), "G1 X1 F1500.0") << "the converted copy is loaded";
+    EXPECT_EQ(files(), (std::set<std::string>{"a.nc", "b.nc"})) << "the copy is not queued";
+
+    std::ofstream(hot + "/c.nc") << "%\nG0 X3\nM2\n";
+    Watch().OnEvent(FileWatchRules::Event::Created, hot + "/c.nc");
+    Settle();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/a.nc");
+
+    RunToEnd();
+    WaitForPreview();
+    EXPECT_EQ(files(), (std::set<std::string>{"b.nc", "c.nc"}));
+    EXPECT_EQ(Session().ProgramPath(), hot + "/b.nc");
+    RunToEnd();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/c.nc");
+}
+
+// A job taken away by hand while it ran is gone as well: the next one follows.
+TEST_F(FileWatchTest, AJobTakenAwayDuringItsRunMakesWayForTheNext)
+{
+    const std::string hot = HotFolder({"a.nc", "b.nc"});
+    ASSERT_TRUE(Session().Start());
+    std::filesystem::remove(hot + "/a.nc");
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    m_frame->OnTimer1();
+    WaitForPreview();
+    EXPECT_EQ(Session().ProgramPath(), hot + "/b.nc");
 }
 
 TEST_F(FileWatchTest, AProgramLoadedByHandLeavesTheQueuedFileWhenItCompletes)

@@ -32,6 +32,7 @@
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
@@ -168,6 +169,21 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // Create NC-File to path (no teach-in file to take over): the editor
+    // saves text there.
+    void CreateWithTheEditor(const std::string& path, const std::string& text)
+    {
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(path));
+        Dialogs().Expect("GCode Editor", [text](wxDialog& d) {
+            auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+            ASSERT_NE(display, nullptr);
+            display->Control().SetText(text);
+            GuiAct::Press(d, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(Read(path), text);
     }
     // The names a folder holds.
     static std::set<std::string> Files(const std::string& folder)
@@ -321,6 +337,32 @@ TEST_F(FrameRightsTest, LoggedOutHomeZeroAndMdiAreGreyedAndRefusedWithTheMessage
     Choose(m_frame->Menus().IdOf(I::Login));
     for (const Control& c : controls)
         EXPECT_TRUE(c.button->IsEnabled()) << c.what;
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The resets of the user time and of the part counter are greyed as the other
+// controls a user may not use, and come back with a user who may.
+TEST_F(FrameRightsTest, TheTwoResetButtonsAreGreyedWithoutTheirRights)
+{
+    wxButton& userTime = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON2");
+    wxButton& partCounter = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON11");
+    MachineState::Sim().SetVar(SysVar::PartCount, 7.0);
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(userTime.IsEnabled());
+    EXPECT_FALSE(partCounter.IsEnabled());
+    // A click that reaches the counter's button all the same changes nothing.
+    wxCommandEvent click(wxEVT_BUTTON, partCounter.GetId());
+    click.SetEventObject(&partCounter);
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 7.0);
+
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    EXPECT_TRUE(userTime.IsEnabled());
+    EXPECT_TRUE(partCounter.IsEnabled());
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 0.0);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
@@ -585,18 +627,57 @@ TEST_F(FrameRightsTest, TheNcEditorWritesNoMacroAndNoParameterFile)
     EXPECT_EQ(Read(toolChange), macroText);
     const std::string part = programs + "/part.nc";
     Dialogs().Answer("Create NC-File", wxID_NO);
-    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(part));
-    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
-        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
-        ASSERT_NE(display, nullptr);
-        display->Control().SetText("G0 X1\nM2\n");
-        GuiAct::Press(d, wxID_OK);
-    });
-    Choose(m_frame->Menus().IdOf(I::CreateNcFile));
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_EQ(Read(part), "G0 X1\nM2\n");
+    CreateWithTheEditor(part, "G0 X1\nM2\n");
     EXPECT_EQ(m_prompt.unexpected, 0);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = macroDir; });
+}
+
+// The desktop's base folders may lie outside the home folder: Create
+// NC-File writes there neither a unit the session starts nor over the
+// operating hours' copy, and names the folder; beside them it writes.
+TEST_F(FrameRightsTest, TheNcEditorWritesNothingIntoTheDesktopsFoldersOutsideTheHome)
+{
+    namespace fs = std::filesystem;
+    const SavedEnvironment saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
+    const std::string xdg = m_folder.Path() + "/xdg";
+    setenv("HOME", (m_folder.Path() + "/home").c_str(), 1);
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_DATA_HOME", "/data"},
+          std::pair{"XDG_STATE_HOME", "/state"}, std::pair{"XDG_CACHE_HOME", "/cache"}})
+        setenv(variable, (xdg + folder).c_str(), 1);
+    for (const char* folder : {"/home", "/xdg/config/systemd/user", "/xdg/data/systemd/user", "/xdg/state/dodizor2",
+                               "/xdg/cache", "/xdg/programs"})
+        fs::create_directories(m_folder.Path() + folder);
+    const std::string hours = xdg + "/state/dodizor2/operating-hours.txt";
+    std::ofstream(hours) << "hours=1234\n";
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    const struct {
+        const char* how;
+        std::string path;
+        std::string folder;
+    } cases[] = {
+        {"a unit of the session", xdg + "/config/systemd/user/x.service", xdg + "/config"},
+        {"a unit of the desktop's data", xdg + "/data/systemd/user/x.service", xdg + "/data"},
+        {"over the operating hours' copy", hours, xdg + "/state"},
+        {"into the cache", xdg + "/cache/part.nc", xdg + "/cache"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(c.path));
+        std::string told;
+        ExpectMessage("Protected folder", &told);
+        Choose(m_frame->Menus().IdOf(I::CreateNcFile));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find(c.path + " lies in the desktop's folder " + c.folder + "."), std::string::npos) << told;
+    }
+    EXPECT_FALSE(fs::exists(xdg + "/config/systemd/user/x.service"));
+    EXPECT_FALSE(fs::exists(xdg + "/data/systemd/user/x.service"));
+    EXPECT_FALSE(fs::exists(xdg + "/cache/part.nc"));
+    EXPECT_EQ(Read(hours), "hours=1234\n");
+
+    CreateWithTheEditor(xdg + "/programs/part.nc", "G0 X1\nM2\n");
 }
 
 // A drawing import is no way into the macro or the parameter folder either:
@@ -880,6 +961,119 @@ TEST_F(FrameRightsTest, NoArchiveChoosesTheExternalEditorWithoutTheMachineSettin
     EXPECT_EQ(gui.externalEditorPath, editor);
     gui.externalEditor = false;
     gui.externalEditorPath.clear();
+    archive.Register(ParameterSections::GuiParameters, nullptr);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The remote-support server and its authority choose who takes over the
+// machine in Help > Remote Support, which needs the machine right: without
+// it, neither the GUI settings nor an archive (File > Import Settings, the
+// archive named at start) sets them, and the refusal names them. The update
+// server stays with the GUI settings: its packages are checked against the
+// program's own key.
+TEST_F(FrameRightsTest, OnlyTheMachineSettingsRightChoosesTheRemoteSupportServer)
+{
+    ParameterArchive archive;
+    GuiParameters& gui = TheGuiParameters();
+    GuiParametersSection section(gui);
+    archive.Register(ParameterSections::GuiParameters, &section);
+    m_frame->UseParameterArchive(archive);
+    const auto reset = [&gui] {
+        gui.supportServer = gui.supportCaFile = gui.updateServer = gui.updateCaFile = "";
+        gui.toolTipDelay = 0;
+    };
+    reset();
+    const std::string archivePath = m_folder.Path() + "/support.ini";
+    std::ofstream(archivePath) << "[GuiParameters]\nSupportServer=https://planted.example/rs\n"
+                                  "SupportCaFile=/tmp/planted-ca.pem\nUpdateServer=https://updates.example/dz\n"
+                                  "UpdateCaFile=/etc/dz/update-ca.pem\nTool_Delay=700\n";
+    const auto offered = [this] { return m_frame->Menus().ItemOf(I::RemoteSupport)->IsEnabled(); };
+    ASSERT_FALSE(offered()) << "no server, no remote support";
+
+    enum class Way { Dialog, ImportSettings, NamedAtStart };
+    const struct {
+        Way way;
+        const char* what;
+    } ways[] = {{Way::Dialog, "GUI settings"},
+                {Way::ImportSettings, "File > Import Settings"},
+                {Way::NamedAtStart, "archive named at start"}};
+    // One way in as the current user; what a refusal told, if anything.
+    const auto comeIn = [&](Way way, bool locked) {
+        std::string told;
+        if (way == Way::Dialog) {
+            Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+                auto& settings = dynamic_cast<GUISettings&>(d);
+                EXPECT_EQ(settings.SupportServer()->IsEnabled(), !locked);
+                EXPECT_EQ(settings.SupportCaFile()->IsEnabled(), !locked);
+                EXPECT_TRUE(settings.UpdateServer()->IsEnabled());
+                EXPECT_TRUE(settings.UpdateCaFile()->IsEnabled());
+                // Values behind greyed fields are not taken.
+                settings.SupportServer()->ChangeValue("https://planted.example/rs");
+                settings.SupportCaFile()->ChangeValue("/tmp/planted-ca.pem");
+                settings.UpdateServer()->ChangeValue("https://updates.example/dz");
+                settings.UpdateCaFile()->ChangeValue("/etc/dz/update-ca.pem");
+                settings.Delay(0)->ChangeValue("700");
+                GuiAct::Press(settings, wxID_OK);
+            });
+            Choose(m_frame->Menus().IdOf(I::GuiSettings));
+            return told;
+        }
+        if (way == Way::ImportSettings)
+            Dialogs().Answer("Import Parameters", wxID_OK, [&archivePath](wxDialog& dialog) {
+                auto& d = static_cast<ParaFileDialog&>(dialog);
+                d.FileField()->SetValue(archivePath);
+                d.SetSectionBoxes(ParameterSections::GuiParameters);
+            });
+        if (locked)
+            ExpectMessage("Import settings", &told);
+        if (way == Way::NamedAtStart)
+            m_frame->ImportSettingsNamedAtStart(archivePath);
+        else
+            Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        FlushGui(m_frame);
+        return told;
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        reset();
+        gui.supportServer = "https://kept.example/rs";
+        gui.supportCaFile = "/etc/dz/kept-ca.pem";
+        const std::string told = comeIn(w.way, true);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (w.way != Way::Dialog) {
+            EXPECT_NE(told.find("Remote support server"), std::string::npos) << told;
+        }
+        EXPECT_EQ(gui.supportServer, "https://kept.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/etc/dz/kept-ca.pem");
+        EXPECT_EQ(gui.updateServer, "https://updates.example/dz") << "the update server is the GUI settings'";
+        EXPECT_EQ(gui.updateCaFile, "/etc/dz/update-ca.pem");
+        EXPECT_EQ(gui.toolTipDelay, 700) << "the rest of the group is the user's";
+        const std::string saved = Read(GuiSettingsFile.GetName());
+        EXPECT_EQ(saved.find("planted"), std::string::npos) << saved;
+    }
+
+    // With the right, each way sets it, and the window offers it at once.
+    LoginAsAdministrator();
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        Dialogs().Expect("GUI-Settings", [](wxDialog& d) {
+            auto& settings = dynamic_cast<GUISettings&>(d);
+            settings.SupportServer()->ChangeValue("");
+            GuiAct::Press(settings, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::GuiSettings));
+        ASSERT_FALSE(offered());
+        reset();
+        EXPECT_EQ(comeIn(w.way, false), "");
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(gui.supportServer, "https://planted.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/tmp/planted-ca.pem");
+        EXPECT_TRUE(offered());
+    }
+    reset();
     archive.Register(ParameterSections::GuiParameters, nullptr);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }

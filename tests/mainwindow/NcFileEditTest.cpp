@@ -157,7 +157,8 @@ TEST_F(GuardedFolderTest, LinksAndParentStepsAreResolvedBeforeTheFolderIsTold)
         {"config/dodizor2/sub/new.txt", G::Parameters},
         {"programs/part.nc", G::None},
         {"macros2/M6.txt", G::None}, // a name that only begins like the folder
-        {"config/other.txt", G::None},
+        // The rest of XDG_CONFIG_HOME is the desktop's (units, autostart).
+        {"config/other.txt", G::StartFiles},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder) << c.path;
@@ -199,6 +200,55 @@ TEST_F(GuardedFolderTest, StartFilesAndTheUserDataFolderAreToldWhereverTheyLie)
         EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder) << c.path;
     EXPECT_EQ(NcFileEdit::FolderPath(G::UserData), Path("data/dodizor2"));
     EXPECT_EQ(NcFileEdit::FolderPath(G::StartFiles), Path("home"));
+}
+
+// The desktop's base folders are guarded whole wherever the XDG variables
+// put them, as under the hidden folders of the home folder; one that holds
+// the home or the temporary folder only where it starts programs. The
+// refusal names the folder.
+TEST_F(GuardedFolderTest, TheDesktopsBaseFoldersAreGuardedWhereverTheyLie)
+{
+    using G = NcFileEdit::GuardedFolder;
+    const SavedEnvironment saved{"XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS",
+                                 "XDG_DATA_DIRS"};
+    for (const char* folder : {"xdg/config/systemd/user", "xdg/data", "xdg/state", "xdg/sys", "home", "programs"})
+        fs::create_directories(Path(folder));
+    setenv("HOME", Path("home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path("xdg/config/").c_str(), 1);
+    setenv("XDG_DATA_HOME", Path("xdg/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", Path("xdg/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", Path("xdg/cache").c_str(), 1);
+    // Holds the home folder: only its places that start programs.
+    setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", ("relative/xdg:" + Path("xdg/sys")).c_str(), 1);
+    unsetenv("XDG_DATA_DIRS");
+    fs::create_symlink(Path("xdg/config/systemd"), Path("programs/units"));
+    const struct {
+        const char* path;
+        G folder;
+        const char* place; // below the test folder
+    } cases[] = {
+        {"xdg/config/systemd/user/x.service", G::StartFiles, "xdg/config"},
+        {"programs/units/user/y.service", G::StartFiles, "xdg/config"},
+        {"xdg/data/systemd/user/x.service", G::StartFiles, "xdg/data"},
+        {"xdg/data/dbus-1/services/x.service", G::StartFiles, "xdg/data"},
+        {"xdg/state/dodizor2/operating-hours.txt", G::StartFiles, "xdg/state"},
+        {"xdg/cache/x.nc", G::StartFiles, "xdg/cache"},
+        {"xdg/sys/autostart/x.nc", G::StartFiles, "xdg/sys"},
+        {"systemd/user/x.service", G::StartFiles, "systemd"},
+        {"autostart/x.nc", G::StartFiles, "autostart"},
+        {"home/.profile", G::StartFiles, "home"},
+        {"xdg/config/dodizor2/ParameterTable.txt", G::Parameters, "xdg/config/dodizor2"},
+        {"xdg/data/dodizor2/mill.ini", G::UserData, "xdg/data/dodizor2"},
+        {"xdg/config2/part.nc", G::None, ""},
+        {"programs/part.nc", G::None, ""},
+        {"home/programs/part.nc", G::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(NcFileEdit::GuardedFolderOf(Path(c.path)), c.folder);
+        EXPECT_EQ(GuardedPlaceOf(Path(c.path)), *c.place ? Path(c.place) : std::string());
+    }
 }
 
 // Every write of the NC editor refuses a guarded file and leaves it as it was.

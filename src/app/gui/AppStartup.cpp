@@ -39,12 +39,16 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuRights.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
+#include "parameters/ParaFile.h"
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/ParameterSections.h"
 #include "parameters/Parameters.h"
+#include "parameters/SectionBoxes.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "platform/PacketDriver.h"
@@ -83,6 +87,9 @@ void Log(const char* text)
 {
     LogMessage(LogAlways | LogMessageLevel, "%s", text);
 }
+
+// The built-in administrator's user number: the user a new machine is set up with.
+constexpr int AdministratorNumber = 2;
 
 // The work area of the window's screen, maximised: a smaller window cuts the
 // status fields, a larger one hides its lower controls.
@@ -299,7 +306,7 @@ void AppStartup::Build()
     step("load warning", [this] { WarnAboutLoad(); });
     step("login", [this] { Login(); });
     step("command-line archive import", [this] { ImportArgument(); });
-    step("PC advice", [this] { StartAdvisor(); });
+    step(Verbatim("PC advice"), [this] { StartAdvisor(); });
 }
 
 bool AppStartup::Run()
@@ -628,14 +635,13 @@ void AppStartup::ChooseLanguage()
     GeneralSettings settings = *m_context.Settings().Current()->general;
     if (m_filesPresent && !settings.Language.empty() && m_language->Load(settings.Language))
         return;
-    // A first start through an archive named on the command line: the
-    // archive brings the machine's settings (imported after the login), so
-    // neither the language nor a predefined set is asked for.
-    const bool archiveBrings = !m_filesPresent && !m_archive.empty();
-    if (archiveBrings) {
-        Log("first start through the archive named at start: no language or parameter set asked");
-        settings.Language = "English";
-        m_language->Load(settings.Language);
+    // A first start through an archive named on the command line ends set
+    // up as any first start: by the archive where the start's user may take
+    // its machine parameters, else by the questions of a first start.
+    std::string archiveLanguage;
+    const bool archiveBrings = !m_filesPresent && !m_archive.empty() && SetUpThroughArchive(archiveLanguage);
+    if (archiveBrings && !archiveLanguage.empty() && m_language->Load(archiveLanguage)) {
+        settings.Language = archiveLanguage;
     } else {
         CloseSplash();
         const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
@@ -658,6 +664,74 @@ void AppStartup::ChooseLanguage()
         timer.Tick(false);
         timer.ClearMaintenance();
     }
+}
+
+bool AppStartup::SetUpThroughArchive(std::string& language)
+{
+    CloseSplash();
+    const int carried = SectionBoxes::SectionsInFile(m_archive);
+    // The archive is imported under the rights of the user the start logs
+    // in: that user is logged in now, before anything is asked.
+    OpenUsers();
+    UserManagement& users = m_context.Users();
+    users.LoginAtStartup();
+    // What of the archive that user may not import, named as the import names it.
+    const auto refused = [&users, carried] {
+        std::vector<int> flags;
+        const bool mayImport = users.CheckRight(MenuRights::ImportSettings, true);
+        for (const int flag : ParameterSections::ExportOrder) {
+            const int right = MenuRights::RightOfSection(flag);
+            if ((carried & flag) != 0 && (!mayImport || (right != 0 && !users.CheckRight(right, true))))
+                flags.push_back(flag);
+        }
+        return flags;
+    };
+    std::vector<int> missing = refused();
+    if (!missing.empty()) {
+        // One line a group, as the import's dialog names it (the macros' icons with the macros).
+        std::vector<wxString> lines;
+        for (const int flag : missing) {
+            const char* label = SectionBoxes::LabelOfSection(flag);
+            const wxString name = label != nullptr ? wxGetTranslation(label)
+                                                   : wxString::FromUTF8(ParameterSections::GetSectionName(flag));
+            if (std::find(lines.begin(), lines.end(), name) == lines.end())
+                lines.push_back(name);
+        }
+        wxString names;
+        for (const wxString& line : lines)
+            names << "\n" << line;
+        wxString text = wxString::Format(_("This first start takes the machine's settings from the archive %s.\nThe "
+                                           "user the program starts with may not import these of them:%s\n\nLog in "
+                                           "as a user who may? The Administrator chooses its first password at this "
+                                           "login."),
+                                         wxString::FromUTF8(m_archive), names);
+        if (std::find(missing.begin(), missing.end(), ParameterSections::MachineParameters) != missing.end())
+            text << "\n"
+                 << _("Without the login they are left out, and the language and a predefined parameter set "
+                      "are asked as at any first start.");
+        wxMessageDialog offer(nullptr, text, _("First start"), wxYES_NO | wxICON_QUESTION);
+        offer.SetYesNoLabels(_("Log in..."), _("Without login"));
+        if (offer.ShowModal() == wxID_YES && users.Login(AdministratorNumber))
+            missing = refused();
+        LogMessage(LogAlways | LogMessageLevel, "first start through %s: %zu groups the user %s may not import",
+                   m_archive.c_str(), missing.size(), users.Current().name.c_str());
+    }
+    if ((carried & ParameterSections::MachineParameters) == 0) {
+        wxMessageBox(wxString::Format(_("The archive %s holds no machine parameters: choose the language and a "
+                                        "predefined parameter set for this machine. The archive's settings are "
+                                        "imported once the program has started."),
+                                      wxString::FromUTF8(m_archive)),
+                     _("First start"), wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    if (std::find(missing.begin(), missing.end(), ParameterSections::MachineParameters) != missing.end())
+        return false;
+    Log("first start through the archive named at start: it brings the machine's set-up");
+    // Taken with the machine parameters after the login; the window is built in it.
+    ParaFile machine(ParaFile::SectionReader);
+    if (machine.OpenSection(m_archive, ParameterSections::GetSectionName(ParameterSections::MachineParameters)))
+        machine.GetValue("Language", language);
+    return true;
 }
 
 void AppStartup::OpenMainWindow()
@@ -847,15 +921,30 @@ void AppStartup::WarnAboutLoad()
                  _("Message"), wxOK | wxCENTRE);
 }
 
-void AppStartup::Login()
+void AppStartup::OpenUsers()
 {
     m_userPrompt = std::make_unique<WxUserPrompt>(m_frame);
     UserManagement& users = m_context.Users();
     users.SetPrompt(m_userPrompt.get());
     users.Open(Utils::GetConfigFolder());
+    m_usersOpen = true;
+}
+
+void AppStartup::Login()
+{
+    // A first start through an archive logged its user in before the window.
+    const bool loggedIn = m_usersOpen;
+    if (loggedIn)
+        m_userPrompt->SetParent(m_frame);
+    else
+        OpenUsers();
+    UserManagement& users = m_context.Users();
     if (m_frame)
         m_userMenus = std::make_unique<UserMenus>(*m_frame, users);
-    users.LoginAtStartup();
+    if (!loggedIn)
+        users.LoginAtStartup();
+    else if (m_userMenus)
+        m_userMenus->OnUserLoggedIn();
 }
 
 void AppStartup::StartAdvisor()

@@ -144,6 +144,14 @@ private:
     void ShowSplash();
     void LoadStoredData();
     void ChooseLanguage();
+    // A first start through the archive named at start: true when the
+    // archive brings the machine's set-up under the user the start logs in
+    // (offered a login of one with the right where that one lacks it);
+    // language gets the archive's language then. False: the set-up is asked
+    // as at any first start.
+    bool SetUpThroughArchive(std::string& language);
+    // The user manager on the parameter folder, its questions as dialogs.
+    void OpenUsers();
     void UseTheSetsWorkOffset();
     // Tells the operator when the first start's set could not be imported,
     // or was imported with files that could not be written.
@@ -185,6 +193,7 @@ private:
     bool m_firstStart = false;
     bool m_setImported = false; // the first start took a machine set
     bool m_setsOffered = false; // for a damaged parameter table
+    bool m_usersOpen = false;   // the start's user is logged in before the window
     std::string m_archive;
     SplashScreen* m_splash = nullptr;
     bool m_splashOpen = false;

@@ -40,7 +40,8 @@ void UserMenus::Login()
     LogMessage(19, "UserAction: Login");
     // Hot keys and the hand-set wait while the form is open and the rights change.
     const OperatorInputGate::Section modal(m_frame.Inputs());
-    m_users.Login(-1);
+    const int stops = m_frame.Session()->StopsAsked();
+    m_users.Login(-1, [this, stops] { return m_frame.Session()->StopsAsked() != stops; });
     UserChanged();
 }
 

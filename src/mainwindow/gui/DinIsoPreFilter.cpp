@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std::string& path)
+ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std::string& path, bool besideAllowed)
 {
     // The dialog opens with the machine's default feed and speed; a constant
     // the operator confirms becomes the new default.
@@ -23,6 +23,8 @@ ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std:
     auto filter = std::make_shared<ImportDinIso>(path, &ImportConstruCam::Ask, defaults);
     filter->SetReplaceQuestion(
         [parent](const std::string& copy) { return MayReplaceFile(parent, copy, _("Import file")); });
+    if (!besideAllowed)
+        filter->KeepCopyOutOfTheProgramsFolder();
     if (filter->Detect() == 0 || !filter->Ask(parent))
         return {};
     const ConstruCamOptions& chosen = filter->Options();

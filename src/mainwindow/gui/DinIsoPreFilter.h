@@ -14,7 +14,8 @@ class DinIsoPreFilter {
 public:
     // Asks the operator now (GUI thread); the conversion it returns runs on
     // the load worker. None when the program is read as it stands.
-    static ProgramSession::Conversion Prepare(wxWindow* parent, const std::string& path);
+    // besideAllowed: false where the program's folder must not take the copy.
+    static ProgramSession::Conversion Prepare(wxWindow* parent, const std::string& path, bool besideAllowed = true);
     // After a load (load worker): an NCP program is checked line by line into
     // a check file beside it; the report for the operator, empty for other programs.
     static std::string CheckNcp(const std::string& path, const TextControl& loaded);

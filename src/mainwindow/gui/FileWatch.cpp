@@ -192,20 +192,41 @@ void FileWatch::LoadPending()
     m_pending.reset();
     std::error_code ec;
     // A file that vanished meanwhile is skipped.
-    if (fs::is_regular_file(path, ec))
-        m_host.LoadProgram(path, {});
+    if (!fs::is_regular_file(path, ec))
+        return;
+    // A scan found the file the window holds for its run again: loading it
+    // anew would ask the pre-filter's question again.
+    if (path == m_job && m_host.CurrentProgram() == path)
+        return;
+    m_job = path;
+    m_host.LoadProgram(path, {});
+}
+
+bool FileWatch::TakesNewFiles() const
+{
+    const int mode = TheGeneralSettings()->WatchFileMode;
+    return mode == FileWatchRules::AskOnNew || mode == FileWatchRules::Automatic || mode == FileWatchRules::HotFolder;
 }
 
 void FileWatch::ProgramCompleted(const std::string& program)
 {
-    if (TheGeneralSettings()->WatchFileMode != FileWatchRules::HotFolder || !m_queue || m_queue->Current().empty())
+    if (TheGeneralSettings()->WatchFileMode != FileWatchRules::HotFolder || !m_queue || m_job.empty())
         return;
     // A program loaded by hand leaves the queue's file alone.
-    if (fs::path(program).lexically_normal() != fs::path(m_queue->Current()).lexically_normal())
+    if (fs::path(program).lexically_normal() != fs::path(m_job).lexically_normal())
         return;
+    const std::string ran = m_job;
+    m_job.clear();
     bool removed = false;
-    m_pending = m_queue->Next(removed, Unsettled());
-    if (!removed)
-        LogMessage(0x13, "hot folder: %s could not be deleted", m_queue->Current().c_str());
+    m_pending = m_queue->Done(ran, removed, Unsettled());
+    if (!removed) {
+        // It would run again: the queue stops, and the operator learns why.
+        LogMessage(0x13, "hot folder: %s could not be deleted", ran.c_str());
+        m_host.Print(wxString::Format(_("The hot folder's file %s ran but could not be deleted: the hot folder "
+                                        "stops. Take the file away; the next file put into the folder starts it "
+                                        "again."),
+                                      wxString::FromUTF8(ran))
+                         .utf8_string());
+    }
     LoadPendingFile();
 }

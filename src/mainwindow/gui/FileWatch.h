@@ -43,9 +43,12 @@ public:
     void Tick();
     // The idle step after the start-up checks: loads the hot-folder file that waits.
     void LoadPendingFile();
-    // A program run ended without error: when it was the hot folder's current
-    // file, that file goes and the next one follows.
+    // A program run ended without error: when it was the file the hot folder
+    // loaded last, that file goes and the next one follows.
     void ProgramCompleted(const std::string& program);
+    // Whether a new file in the watched folder is loaded or offered (or, in
+    // the hot folder, queued): a program's converted copy must not land there.
+    bool TakesNewFiles() const;
 
     const std::string& Folder() const { return m_folder; }
     const FileWatchRules& Rules() const { return m_rules; }
@@ -67,6 +70,9 @@ private:
     std::string m_folder;
     std::unique_ptr<HotFolderQueue> m_queue;
     std::optional<std::string> m_pending;
+    // The queue's file the window loaded last: its run's end deletes it,
+    // whatever a scan found since.
+    std::string m_job;
     // The idle step after the start-up checks has run: from then on the tick loads too.
     bool m_idleStepReached = false;
 };

@@ -13,7 +13,8 @@ bool RefuseGuardedFolder(wxWindow* parent, const std::string& file, const char* 
     if (folder == GuardedFolder::None)
         return false;
     const wxString path = wxString::FromUTF8(file);
-    const wxString where = wxString::FromUTF8(GuardedFolderPath(folder));
+    const std::string place = GuardedPlaceOf(file);
+    const wxString where = wxString::FromUTF8(place);
     wxString text;
     switch (folder) {
     case GuardedFolder::Macros:
@@ -34,6 +35,12 @@ bool RefuseGuardedFolder(wxWindow* parent, const std::string& file, const char* 
                                 path, where);
         break;
     case GuardedFolder::StartFiles:
+        if (place != GuardedFolderPath(folder)) {
+            text = wxString::Format(_("%s lies in the desktop's folder %s.\nNo program is written there: the desktop, "
+                                      "its services and the controller apply what lies there by themselves."),
+                                    path, where);
+            break;
+        }
         text = wxString::Format(_("%s is a start entry of the desktop or lies in a hidden folder of %s.\nNo "
                                   "program is written there: the desktop starts what these files name."),
                                 path, where);
@@ -41,8 +48,7 @@ bool RefuseGuardedFolder(wxWindow* parent, const std::string& file, const char* 
     case GuardedFolder::None:
         break;
     }
-    LogMessage(LogUserActions | LogWarning, "%s refused %s: it lies in %s", who, file.c_str(),
-               GuardedFolderPath(folder).c_str());
+    LogMessage(LogUserActions | LogWarning, "%s refused %s: it lies in %s", who, file.c_str(), place.c_str());
     wxMessageBox(text, _("Protected folder"), wxOK | wxICON_ERROR | wxCENTRE, parent);
     return true;
 }
