@@ -4,6 +4,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "io/IoMapping.h"
 #include "modbus/ModbusDevice.h"
@@ -280,7 +281,7 @@ void Modbus::PollLocked()
         if (received > 0 && !DropLateReply(received))
             HandleResults(received);
         else if (m_clock.NowMicros() >= m_deadlineMicros)
-            BatchFailed("MODBUS reply timed out");
+            BatchFailed(Verbatim("MODBUS reply timed out"));
     }
     if (!m_awaiting && !m_sendPending) {
         if (m_lateReply) {

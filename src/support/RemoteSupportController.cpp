@@ -59,6 +59,8 @@ void RemoteSupportController::Answer(std::function<void()> call)
     });
 }
 
+// Also a session's reason: its own refusals are marked texts; the server's
+// and the secure link's words come back as they are.
 std::string RemoteSupportController::Tr(const char* english) const
 {
     return m_translate ? m_translate(english) : english;
@@ -78,7 +80,7 @@ void RemoteSupportController::Start()
             if (m_state != State::Starting)
                 return; // ended meanwhile; its close request follows this open on the worker
             if (!ok) {
-                m_messages += FillText(Tr("Remote start failed: %s"), {error});
+                m_messages += FillText(Tr("Remote start failed: %s"), {Tr(error.c_str())});
                 GoIdle();
                 return;
             }
@@ -120,7 +122,7 @@ void RemoteSupportController::EndForFailure(const std::string& failure)
 {
     // No stream without its threads: the session the server opened goes again.
     StopStream();
-    m_messages += FillText(Tr("Remote start failed: %s"), {m_translate ? m_translate(failure) : failure});
+    m_messages += FillText(Tr("Remote start failed: %s"), {Tr(failure.c_str())});
     EndSession(true);
 }
 
@@ -145,7 +147,7 @@ void RemoteSupportController::Poll()
                 m_messages += Tr("The session has been ended by the server.");
                 m_changed();
             } else if (!ok) {
-                m_messages += FillText(Tr("Poll error: %s"), {error});
+                m_messages += FillText(Tr("Poll error: %s"), {Tr(error.c_str())});
                 m_changed();
             }
         });
@@ -161,7 +163,7 @@ void RemoteSupportController::Extend()
         const bool ok = m_session.Extend(error);
         Answer([this, ok, error] {
             if (!ok) {
-                m_messages += FillText(Tr("Extend failed: %s"), {error});
+                m_messages += FillText(Tr("Extend failed: %s"), {Tr(error.c_str())});
                 m_changed();
             }
         });

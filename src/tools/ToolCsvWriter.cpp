@@ -21,12 +21,13 @@ const char* const kPlasmaHeader =
 const char* const kWaterjetHeader = TextMark("Name;Type;T-No.;Place;max rpm;sand;default F;max Life;used Time\n");
 const char* const kPlainHeader =
     TextMark("Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max Life;used Time\n");
-const char* const kSmartWopHeader = "Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max "
-                                    "Life;used Time;AE;ZP;ZF;FM;FZ;ZW;AB\n";
-const char* const kEstlCamHeader =
+const char* const kSmartWopHeader =
+    Verbatim("Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max "
+             "Life;used Time;AE;ZP;ZF;FM;FZ;ZW;AB\n");
+const char* const kEstlCamHeader = Verbatim(
     "Name;Paramset;Type;Suitability;Number;Diameter;Angle;Tip_Dia;Offset;R_Edge;H_Cut;Flutes;Dpp;Plunge_Angle;F;Fz;"
     "Rpm;Dpp_F;F_F;Fz_F;Rpm_F;Dpp_D;Peck;Fz_D;Rpm_D;Stepover;Step_Height;T_Stepover;T_Width;T_Osc;Pitch;IT_D1;OT_D1;"
-    "IT_D2;OT_D2;Cool_Flood;Cool_Mist;Comment;Image\n";
+    "IT_D2;OT_D2;Cool_Flood;Cool_Mist;Comment;Image\n");
 
 // Appends "value;" pieces of one row.
 class RowText {

@@ -338,8 +338,9 @@ TEST_F(StopResumeTest, AStopInTheApproachLeavesTheLineToBeApproachedAgain)
         std::vector<AxisVector> reached;
         for (const Path::Sample& s : m_path) {
             reached.push_back(s.pos);
-            if (s.pos[2] < -1.0 + 1e-6 && (std::abs(s.pos[0]) > 1e-3 || std::abs(s.pos[1]) > 1e-3))
+            if (s.pos[2] < -1.0 + 1e-6 && (std::abs(s.pos[0]) > 1e-3 || std::abs(s.pos[1]) > 1e-3)) {
                 EXPECT_TRUE(s.spindle) << "cuts with the spindle off: " << Path::Text(s);
+            }
         }
         const double up = std::max(stop[2], level);
         EXPECT_TRUE(Path::FollowsPath(

@@ -90,7 +90,9 @@ std::string ShownKeyText(int code, const std::string& stored)
     if (const char* name = NameOfKey(code))
         return wxGetTranslation(name, "", "key").utf8_string();
     if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9)
-        return wxString::Format(wxGetTranslation("Numpad %d", "", "key"), code - WXK_NUMPAD0).utf8_string();
+        return wxString::Format(wxGetTranslation(wxTRANSLATE_IN_CONTEXT("key", "Numpad %d"), "", "key"),
+                                code - WXK_NUMPAD0)
+            .utf8_string();
     return stored;
 }
 

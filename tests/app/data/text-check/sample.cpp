@@ -24,14 +24,14 @@ void Cases(const std::string& name, bool translate)
     Show(TrUtf8("Ein markierter Text"));
     LogMessage(19, "A line for the log only: %s", name.c_str());
     LogMessage(19, "%s", wxString::Format("Nested in a log call, %s", name).c_str());
-    Print(Tr(translate, "Offsets used: ")); // text-check: argument
-    Print(_("Modbus device " + name)); // text-check: built
-    Print(wxGetTranslation(name + " stopped answering")); // text-check: built
+    Print(Tr(translate, "Offsets used: "));                   // text-check: argument
+    Print(_("Modbus device " + name));                        // text-check: built
+    Print(wxGetTranslation(name + " stopped answering"));     // text-check: built
     Print(wxGetTranslation("Looked up but never extracted")); // text-check: lookup
     Print(wxGetTranslation(name));
     Show("A text in two literals, " // text-check: unmarked
          "both unmarked");
-    Show(R"(A raw text the operator reads)"); // text-check: unmarked
+    Show(R"(A raw text the operator reads)");       // text-check: unmarked
     Show("%c=%1.3f is above upper limit of %1.3f"); // text-check: unmarked
     Show("ID_BUTTON2");
     Show("ParameterTable.txt");
@@ -40,5 +40,6 @@ void Cases(const std::string& name, bool translate)
     static_assert(sizeof(Row) > 0, "A row needs its text");
     // "A text in a comment is no text"
     /* "Nor in this one" */
-    Show('"'); Show("An unmarked text after a quote character"); // text-check: unmarked
+    Show('"');
+    Show("An unmarked text after a quote character"); // text-check: unmarked
 }
