@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (parser.GetPostProcessor().m_layers.size() > 64)
             return 0;
         DxfLayerAssignment(settings, parser.GetPostProcessor()).ApplySettings();
-        parser.GetPostProcessor().WriteNcFile(drawing, false, 0);
+        // The writer is what is exercised; whether the program was written does not matter here.
+        static_cast<void>(parser.GetPostProcessor().WriteNcFile(drawing, false, 0));
     } catch (const Enough&) {}
     std::remove((drawing + ".nc").c_str());
     return 0;

@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     ParaFile saved;
-    table.Save(true, saved);
+    saved.KeepInMemory();
+    if (!table.Save(true, saved))
+        std::abort();
     const std::string written = saved.Serialize();
     MemoryFile again(reinterpret_cast<const uint8_t*>(written.data()), written.size());
     ParaFile reread;

@@ -138,7 +138,9 @@ int main(int argc, char** argv)
             const long long start = ResidentMemory::StatusBytes("VmRSS");
             const ResidentMemory::Phase phase = ResidentMemory::Measure([&] {
                 const int found = SectionBoxes::SectionsInFile(path);
-                archive.Import(path, found);
+                // A failed import would measure nothing: it is named.
+                if (!archive.Import(path, found))
+                    std::fprintf(stderr, "%s: %s\n", path.c_str(), archive.GetLastError().c_str());
             });
             const double peak = static_cast<double>(phase.peak - start);
             std::printf("%-14s %-44s %8.2f %10.1f %10.2f\n", shape.name, shape.what, phase.seconds, peak / 1e6,

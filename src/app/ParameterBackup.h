@@ -49,7 +49,7 @@ public:
     // Offers the predefined sets and imports the chosen one; false when
     // nothing was chosen or it could not be read.
     // shippedSets: the program's own folder of predefined sets ("" for none).
-    bool RunFirstStart(FirstStart::Chooser choose, const std::string& shippedSets = {});
+    [[nodiscard]] bool RunFirstStart(FirstStart::Chooser choose, const std::string& shippedSets = {});
     const std::string& FirstStartArchive() const { return m_firstStartArchive; }
 
 private:

@@ -1,6 +1,9 @@
 #include "app/RecentFilesList.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
+#include "parameters/ParameterMessageBox.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -20,7 +23,7 @@ void RecentFilesList::Add(const std::string& path)
     m_entries.insert(m_entries.begin(), path);
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
-    Save();
+    SaveOrReport();
 }
 
 bool RecentFilesList::Remove(const std::string& path)
@@ -29,7 +32,7 @@ bool RecentFilesList::Remove(const std::string& path)
     if (it == m_entries.end())
         return false;
     m_entries.erase(it);
-    Save();
+    SaveOrReport();
     return true;
 }
 
@@ -51,4 +54,10 @@ bool RecentFilesList::Save()
     for (int i = 0; i < GuiParameters::NumRecentFiles; ++i)
         m_record.recentFiles[i] = static_cast<size_t>(i) < m_entries.size() ? m_entries[static_cast<size_t>(i)] : "";
     return m_record.Save(m_file);
+}
+
+void RecentFilesList::SaveOrReport()
+{
+    if (!Save())
+        ReportWriteFailure(m_file.GetName(), TextMark("The list of recent files holds until the program ends."));
 }

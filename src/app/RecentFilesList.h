@@ -30,9 +30,12 @@ public:
 
     // Writes the entries into the record's slots and the record into its
     // file; false when the file could not be written.
-    bool Save();
+    [[nodiscard]] bool Save();
 
 private:
+    // Saves; a failure is told (once per file, see ReportWriteFailure).
+    void SaveOrReport();
+
     GuiParameters& m_record;
     ParaFile& m_file;
     std::vector<std::string> m_entries;

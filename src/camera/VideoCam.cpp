@@ -243,7 +243,7 @@ void VideoCam::LoadConfig(ParaFile& file)
     }
 }
 
-void VideoCam::SaveConfig(ParaFile& file)
+bool VideoCam::SaveConfig(ParaFile& file)
 {
     for (int i = 0; i < m_count; ++i) {
         const CamParams& p = m_params[static_cast<std::size_t>(i)];
@@ -279,8 +279,12 @@ void VideoCam::SaveConfig(ParaFile& file)
         }
         Parameters::SetIndexedInt(file, "ParameterCnt:", i, j);
     }
-    file.Write();
+    if (!file.Write()) {
+        LogMessage(LogAlways | LogError, "Camera configuration could not be saved to %s", file.GetName().c_str());
+        return false;
+    }
     LogMessage(LogMessageLevel, "Camera configuration saved");
+    return true;
 }
 
 void VideoCam::ClearConfig(ParaFile& file)

@@ -42,7 +42,8 @@ public:
     void UpdateImage();
 
     void LoadConfig(ParaFile& file);
-    void SaveConfig(ParaFile& file);
+    // False when the file could not be written.
+    [[nodiscard]] bool SaveConfig(ParaFile& file);
     // Removes the camera keys and ends the cameras' use for this run.
     void ClearConfig(ParaFile& file);
 

@@ -50,7 +50,7 @@ public:
     void Clear();
 
     // Writes the map into the table file "SpindleMapping.txt" and writes it.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Reads the map from the in-memory table file; true when a valid map that
     // was on when saved was found. Never switches the map on.
     bool Load();

@@ -289,8 +289,10 @@ bool Hotkeys::Load(ParaFile& file, bool functionButtonsOnly, const Files& files)
     else
         LoadOld(*source, functionButtonsOnly);
 
-    if (!functionButtonsOnly && (versionMissing || keep) && files.hotkeys != nullptr)
-        Save(true, *files.hotkeys);
+    // Rewritten in the current form; the table read holds when that fails.
+    if (!functionButtonsOnly && (versionMissing || keep) && files.hotkeys != nullptr && !Save(true, *files.hotkeys))
+        LogMessage(LogAlways | LogWarning, "hot-key file %s not rewritten in the current form",
+                   files.hotkeys->GetName().c_str());
     return true;
 }
 

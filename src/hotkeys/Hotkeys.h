@@ -71,7 +71,7 @@ public:
 
     // --- file ---
     // Writes the current layout into `file` and then to disk.
-    bool Save(bool clearFirst, ParaFile& file);
+    [[nodiscard]] bool Save(bool clearFirst, ParaFile& file);
     // A settings archive's section, read as an import file (an old layout is
     // version 2 whatever keys it lacks) and stored in files.hotkeys. A
     // version it cannot read is told and changes nothing, in memory or on

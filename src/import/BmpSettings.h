@@ -29,7 +29,7 @@ struct BmpSettings {
     // A missing key keeps the value it replaces.
     void Load(ParaFile& file);
     // Stores every key; false when the file cannot be written.
-    bool Save(ParaFile& file) const;
+    [[nodiscard]] bool Save(ParaFile& file) const;
 
     // The delay as the distance travelled at work feed (mm).
     double DelayOffset() const { return calibOffs * workFeed / 60000; }

@@ -24,7 +24,7 @@ public:
     bool InPrivateFolder() const { return !m_privateFolder.empty(); }
 
     // Writes all of text; false on a write error (errno set).
-    static bool WriteAll(int fd, const std::string& text);
+    [[nodiscard]] static bool WriteAll(int fd, const std::string& text);
     static std::string FileName(const std::string& path);
     static std::string Folder(const std::string& path);
     static std::string WithoutExtension(const std::string& name);

@@ -517,8 +517,10 @@ bool DXF_Parser::Import(void* parent)
             m_parsed = false;
             return false;
         }
-        if (save && m_context.guiSettings != nullptr)
-            settings.Save(*m_context.guiSettings);
+        if (save && m_context.guiSettings != nullptr && !settings.Save(*m_context.guiSettings))
+            ui.TellSaveFailure(parent, m_context.guiSettings->GetName(),
+                               TextCatalog::Translate("The import goes on with these settings; the next import "
+                                                      "starts from the settings saved before."));
         unassigned = DxfLayerAssignment(settings, m_postProcessor).ApplySettings();
     }
     if (!unassigned.empty()) {

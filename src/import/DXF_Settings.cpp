@@ -204,11 +204,15 @@ void DXF_Settings::Store(ParaFile& file) const
         Layer(io, copy.m_layers[static_cast<std::size_t>(i)], i);
 }
 
-void DXF_Settings::Save(ParaFile& file) const
+bool DXF_Settings::Save(ParaFile& file) const
 {
     Store(file);
-    file.Write();
+    if (!file.Write()) {
+        LogMessage(LogImportFilter | LogError, "DXF_Import::Config could not be saved to %s", file.GetName().c_str());
+        return false;
+    }
     LogMessage(LogImportFilter | LogVerbose, "DXF_Import::Config saved");
+    return true;
 }
 
 void DXF_Settings::Load(ParaFile& file)

@@ -43,7 +43,8 @@ public:
 
     // Sets the keys in file and leaves the writing to the caller.
     void Store(ParaFile& file) const;
-    void Save(ParaFile& file) const;
+    // Stores and writes the file; false when it could not be written.
+    [[nodiscard]] bool Save(ParaFile& file) const;
     void Load(ParaFile& file);
 
     int withLN = 1;

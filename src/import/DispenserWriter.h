@@ -24,7 +24,7 @@ public:
     // grow beyond it or its report stopped the writing.
     bool Program(const std::vector<GerberPad>& pads, ProgramBudget& budget, std::string& text);
     // The program in a new file renamed over path; false with the reason.
-    static bool WriteFile(const std::string& path, const std::string& text, std::string& error);
+    [[nodiscard]] static bool WriteFile(const std::string& path, const std::string& text, std::string& error);
 
 private:
     bool Program(const std::vector<GerberPad>& pads, std::string& text);

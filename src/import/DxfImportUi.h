@@ -28,6 +28,8 @@ public:
     // settings are to be stored. False when cancelled.
     virtual bool RunImportDialog(void* parent, DXF_Parser& parser, DXF_Settings& settings, bool& save) = 0;
     virtual void ShowMessage(void* parent, const std::string& text, bool error) = 0;
+    // Tells that `path` could not be written; `consequence` says what became of the change.
+    virtual void TellSaveFailure(void* parent, const std::string& path, const std::string& consequence) = 0;
     // Where the program of the drawing goes when it cannot go beside it;
     // empty when the operator cancelled.
     virtual std::string ChooseProgramPath(void* parent, const std::string& drawing) = 0;

@@ -49,7 +49,7 @@ public:
     // A missing or unreadable key keeps its value.
     void Read(ParaFile& file);
     // Sets every key; false when the file could not be written.
-    bool Save(ParaFile& file) const;
+    [[nodiscard]] bool Save(ParaFile& file) const;
     // Empty when the values can be used; else what is wrong, naming the key.
     std::string Check() const;
 

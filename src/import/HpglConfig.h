@@ -17,5 +17,5 @@ public:
     static void Load(ParaFile& file, HpglSettings& settings, std::vector<HpglPen>& pens);
     // Stores the globals and the values of every used pen as the pen table
     // lists them (the feed as a whole number), then writes the file.
-    static bool Save(ParaFile& file, const HpglSettings& settings, const std::vector<HpglPen>& pens);
+    [[nodiscard]] static bool Save(ParaFile& file, const HpglSettings& settings, const std::vector<HpglPen>& pens);
 };

@@ -53,8 +53,7 @@ int TruncateMacroText(double v)
 void SaveToolTable()
 {
     std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-    TheToolTable().Save(ToolTableFile);
-    if (!ToolTableFile.Write())
+    if (!TheToolTable().Save(ToolTableFile))
         ReportWriteFailure(ToolTableFile.GetName(), TextMark("The tool data hold until the program ends."));
 }
 

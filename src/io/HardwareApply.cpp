@@ -1,6 +1,7 @@
 #include "io/HardwareApply.h"
 
 #include "driver/IoModule.h"
+#include "foundation/LogMessage.h"
 #include "io/IoMapping.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
@@ -113,7 +114,10 @@ void HardwareApply::Restore()
         m_mapping.ReadMapping(m_mappingFile);
     m_store.PublishGeneralSettings(settings);
     settings.Save(m_parameterFile, true);
-    m_parameterFile.Write();
+    // Begin wrote nothing to disk: a file that cannot be written still holds the settings at opening.
+    if (!m_parameterFile.Write())
+        LogMessage(LogAlways | LogWarning, "%s not rewritten after the hardware choice was undone",
+                   m_parameterFile.GetName().c_str());
     m_mapping.Publish();
     m_primaryChanged = false;
 }

@@ -39,14 +39,14 @@ public:
     Stage Begin(const HardwareChoice& choice);
     // After Begin (and a passed test): rewrites both files. The files that
     // could not be written (left as they were); the choice stays in use.
-    std::vector<std::string> Finish();
+    [[nodiscard]] std::vector<std::string> Finish();
     // Cancel, or a failed test: the settings at opening, the module list and
     // signals from the mapping file.
     void Restore();
 
     // Begin, the test when the primary module changed, then Finish or Restore;
     // true only when the choice is in use and saved.
-    bool Save(const HardwareChoice& choice, const std::function<bool()>& estopTest);
+    [[nodiscard]] bool Save(const HardwareChoice& choice, const std::function<bool()>& estopTest);
 
     bool PrimaryChanged() const { return m_primaryChanged; }
     // A change to or from the 50-pin breakout: pin assignments may be lost.

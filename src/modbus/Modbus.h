@@ -103,7 +103,7 @@ public:
     void Load(ParaFile& file);
     void Save(ParaFile& file) const;
     // Rewrites the whole table file (atomically, through ParaFile::Write).
-    bool SaveTable(ParaFile& file) const;
+    [[nodiscard]] bool SaveTable(ParaFile& file) const;
 
     // --- Exchange
     static int IntervalToTicks(int32_t ms);

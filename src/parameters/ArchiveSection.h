@@ -13,5 +13,5 @@ public:
     virtual void Export(ParaFile& archive, bool withModules) = 0;
     // `body` holds only the section's lines. False when the table file could
     // not be written.
-    virtual bool Import(ParaFile& body, bool withModules) = 0;
+    [[nodiscard]] virtual bool Import(ParaFile& body, bool withModules) = 0;
 };

@@ -229,7 +229,7 @@ void CarriedFile::ClearFolder(Kind kind, const std::string& folder)
 CarriedFile::CarriedFile(CarriedFile&& other) noexcept
     : m_kind(other.m_kind), m_clear(other.m_clear), m_action(other.m_action), m_name(std::move(other.m_name)),
       m_content(std::move(other.m_content)), m_refused(std::move(other.m_refused)), m_folder(std::move(other.m_folder)),
-      m_staged(std::exchange(other.m_staged, std::string()))
+      m_staged(std::exchange(other.m_staged, std::string())), m_unwritten(std::move(other.m_unwritten))
 {}
 
 CarriedFile& CarriedFile::operator=(CarriedFile&& other) noexcept
@@ -244,6 +244,7 @@ CarriedFile& CarriedFile::operator=(CarriedFile&& other) noexcept
         m_refused = std::move(other.m_refused);
         m_folder = std::move(other.m_folder);
         m_staged = std::exchange(other.m_staged, std::string());
+        m_unwritten = std::move(other.m_unwritten);
     }
     return *this;
 }
@@ -291,6 +292,7 @@ bool CarriedFile::Stage(const std::string& folder, std::string& why)
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         why = "cannot create a file in " + folder;
+        m_unwritten = target;
         return false;
     }
     bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, m_content) && ::fsync(fd) == 0;
@@ -298,33 +300,38 @@ bool CarriedFile::Stage(const std::string& folder, std::string& why)
     if (!ok) {
         ::unlink(temp.c_str());
         why = "cannot write " + target;
+        m_unwritten = target;
         return false;
     }
     m_staged = temp;
     return true;
 }
 
-void CarriedFile::Commit()
+bool CarriedFile::Commit()
 {
     if (m_clear)
         ClearFolder(m_kind, m_folder);
     if (m_action == Action::None || !IsSafeName(m_kind, m_name))
-        return;
+        return true;
     const std::string target = (fs::path(m_folder) / m_name).string();
     if (IsLink(target)) {
         LogMessage(LogUserActions | LogWarning, "%s section skipped: %s is a link", SectionName(m_kind),
                    target.c_str());
         Discard();
-        return;
+        return false;
     }
+    bool done = true;
     if (m_action == Action::Delete) {
-        if (Exists(target))
-            ::unlink(target.c_str());
-        return;
+        done = !Exists(target) || ::unlink(target.c_str()) == 0;
+    } else {
+        done = ::rename(m_staged.c_str(), target.c_str()) == 0;
+        if (done)
+            m_staged.clear();
+        Discard();
     }
-    if (::rename(m_staged.c_str(), target.c_str()) != 0)
+    if (!done) {
         LogMessage(LogUserActions | LogError, "Could not write %s", target.c_str());
-    else
-        m_staged.clear();
-    Discard();
+        m_unwritten = target;
+    }
+    return done;
 }

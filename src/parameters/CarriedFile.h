@@ -51,10 +51,16 @@ public:
 
     // Checks the name and the target and writes the content to a temporary
     // file in `folder`. False (and nothing written) when the section has to be
-    // skipped or the file could not be written; `why` says which.
-    bool Stage(const std::string& folder, std::string& why);
-    // Clears the folder when asked, then puts the staged file in place.
-    void Commit();
+    // skipped or the file could not be written; `why` says which, and
+    // Unwritten() names the target in the second case.
+    [[nodiscard]] bool Stage(const std::string& folder, std::string& why);
+    // Clears the folder when asked, then puts the staged file in place (or
+    // deletes the target). False when the target was left as it was: it has
+    // become a link, or (named by Unwritten()) it could not be replaced or
+    // deleted.
+    [[nodiscard]] bool Commit();
+    // The target a failed Stage or Commit could not write; "" when none.
+    const std::string& Unwritten() const { return m_unwritten; }
 
 private:
     enum class Action { None, Delete, Write };
@@ -69,4 +75,5 @@ private:
     std::string m_refused; // why the section is refused, empty when it is not
     std::string m_folder;
     std::string m_staged; // temporary file, empty when none
+    std::string m_unwritten;
 };

@@ -42,8 +42,10 @@ bool FirstStart::CopyMissingSets(const std::string& from, const std::string& to)
 
 bool FirstStart::Run()
 {
-    if (!m_shipped.empty())
-        CopyMissingSets(m_shipped, Utils::GetDefaultsFolder());
+    // Each set not copied is logged; the dialog offers those that are there.
+    if (!m_shipped.empty() && !CopyMissingSets(m_shipped, Utils::GetDefaultsFolder()))
+        LogMessage(LogAlways | LogWarning, "not every predefined set could be copied to %s",
+                   Utils::GetDefaultsFolder().c_str());
     PredefinedSetTree sets;
     sets.ScanFolder(Utils::GetConfigFolder(), "defaults");
     m_configPath = m_choose ? m_choose(sets) : std::string();

@@ -30,13 +30,13 @@ public:
 
     // The import's result: false when the set could not be read, or when
     // nothing was chosen and there is no default set.
-    bool Run();
+    [[nodiscard]] bool Run();
     // The archive imported (or tried) by Run, handed to the main window.
     const std::string& GetConfigPath() const { return m_configPath; }
 
     // Copies the "*.ini" files below `from` into `to`, keeping subfolders and
     // leaving files that exist; false (with a log line) when one failed.
-    static bool CopyMissingSets(const std::string& from, const std::string& to);
+    [[nodiscard]] static bool CopyMissingSets(const std::string& from, const std::string& to);
 
 private:
     ParameterArchive& m_archive;

@@ -118,7 +118,7 @@ public:
     // file itself, never from an imported archive.
     void Load(ParaFile& file);
     // Writes every key, then writes the file; false when that failed.
-    bool Save(ParaFile& file);
+    [[nodiscard]] bool Save(ParaFile& file);
 
     bool GetDontAnoyFlag(int id) const;
     // Sets the flag and saves into the settings file.

@@ -4,7 +4,8 @@
 
 void GuiParametersSection::Export(ParaFile& archive, bool /*withModules*/)
 {
-    m_gui.Save(archive);
+    // The export writes the archive whole at its end and tells a failure there.
+    static_cast<void>(m_gui.Save(archive));
 }
 
 bool GuiParametersSection::Import(ParaFile& body, bool /*withModules*/)

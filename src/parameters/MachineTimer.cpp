@@ -194,8 +194,10 @@ int64_t MachineTimer::ReadTotalRunTime()
     int64_t registrySeconds = IsValidCopy(registryText) ? ParseRunTime(registryText) : 0;
     if (fileSeconds > registrySeconds) {
         registrySeconds = fileSeconds;
-        WriteValue(Scramble(FormatRunTime(fileSeconds)));
-        LogMessage(kLogWarning, "Warning: Restore RunTimer 1");
+        if (!WriteValue(Scramble(FormatRunTime(fileSeconds))))
+            LogMessage(kLogWarning, "Warning: RunTimer copy not restored: %s", GetStorePath().c_str());
+        else
+            LogMessage(kLogWarning, "Warning: Restore RunTimer 1");
     } else if (registrySeconds > fileSeconds) {
         fileSeconds = registrySeconds;
         Parameters::SetString(file, kTotalKey, Scramble(registryText));
@@ -207,7 +209,11 @@ int64_t MachineTimer::ReadTotalRunTime()
 void MachineTimer::SaveTotalRunTime(int64_t seconds)
 {
     const std::string text = Scramble(FormatRunTime(seconds));
-    WriteValue(text); // the copy in "storage.txt" remains when this fails
+    // The copy in "storage.txt" remains when this fails; logged once until a write works.
+    const bool stored = WriteValue(text);
+    if (!stored && !m_copyFailed)
+        LogMessage(kLogWarning, "RunTimer copy not stored: %s", GetStorePath().c_str());
+    m_copyFailed = !stored;
     Parameters::SetString(m_storage ? *m_storage : StorageFile, kTotalKey, text);
     WriteStorage();
 }

@@ -73,6 +73,7 @@ private:
     bool m_loaded = false;
     bool m_firstLubeCheck = true;
     bool m_writeFailed = false; // the last write of the storage file failed
+    bool m_copyFailed = false;  // the last write of the second copy failed
     double m_totalRunTime = 0;
     double m_runTime = 0;
     double m_travelDistance = 0;

@@ -269,7 +269,8 @@ ParaFile::~ParaFile()
 {
     if (m_modified && m_opened) {
         LogMessage(UserLog | LogError, "Parameter file %s Close() without Write()!", m_path.c_str());
-        Write();
+        if (!Write())
+            LogMessage(UserLog | LogError, "Parameter file %s: its changes are lost", m_path.c_str());
     }
     Close();
 }

@@ -57,7 +57,7 @@ public:
     void SetValue(const std::string& key, const std::string& value);
     void RemoveKey(std::string_view key);
     void AddSection(const std::string& name);
-    bool Write();
+    [[nodiscard]] bool Write();
 
     int GetMode() const { return m_mode; }
     // Held by whoever changes and writes a file that more than one thread

@@ -310,6 +310,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
 {
     // The follow-up actions belong to this import alone.
     m_unsaved.clear();
+    m_unwritten.clear();
     m_imported = 0;
     m_refused.clear();
     m_carried.clear();
@@ -370,9 +371,11 @@ bool ParameterArchive::Import(const std::string& path, int flags)
             CarriedFile file = CarriedFile::Read(KindOf(flag), archive, bodies.at(section));
             std::string why;
             if (!file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why)) {
+                // Not imported: the group is counted only for the files that arrive.
                 LogMessage(LogUserActions | LogWarning, "%s section of %s skipped: %s", name.c_str(), path.c_str(),
                            why.c_str());
-                steps.push_back(std::move(step));
+                if (!file.Unwritten().empty())
+                    m_unwritten.push_back(file.Unwritten());
                 continue;
             }
             step.file.emplace(std::move(file));
@@ -386,13 +389,18 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     // Everything is in the steps now.
     archive.Close();
     for (Step& step : steps) {
-        m_imported |= step.flag;
         if (step.file) {
-            step.file->Commit();
+            if (!step.file->Commit()) {
+                if (!step.file->Unwritten().empty())
+                    m_unwritten.push_back(step.file->Unwritten());
+                continue;
+            }
+            m_imported |= step.flag;
             if (step.file->HasTarget())
                 m_carried.push_back({step.flag, step.file->GetName()});
             continue;
         }
+        m_imported |= step.flag;
         if (!step.body)
             continue;
         const auto owner = m_owners.find(step.flag);

@@ -54,16 +54,20 @@ public:
     // (GuardedFolderOf; the parameter folder's backup folder and, for an
     // icon, the user data folder excepted), or a carried line would end its
     // section (GetLastError says why).
-    bool Export(const std::string& path, int flags, Use use = Use::Backup);
+    [[nodiscard]] bool Export(const std::string& path, int flags, Use use = Use::Backup);
     // Imports the selected groups in archive order; true when the archive was
     // read to its end. An archive that cannot be read (or is larger than a
     // settings file may be) changes nothing; GetLastError says why.
-    bool Import(const std::string& path, int flags);
+    [[nodiscard]] bool Import(const std::string& path, int flags);
 
     const std::string& GetLastError() const { return m_lastError; }
     // The groups of the last Import that are in use but whose table file
     // could not be written.
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
+    // The macro and icon files of the last Import that could not be written
+    // (their targets, which keep what they held); their sections count as
+    // imported only for the files that arrived.
+    const std::vector<std::string>& UnwrittenFiles() const { return m_unwritten; }
     // The names RefusedSections gives the external editor's keys and the
     // remote-support server's, which need the machine right in any group
     // (the gate is asked for MachineParameters).
@@ -119,6 +123,7 @@ private:
     SectionGate m_gate;
     std::string m_lastError;
     std::vector<std::string> m_unsaved;
+    std::vector<std::string> m_unwritten;
     std::vector<std::string> m_refused;
     std::vector<Carried> m_carried;
     int m_imported = 0;

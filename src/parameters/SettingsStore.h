@@ -41,12 +41,12 @@ public:
     // Validate, save into `file` and write it, then publish. False when the
     // file could not be written (the record is published all the same: it is
     // the one the operator chose).
-    bool ApplyGeneralSettings(const GeneralSettings& settings, ParaFile& file);
-    bool ApplyAxisParameters(const AxisParameters& params, ParaFile& file);
-    bool ApplyAxisMapping(const AxisMapping& mapping, ParaFile& file);
+    [[nodiscard]] bool ApplyGeneralSettings(const GeneralSettings& settings, ParaFile& file);
+    [[nodiscard]] bool ApplyAxisParameters(const AxisParameters& params, ParaFile& file);
+    [[nodiscard]] bool ApplyAxisMapping(const AxisMapping& mapping, ParaFile& file);
     // Both records in one step: no job can start with one changed and the
     // other not.
-    bool ApplySettings(const GeneralSettings& settings, const AxisParameters& params, ParaFile& file);
+    [[nodiscard]] bool ApplySettings(const GeneralSettings& settings, const AxisParameters& params, ParaFile& file);
 
     // Publish as given, without validating or saving: records just loaded
     // from their files, and test set-ups. The node values of a published
@@ -75,8 +75,8 @@ public:
 
 private:
     using Changer = std::function<void(SettingsSnapshot&)>;
-    bool Apply(const GeneralSettings* settings, const AxisParameters* params, const AxisMapping* mapping,
-               ParaFile& file);
+    [[nodiscard]] bool Apply(const GeneralSettings* settings, const AxisParameters* params, const AxisMapping* mapping,
+                             ParaFile& file);
     void Change(const Changer& change, bool alsoPinned);
     std::shared_ptr<AxisParameters> SharingNodes(const AxisParameters& params) const;
 

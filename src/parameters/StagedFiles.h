@@ -17,9 +17,9 @@ public:
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    bool Stage(const std::string& path, const std::string& text);
+    [[nodiscard]] bool Stage(const std::string& path, const std::string& text);
     // Renames every staged file into place and syncs their folders.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Removes what was staged and not committed.
     void Discard();
 

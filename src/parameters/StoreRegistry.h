@@ -16,7 +16,7 @@ public:
     // Empties text, then reads the value; unreadable leaves it empty.
     void ReadValue(std::string& text) const;
     // False when the value could not be stored.
-    bool WriteValue(const std::string& text) const;
+    [[nodiscard]] bool WriteValue(const std::string& text) const;
 
     const std::string& GetStorePath() const { return m_store.GetPath(); }
 

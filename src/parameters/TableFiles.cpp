@@ -25,7 +25,9 @@ void CloseParameterFile(ParaFile& file)
     if (file.IsOpened()) {
         if (file.IsModified()) {
             LogMessage(UserLog | LogError, "#PARAMETERS warning: file %s not written!", file.GetName().c_str());
-            file.Write();
+            // The program ends: the log is all that is left to tell.
+            if (!file.Write())
+                LogMessage(UserLog | LogError, "#PARAMETERS: file %s could not be written", file.GetName().c_str());
         }
         file.Close();
     } else if (Parameters::IsStartupDone()) {

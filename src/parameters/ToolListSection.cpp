@@ -7,7 +7,8 @@
 
 void ToolListSection::Export(ParaFile& archive, bool /*withModules*/)
 {
-    m_tools.Save(archive);
+    // The export writes the archive whole at its end and tells a failure there.
+    static_cast<void>(m_tools.Save(archive));
 }
 
 bool ToolListSection::Import(ParaFile& body, bool /*withModules*/)

@@ -55,7 +55,7 @@ public:
 
     // Writes every record, "numTools" and the raw-texts mark, then writes the
     // file; false when the file could not be written.
-    bool Save(ParaFile& file) const;
+    [[nodiscard]] bool Save(ParaFile& file) const;
     // Replaces the table by the file's records. A file without the raw-texts
     // mark has its names and materials read with the \n escape.
     void Load(ParaFile& file);

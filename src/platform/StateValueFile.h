@@ -16,7 +16,7 @@ public:
     // The value; empty when the file, the key or the folder cannot be read.
     std::string Read() const;
     // Stores the value; false when it cannot be written or holds a line break.
-    bool Write(const std::string& value) const;
+    [[nodiscard]] bool Write(const std::string& value) const;
 
     // Empty when there is no state folder.
     const std::string& GetPath() const { return m_path; }

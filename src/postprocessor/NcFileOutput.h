@@ -9,7 +9,7 @@
 class NcFileOutput {
 public:
     // On failure returns false with the reason in error.
-    static bool Write(const std::string& path, const std::string& text, bool append, std::string& error);
+    [[nodiscard]] static bool Write(const std::string& path, const std::string& text, bool append, std::string& error);
 };
 
 // The same for a program written piece by piece: the pieces go into a new
@@ -29,7 +29,7 @@ public:
     // False once a piece could not be written (Commit then says why).
     bool Put(std::string_view text);
     // On failure returns false with the reason in error; nothing stays then.
-    bool Commit(std::string& error);
+    [[nodiscard]] bool Commit(std::string& error);
 
 private:
     bool Open();

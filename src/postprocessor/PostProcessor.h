@@ -259,7 +259,8 @@ public:
     // Writes the program of the drawing at sourcePath to ProgramPath(sourcePath).
     // On failure returns false with the reason in LastWriteError(); the old
     // file stays whole.
-    bool WriteNcFile(const std::string& sourcePath, bool append, long firstLine, const WriteReport& report = {});
+    [[nodiscard]] bool WriteNcFile(const std::string& sourcePath, bool append, long firstLine,
+                                   const WriteReport& report = {});
     const std::string& LastWriteError() const { return m_writeError; }
     // Where the program goes: the path set, else beside the drawing, its name
     // with ".nc" added.

@@ -32,7 +32,7 @@ public:
         int entries = 0;
     };
 
-    static Result Create(const Inputs& in);
+    [[nodiscard]] static Result Create(const Inputs& in);
 
     // The name after the last '/' or '\'.
     static std::string EntryName(const std::string& path);

@@ -25,7 +25,7 @@ public:
     // Writes the text to the file, replacing it (a symbolic link there too).
     // Returns an empty text on success, else the operator's message; a file
     // that could not be written completely leaves the old one.
-    static std::string WriteFile(const std::string& path, const std::string& text);
+    [[nodiscard]] static std::string WriteFile(const std::string& path, const std::string& text);
 
     // The header's column count of this layout.
     int ColumnCount() const;

@@ -15,8 +15,8 @@ public:
     // The stored hash, or the locked entry when there is none.
     std::string Read(const std::string& key) const;
     // Stores the hash of the password under the key; the file is made owner-only.
-    bool Write(const std::string& key, const std::string& password, const PasswordHasher& hasher) const;
-    bool WriteHash(const std::string& key, const std::string& hash) const;
+    [[nodiscard]] bool Write(const std::string& key, const std::string& password, const PasswordHasher& hasher) const;
+    [[nodiscard]] bool WriteHash(const std::string& key, const std::string& hash) const;
 
 private:
     std::string Path() const;

@@ -155,7 +155,7 @@ std::vector<std::string> DesktopShortcut::ExistingFiles(const std::string& name)
     return found;
 }
 
-bool DesktopShortcut::Create() const
+bool DesktopShortcut::Create(std::vector<std::string>* unwritten) const
 {
     if (IsProgramEntry(name)) {
         LogMessage(LogUserActions | LogError, "Desktop shortcut %s refused: the program's own entry", name.c_str());
@@ -166,18 +166,24 @@ bool DesktopShortcut::Create() const
     fs::create_directories(apps, ec);
     const fs::path file = apps / fs::path(FileName(name)).filename();
     const std::string text = Text();
-    if (!WriteAtomically(file, text)) {
-        LogMessage(LogUserActions | LogError, "Desktop shortcut %s could not be written", file.c_str());
+    const auto written = [unwritten, &text](const fs::path& path) {
+        if (WriteAtomically(path, text))
+            return true;
+        LogMessage(LogUserActions | LogError, "Desktop shortcut %s could not be written", path.c_str());
+        if (unwritten != nullptr)
+            unwritten->push_back(path.string());
         return false;
-    }
+    };
+    if (!written(file))
+        return false;
+    // The operator asked for an icon on the desktop: the menu entry alone is no success.
     const fs::path desktop = DesktopFolder();
-    if (!desktop.empty() && fs::is_directory(desktop, ec) && !WriteAtomically(desktop / file.filename(), text))
-        LogMessage(LogUserActions | LogWarning, "Desktop shortcut was not copied to %s", desktop.c_str());
-    return true;
+    return desktop.empty() || !fs::is_directory(desktop, ec) || written(desktop / file.filename());
 }
 
 bool CreateDesktopShortcut(const std::string& name, const std::string& target, const std::string& description,
-                           const std::string& folder, const std::vector<std::string>& arguments)
+                           const std::string& folder, const std::vector<std::string>& arguments,
+                           std::vector<std::string>* unwritten)
 {
-    return DesktopShortcut{name, target, description, folder, arguments}.Create();
+    return DesktopShortcut{name, target, description, folder, arguments}.Create(unwritten);
 }

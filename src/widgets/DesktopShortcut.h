@@ -17,9 +17,10 @@ public:
 
     // The file text.
     std::string Text() const;
-    // Writes the entry (atomically, mode 0755); false when it could not be
-    // written to the applications folder or would be the program's own.
-    bool Create() const;
+    // Writes the entry (atomically, mode 0755) and its copy on the desktop
+    // when there is a desktop folder; false when the entry would be the
+    // program's own or a file could not be written (added to `unwritten`).
+    [[nodiscard]] bool Create(std::vector<std::string>* unwritten = nullptr) const;
 
     // ".lnk" at the end of a name becomes ".desktop"; other names get
     // ".desktop" appended unless they already end in it.
@@ -40,6 +41,9 @@ public:
     static std::string EscapeValue(const std::string& value);
 };
 
-// The entry as a one-call service for the dialogs; false when not written.
-bool CreateDesktopShortcut(const std::string& name, const std::string& target, const std::string& description,
-                           const std::string& folder, const std::vector<std::string>& arguments);
+// The entry as a one-call service for the dialogs; false when not written
+// (DesktopShortcut::Create).
+[[nodiscard]] bool CreateDesktopShortcut(const std::string& name, const std::string& target,
+                                         const std::string& description, const std::string& folder,
+                                         const std::vector<std::string>& arguments,
+                                         std::vector<std::string>* unwritten = nullptr);

@@ -799,6 +799,55 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
     EXPECT_TRUE(startup.FirstStartRan());
 }
 
+// A first start whose set cannot be imported tells the operator before the
+// machine starts on the program's default parameters.
+TEST_F(AppStartupTest, AFirstStartWhoseSetCannotBeImportedTellsTheOperator)
+{
+    const fs::path sets = Root() / "config/dodizor2/defaults/Mill";
+    const struct {
+        const char* what;
+        const char* set; // the tree item chosen in "Mill"; none: OK without a choice
+        std::string told;
+    } cases[] = {
+        {"no choice and no default set", nullptr, "No set was chosen, and the default set is missing."},
+        {"a set too large to read", "Huge", (sets / "Huge.ini").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::remove_all(Root() / "data");
+        fs::create_directories(sets);
+        if (c.set != nullptr) {
+            std::ofstream(sets / (std::string(c.set) + ".ini")) << "[MachineParameters]\nMachineDescr=Huge\n";
+            fs::resize_file(sets / (std::string(c.set) + ".ini"), ParaFile::MaxFileBytes + 1);
+        }
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        startup.ProvideFirstStartDialog();
+        Dialogs().Expect("Predefined parameters", [&c](wxDialog& d) {
+            auto& dialog = static_cast<TreeFileDialog&>(d);
+            if (c.set != nullptr) {
+                const wxTreeItemId item = dialog.FindItem({"Mill", c.set});
+                ASSERT_TRUE(item.IsOk());
+                dialog.Tree()->SelectItem(item);
+                wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), item);
+                dialog.Tree()->ProcessWindowEvent(picked);
+            }
+            d.EndModal(wxID_OK);
+        });
+        std::string told;
+        Dialogs().Answer("Predefined parameters", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("default parameters"), std::string::npos) << told;
+        Close(startup);
+    }
+}
+
 TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
 {
     AppContext& context = Context();

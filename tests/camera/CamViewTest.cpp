@@ -132,7 +132,7 @@ TEST_F(CamViewTest, RenameKeepsTheChoiceText)
 TEST_F(CamViewTest, CancelSendsNothingMoreAndStoresNothing)
 {
     Open(1);
-    m_cams.SaveConfig(m_file);
+    ASSERT_TRUE(m_cams.SaveConfig(m_file));
     const std::string saved = m_file.Serialize();
     CamView view(Frame(), m_cams, m_file, m_gui);
     std::size_t writes = 0;
@@ -153,7 +153,7 @@ TEST_F(CamViewTest, DeactivateRemovesTheKeysAndTheSwitch)
 {
     Open(1);
     m_gui.camSupport = true;
-    m_cams.SaveConfig(m_file);
+    ASSERT_TRUE(m_cams.SaveConfig(m_file));
     CamView view(Frame(), m_cams, m_file, m_gui);
     Dialogs().Answer("Camera module", wxID_OK);
     Fire(view.DeactivateButton(), wxEVT_BUTTON);

@@ -159,7 +159,8 @@ TEST_F(CameraDialogModelTest, DeactivateRemovesTheKeysAndTheSwitch)
     Open(1);
     GuiParameters gui;
     gui.camSupport = true;
-    m_cams.SaveConfig(m_file);
+    m_file.KeepInMemory();
+    ASSERT_TRUE(m_cams.SaveConfig(m_file));
     CamViewModel model(m_cams, m_file, gui);
     model.Select(1, &m_panel);
     EXPECT_FALSE(model.Deactivate().empty());

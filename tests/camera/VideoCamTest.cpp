@@ -69,7 +69,7 @@ TEST_F(VideoCamTest, OpensAtMostTenDevicesAndListsThemAnewAtEveryLogin)
     EXPECT_EQ(0, states[10]->opens);
     EXPECT_EQ(0, states[11]->opens);
     m_cam.SetCameraName(3, "Spindle");
-    m_cam.SaveConfig(m_file);
+    ASSERT_TRUE(m_cam.SaveConfig(m_file));
 
     // Each later call (a login) closes and opens them again, with their
     // stored settings; one stream a device.
@@ -223,7 +223,7 @@ TEST_F(VideoCamTest, ConfigurationRoundTrip)
     p.SetCircle(true, {4, 5, 6});
     p.SetCircleRadius(7.75);
     ASSERT_TRUE(m_cam.SetProperty(1, 3, 50, CamProperty::Manual));
-    m_cam.SaveConfig(m_file);
+    ASSERT_TRUE(m_cam.SaveConfig(m_file));
 
     int32_t count = 0;
     ASSERT_TRUE(Parameters::GetIndexedInt(m_file, "ParameterCnt:", 0, count));
@@ -279,7 +279,7 @@ TEST_F(VideoCamTest, MissingKeysKeepDefaults)
             writer.GetParams(n)->SetCircle(true, {9, 9, 9});
             writer.GetParams(n)->SetCross(false, {7, 7, 7});
         }
-        writer.SaveConfig(m_file);
+        ASSERT_TRUE(writer.SaveConfig(m_file));
     }
     Parameters::RemoveIndexedKey(m_file, "CamDevName:", 1);
     Parameters::RemoveIndexedKey(m_file, "CamCircle_G:", 0);
@@ -300,7 +300,7 @@ TEST_F(VideoCamTest, ClearConfigRemovesKeysButTheNames)
 {
     m_backend.AddDevice(Device("a"));
     ASSERT_EQ(1, m_cam.OpenCameras());
-    m_cam.SaveConfig(m_file);
+    ASSERT_TRUE(m_cam.SaveConfig(m_file));
     Parameters::SetIndexedInt(m_file, "Cam00-ResX:", 0, 640);
     Parameters::SetIndexedInt(m_file, "Cam00-ResY:", 0, 480);
     Parameters::SetIndexedInt(m_file, "Cam00-ResX:", 1, 320);

@@ -76,7 +76,7 @@ TEST_F(OffsetDialogTest, UseMovesTheMarkAndSaveSelectsTheOffsetUsed)
     ASSERT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(dialog.List()->GetString(2), "G56");
     EXPECT_EQ(dialog.List()->GetString(4), "G58 *");
-    dialog.ApplyChanges(m_table);
+    ASSERT_TRUE(dialog.ApplyChanges(m_table));
     EXPECT_EQ(m_machine.selected, 5);
     EXPECT_EQ(Stored().WorkOffset[4][1], 7.5);
     EXPECT_EQ(Stored().OffsetComment[4], "fixture");

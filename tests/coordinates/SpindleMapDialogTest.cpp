@@ -87,7 +87,7 @@ TEST_F(SpindleMapDialogTest, EditsStayInTheCopyUntilSave)
         GuiAct::Press(d, wxID_OK);
     });
     ASSERT_EQ(dialog.ShowModal(), wxID_OK);
-    dialog.ApplyChanges(m_spindleFile, m_paramFile);
+    EXPECT_TRUE(dialog.ApplyChanges(m_spindleFile, m_paramFile).empty());
     EXPECT_EQ(Live().GetNumPoints(), 4);
     EXPECT_TRUE(Live().IsValid());
     ParaFile written;
@@ -189,7 +189,7 @@ TEST_F(SpindleMapDialogTest, EnableAllAxesLeavesAFailingTableOff)
     dialog.SelectAxis(1);
     EXPECT_FALSE(dialog.MappingBox()->GetValue()) << "Y fails";
     EXPECT_NE(dialog.StatusLine()->GetLabel().Find("range does not match axis stroke"), wxNOT_FOUND);
-    dialog.ApplyChanges(m_spindleFile, m_paramFile);
+    EXPECT_TRUE(dialog.ApplyChanges(m_spindleFile, m_paramFile).empty());
     EXPECT_TRUE(Live().IsMappingEnabled());
     EXPECT_FALSE(y.IsMappingEnabled());
 }
@@ -211,7 +211,7 @@ TEST_F(SpindleMapDialogTest, AnImportSetsBacklashForEveryAxis)
         ASSERT_TRUE(dialog.ImportCsvFile(on ? backward : plain));
         dialog.SelectAxis(0);
         EXPECT_EQ(dialog.Grid()->GetNumberCols(), on ? 4 : 2) << "X's grid follows";
-        dialog.ApplyChanges(m_spindleFile, m_paramFile);
+        EXPECT_TRUE(dialog.ApplyChanges(m_spindleFile, m_paramFile).empty());
         EXPECT_EQ(Live().IsBacklashEnabled(), on);
         EXPECT_EQ(SpindleMapping::Get(1).IsBacklashEnabled(), on);
     }
@@ -273,7 +273,7 @@ TEST_F(SpindleMapDialogTest, SaveSwitchesToTableBacklashOnlyWithBacklashOn)
             GuiAct::Press(d, wxID_OK);
         });
         ASSERT_EQ(dialog.ShowModal(), wxID_OK);
-        dialog.ApplyChanges(m_spindleFile, m_paramFile);
+        EXPECT_TRUE(dialog.ApplyChanges(m_spindleFile, m_paramFile).empty());
         EXPECT_EQ(m_store.Current()->axes->BacklashEna, backlash ? 3 : 1);
         ParaFile written;
         const bool saved = written.Open(m_tree.Path() + "/ParameterTable.txt") &&

@@ -316,7 +316,7 @@ TEST(HotKeyDialogFinish, SaveWritesTheFileAndCancelReloadsIt)
     const Hotkeys::Files files{&file, &gui};
 
     table.AssignKey(3, HotkeyBinding::Keyboard(WXK_F9, 0, "F9"));
-    HotKeyDialog::Finish(wxID_OK, table, file, files);
+    EXPECT_TRUE(HotKeyDialog::Finish(wxID_OK, table, file, files));
     std::ifstream in(dir.Path() + "/Hotkeys.txt");
     std::stringstream disk;
     disk << in.rdbuf();
@@ -324,7 +324,7 @@ TEST(HotKeyDialogFinish, SaveWritesTheFileAndCancelReloadsIt)
 
     table.AssignKey(4, HotkeyBinding::Keyboard(WXK_F10, 0, "F10"));
     table.RemoveBinding(3, 0);
-    HotKeyDialog::Finish(wxID_CANCEL, table, file, files);
+    EXPECT_TRUE(HotKeyDialog::Finish(wxID_CANCEL, table, file, files));
     EXPECT_TRUE(table.HasBinding(3));
     EXPECT_FALSE(table.HasBinding(4));
 }

@@ -28,6 +28,7 @@ public:
     SetupAnswer RunSetup(void*, const SetupInfo&) override { return {true, false}; }
     bool RunImportDialog(void*, DXF_Parser&, DXF_Settings&, bool&) override { return false; }
     void ShowMessage(void*, const std::string& text, bool) override { messages.push_back(text); }
+    void TellSaveFailure(void*, const std::string& path, const std::string&) override { messages.push_back(path); }
     std::string ChooseProgramPath(void*, const std::string&) override { return {}; }
     std::vector<std::string> messages;
 };

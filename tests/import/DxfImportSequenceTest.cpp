@@ -35,6 +35,7 @@ public:
         return dialog ? dialog(parser, settings, save) : false;
     }
     void ShowMessage(void*, const std::string& text, bool error) override { messages.push_back({text, error}); }
+    void TellSaveFailure(void*, const std::string& path, const std::string&) override { unsaved.push_back(path); }
     std::string ChooseProgramPath(void*, const std::string&) override
     {
         ++chooserRuns;
@@ -46,6 +47,7 @@ public:
     SetupInfo shown;
     int setupRuns = 0, dialogRuns = 0, chooserRuns = 0;
     std::vector<std::pair<std::string, bool>> messages;
+    std::vector<std::string> unsaved;
 };
 
 // Machining values every end-to-end drawing is cut with.

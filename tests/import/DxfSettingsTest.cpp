@@ -43,7 +43,7 @@ protected:
         if (!f.Open(Path())) {
             ASSERT_TRUE(f.Create(Path()));
         }
-        s.Save(f);
+        ASSERT_TRUE(s.Save(f));
     }
 
     TempFolder m_folder;

@@ -184,7 +184,7 @@ TEST_F(IoDialogs, CalibrationDrivesTheOutputAndSavesTheLimits)
             GuiAct::Press(cal, wxID_OK);
         });
         ASSERT_EQ(dialog.ShowModal(), wxID_OK);
-        dialog.SaveSettings();
+        EXPECT_TRUE(dialog.SaveSettings());
     }
     EXPECT_EQ(m_backEnd.calls.back(), "pwm 5 0");
     EXPECT_NE(std::find(m_backEnd.calls.begin(), m_backEnd.calls.end(), "out 3 off"), m_backEnd.calls.end())

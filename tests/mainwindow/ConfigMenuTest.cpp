@@ -5,6 +5,7 @@
 #include "coordinates/gui/OffsetDialog.h"
 #include "foundation/FolderSettings.h"
 #include "foundation/Folders.h"
+#include "foundation/MessageListStore.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -19,6 +20,7 @@
 #include "parameters/gui/ParaFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableFolder.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 
 #include <cstdlib>
@@ -407,6 +409,41 @@ TEST_F(ConfigMenuTest, ExportAndImportIntoUnwritableFilesAreReported)
     EXPECT_EQ(TheToolTable().GetCount(), 1);
     EXPECT_NE(shown.find(ParameterSections::GetSectionName(ParameterSections::ToolList)), std::string::npos) << shown;
     block(ToolTableFile, false);
+}
+
+// Macro and icon files an archive carries into folders that cannot be
+// written are told in one box naming each file; the files stay as they were,
+// and their groups are not listed as imported.
+TEST_F(ConfigMenuTest, CarriedFilesThatCannotBeWrittenAreToldAndNotListedAsImported)
+{
+    const std::string macros = m_folder.Path() + "/macros", icons = m_folder.Path() + "/icons";
+    std::filesystem::create_directories(macros);
+    std::filesystem::create_directories(icons);
+    std::ofstream(macros + "/Startup.txt") << "G0 Z10\r\n";
+    m_archive.SetFolders(macros, icons);
+    const std::string archive = m_folder.Path() + "/carried.ini";
+    std::ofstream(archive) << "[Macros]\nFilename=Startup.txt\nNumLines=1\nG0 Z50\n"
+                           << "[Icons]\nFilename=a.png\nFilesize=1\n41\n";
+    const UnwritableFolder lockedMacros(macros), lockedIcons(icons);
+    if (!lockedMacros.Holds() || !lockedIcons.Holds())
+        GTEST_SKIP() << "no folder here refuses new files";
+    Dialogs().Answer("Import Parameters", wxID_OK, [archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::Macros | ParameterSections::Icons);
+    });
+    std::string shown;
+    Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    Choose(MainMenuBar::Item::ImportSettings);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    for (const std::string& file : {macros + "/Startup.txt", icons + "/a.png"})
+        EXPECT_NE(shown.find(file), std::string::npos) << shown;
+    EXPECT_EQ(ReadText(macros + "/Startup.txt"), "G0 Z10\r\n");
+    EXPECT_FALSE(std::filesystem::exists(icons + "/a.png"));
+    for (const std::string& line : GetMessageListStore()->Lines())
+        EXPECT_EQ(line.find(archive), std::string::npos) << line;
 }
 
 // After File > Import Settings of an archive, File > Export Settings offers

@@ -543,6 +543,83 @@ TEST_F(FileMenuTest, AFeedTypedWithATrailingBlankInTheDxfImportIsTheProgramsFeed
     EXPECT_EQ(std::find(feeds.begin(), feeds.end(), "F0"), feeds.end()) << program;
 }
 
+// Save in a dialog of the configuration menu whose file cannot be written:
+// the operator is told which file, and the file stays as it was.
+TEST_F(FileMenuTest, ADialogsSaveIntoAnUnwritableFileIsTold)
+{
+    const struct {
+        MainMenuBar::Item item;
+        const char* dialog;
+        ParaFile* file;
+        const char* name;
+    } cases[] = {
+        {MainMenuBar::Item::CalibPwm, "PWM Output Calibration", &ParameterTableFile, "ParameterTable.txt"},
+        {MainMenuBar::Item::Hotkeys, "Hotkey Configuration", &HotkeysFile, "Hotkeys.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const UnwritableTableFile unwritable(*c.file, c.name);
+        ASSERT_TRUE(unwritable.IsOpen());
+        Dialogs().Answer(c.dialog, wxID_OK);
+        std::string shown;
+        Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Choose(c.item);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(shown.find(unwritable.Path()), std::string::npos) << shown;
+        EXPECT_TRUE(std::filesystem::is_directory(unwritable.Path()));
+    }
+    ASSERT_TRUE(ParameterTableFile.Open(m_folder.Path() + "/param.txt"));
+}
+
+// "Save parameters" ticked in an import whose settings file cannot be
+// written: the operator is told which file, and the program is written with
+// the settings as set and loads.
+TEST_F(FileMenuTest, ImportSettingsThatCannotBeSavedAreToldAndTheProgramLoads)
+{
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", m_folder.Path() + "/plate.dxf");
+    std::ofstream(m_folder.Path() + "/plate.plt") << "IN;SP1;PU0,0;PD1000,0;PU;";
+    const auto press = [](const char* name) {
+        return [name](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName(name, &d)->GetId()); };
+    };
+    const auto typeFeedAndOk = [](wxDialog& d) {
+        auto* feed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_XYFeed", &d));
+        ASSERT_NE(feed, nullptr);
+        feed->ChangeValue("800");
+        GuiAct::Press(d, wxID_OK);
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, ModalDialogScript::Action>> steps;
+    } cases[] = {
+        {"plate.dxf", {{"DXF-Import Settings", press("ID_BUTTON1")}, {"Dodizor2 DXF Import", typeFeedAndOk}}},
+        {"plate.plt", {{"Dodizor2 HPGL Import", press("ID_BUTTON3")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string drawing = m_folder.Path() + "/" + c.name;
+        {
+            const UnwritableTableFile unwritable(GuiSettingsFile, "GuiSettings.txt");
+            ASSERT_TRUE(unwritable.IsOpen());
+            for (const auto& [dialog, action] : c.steps)
+                Dialogs().Expect(dialog, action);
+            std::string shown;
+            Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+            });
+            m_frame->FileMenu().ImportDrawing(drawing);
+            WaitForPreview();
+            EXPECT_EQ(Dialogs().Pending(), 0u);
+            EXPECT_NE(shown.find(unwritable.Path()), std::string::npos) << shown;
+            EXPECT_TRUE(std::filesystem::is_directory(unwritable.Path()));
+        }
+        ASSERT_TRUE(GuiSettingsFile.Open(m_folder.Path() + "/gui.txt"));
+        EXPECT_EQ(Session().Parser().GetFileName(), drawing + ".nc");
+    }
+}
+
 TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)
 {
     const std::string notes = m_folder.Path() + "/notes.txt";

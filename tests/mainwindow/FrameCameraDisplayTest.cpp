@@ -15,19 +15,23 @@
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/MainTickPace.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "parameters/WindowPlacement.h"
 #include "platform/CaptureFourccs.h"
+#include "support/UnwritableTableFile.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/tglbtn.h>
 
 #include <functional>
@@ -325,6 +329,29 @@ TEST_F(CameraOnTheMainWindowTest, AnOpenDisplayKeepsItsPlaceWhenTheProgramEnds)
     ASSERT_TRUE(Context().Gui().LoadWindowPosAndSize(stored, FrameCameraDisplay::DisplayWindowId));
     EXPECT_EQ(size.x, stored.width);
     EXPECT_EQ(size.y, stored.height);
+}
+
+// OK in "Cameras..." stores the cameras in the GUI settings file: a file
+// that cannot be written is told, naming it.
+TEST_F(CameraOnTheMainWindowTest, CamerasOkIntoAnUnwritableSettingsFileIsTold)
+{
+    const UnwritableTableFile unwritable(GuiSettingsFile, "GuiSettings.txt");
+    ASSERT_TRUE(unwritable.IsOpen());
+    m_frame = new Dodizor2Frame(
+        nullptr, [](int) { return true; }, &m_io);
+    m_frame->Show();
+    m_frame->AttachSimulation(m_clock);
+    FlushGui(m_frame);
+    Dialogs().Answer("CamSetup", wxID_OK);
+    std::string shown;
+    Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Camera));
+    m_frame->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(shown.find(unwritable.Path()), std::string::npos) << shown;
+    Close();
 }
 
 // "Move to camera" takes the machine by the camera offset, so the camera

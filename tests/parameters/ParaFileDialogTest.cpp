@@ -7,6 +7,7 @@
 #include "parameters/ParameterSections.h"
 
 #include "ParameterGuiFixture.h"
+#include "support/UnwritableFolder.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/checkbox.h>
@@ -272,6 +273,30 @@ TEST_F(ParaFileDialogTest, DesktopIconWritesTheArchiveAndAValidEntry)
         EXPECT_EQ(static_cast<wxMessageDialog&>(d).GetMessage(), "Please provide a name for the icon");
     });
     EXPECT_FALSE(dialog.CreateIcon());
+}
+
+// The entry's copy on a desktop that cannot be written is told, naming the
+// file; no success is claimed.
+TEST_F(ParaFileDialogTest, DesktopIconOnADesktopThatCannotBeWrittenIsTold)
+{
+    const std::string desktop = m_tree.Path() + "/desktop";
+    fs::create_directories(desktop);
+    WriteBytes(m_tree.Path() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop + "\"\n");
+    const UnwritableFolder locked(desktop);
+    if (!locked.Holds())
+        GTEST_SKIP() << "no folder here refuses new files";
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    dialog.AllowIcons(true);
+    dialog.IconNameField()->ChangeValue("my mill");
+    Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+    std::string shown;
+    Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    EXPECT_FALSE(dialog.CreateIcon());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(shown.find(desktop + "/my_mill.desktop"), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(desktop + "/my_mill.desktop"));
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
 #include "parameters/TableFiles.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -55,7 +57,11 @@ void AppMenuHandlers::OnLanguage()
     const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
     if (!m_language.Choose(nullptr, caption.utf8_string(), settings.Language))
         return;
-    m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
+    if (!m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile)) {
+        ShowSaveFailure(&m_frame, {ParameterTableFile.GetName()},
+                        _("The new language holds for the windows opened until the program ends."));
+        return;
+    }
     wxMessageBox(_("The language has been changed. However, text in\nopen windows won't be updated until the next\n"
                    "restart of the software."),
                  _("Language selection"), wxOK | wxCENTRE, &m_frame);

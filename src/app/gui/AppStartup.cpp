@@ -202,9 +202,40 @@ void AppStartup::ProvideFirstStartDialog()
             if (s.IconDir.empty())
                 s.IconDir = "icons";
         });
-        if (m_context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr), m_home + "/defaults"))
-            m_setImported = true;
+        const bool imported = m_context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr), m_home + "/defaults");
+        m_setImported = m_setImported || imported;
+        TellFirstStartSet(imported);
     });
+}
+
+void AppStartup::TellFirstStartSet(bool imported)
+{
+    ParameterBackup& backup = m_context.Backup();
+    const ParameterArchive& archive = backup.Archive();
+    const wxString set = wxString::FromUTF8(backup.FirstStartArchive());
+    if (!imported) {
+        const wxString why =
+            set.empty() ? _("No set was chosen, and the default set is missing.")
+                        : wxString::Format(_("It could not be read: %s"), wxString::FromUTF8(archive.GetLastError()));
+        wxMessageBox(
+            wxString::Format(_("The predefined parameter set was not imported: %s\nThe machine starts with the "
+                               "program's default parameters. Check them under Configuration before the "
+                               "machine moves."),
+                             why),
+            _("Predefined parameters"), wxOK | wxICON_ERROR);
+        return;
+    }
+    wxString unsaved;
+    for (const std::string& name : archive.UnsavedSections())
+        unsaved << "\n" << wxString::FromUTF8(name);
+    for (const std::string& path : archive.UnwrittenFiles())
+        unsaved << "\n" << wxString::FromUTF8(path);
+    if (unsaved.empty())
+        return;
+    wxMessageBox(wxString::Format(_("The predefined parameter set %s is in use, but these of its settings and files "
+                                    "could not be saved:%s\nThey are lost at the next start."),
+                                  set, unsaved),
+                 wxGetTranslation(SaveFailedTitle), wxOK | wxICON_ERROR);
 }
 
 void AppStartup::RunService(const std::string& name)
@@ -620,7 +651,8 @@ void AppStartup::ChooseLanguage()
             m_language->Load(settings.Language);
         }
     }
-    m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
+    if (!m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile))
+        ReportWriteFailure(ParameterTableFile.GetName(), TextMark("The language holds until the program ends."));
     if (!m_filesPresent) {
         // The sets were offered for the parameter table already.
         if (!m_setsOffered && !archiveBrings) {

@@ -153,6 +153,9 @@ private:
     // The user manager on the parameter folder, its questions as dialogs.
     void OpenUsers();
     void UseTheSetsWorkOffset();
+    // Tells the operator when the first start's set could not be imported,
+    // or was imported with files that could not be written.
+    void TellFirstStartSet(bool imported);
     void OpenMainWindow();
     void LoadHotkeyTable();
     // The modules a real machine is built on, and their search at start.

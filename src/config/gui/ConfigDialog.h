@@ -108,7 +108,7 @@ public:
     // failed (file and reason, or the axis value the store would have
     // changed, with its field shown) and whether I/O edits could not be
     // stored; then the backup advice. False when nothing was saved.
-    bool SaveSettings(ConfigSaver& saver);
+    [[nodiscard]] bool SaveSettings(ConfigSaver& saver);
 
     ConfigModel& Model() { return m_model; }
     wxNotebook* Notebook() const { return m_notebook; }

@@ -23,7 +23,7 @@ public:
     // Offsets, comments and park position into the settings and `table`,
     // then the machine selects the offset in use.
     // False when the table could not be written; the offsets are in use anyway.
-    bool ApplyChanges(ParaFile& table);
+    [[nodiscard]] bool ApplyChanges(ParaFile& table);
     bool TransferDataFromWindow() override;
 
     const WorkOffsetEditor& Editor() const { return m_editor; }

@@ -8,6 +8,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "widgets/gui/ProtectedFolderMessage.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/mpFXYVector.h"
 #include "widgets/gui/mpScaleX.h"
 #include "widgets/gui/mpScaleY.h"
@@ -162,7 +163,8 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
         while (ShowChooser(*m_exportChooser)) {
             const std::string path = m_exportChooser->GetPath().utf8_string();
             if (!RefuseGuardedFolder(this, path, Verbatim("Spindle map export"))) {
-                ExportCsvFile(path);
+                if (!ExportCsvFile(path))
+                    ShowSaveFailure(this, {path}, _("The spindle map was not exported."));
                 return;
             }
         }

@@ -33,10 +33,10 @@ public:
     // (`spindleFile`) is written, and with backlash in any table the axis
     // parameters switch to table backlash and are written to `paramFile`.
     // The files that could not be written (the tables are in use anyway).
-    std::vector<std::string> ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile);
+    [[nodiscard]] std::vector<std::string> ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile);
 
     bool ImportCsvFile(const std::string& path);
-    bool ExportCsvFile(const std::string& path);
+    [[nodiscard]] bool ExportCsvFile(const std::string& path);
 
     void SelectAxis(int entry);
     void AddRow();

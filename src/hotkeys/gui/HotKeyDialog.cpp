@@ -370,12 +370,12 @@ std::string HotKeyDialog::KeyText(int code, int unicode)
     return "?";
 }
 
-void HotKeyDialog::Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files)
+bool HotKeyDialog::Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files)
 {
     if (result == wxID_OK)
-        table.Save(true, file);
-    else
-        table.Load(file, false, files);
+        return table.Save(true, file);
+    table.Load(file, false, files);
+    return true;
 }
 
 int HotKeyDialog::SelectedAction() const

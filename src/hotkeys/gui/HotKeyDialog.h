@@ -40,8 +40,9 @@ public:
     // without one.
     static std::string KeyText(int code, int unicode);
 
-    // Keeps the dialog's work on "Save", throws it away (reloading the file) otherwise.
-    static void Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files);
+    // Keeps the dialog's work on "Save", throws it away (reloading the file)
+    // otherwise. False when "Save" could not write the file.
+    [[nodiscard]] static bool Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files);
 
     // Picks one of rows (the mapped inputs); the index, or -1 for none.
     using SignalChooser = std::function<int(const std::vector<std::string>& rows)>;

@@ -26,7 +26,7 @@ public:
     // The fields read into the settings.
     BmpSettings Settings();
     // Stores the fields' settings and makes them the last saved copy.
-    bool SaveSettings(ParaFile& file);
+    [[nodiscard]] bool SaveSettings(ParaFile& file);
     const wxImage& CurrentImage() const { return m_stack.Current(); }
     int StackIndex() const { return m_stack.Index(); }
     double PreviewScale() const { return m_previewScale; }

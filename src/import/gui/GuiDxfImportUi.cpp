@@ -5,6 +5,7 @@
 #include "import/gui/ImportSetup.h"
 #include "import/gui/ProgramPathDialog.h"
 #include "import/gui/dxfDrawPanel.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -39,6 +40,11 @@ void GuiDxfImportUi::ShowMessage(void* parent, const std::string& text, bool err
 {
     wxMessageBox(wxString::FromUTF8(text), _("Import file"), wxOK | wxCENTRE | (error ? wxICON_ERROR : wxICON_WARNING),
                  static_cast<wxWindow*>(parent));
+}
+
+void GuiDxfImportUi::TellSaveFailure(void* parent, const std::string& path, const std::string& consequence)
+{
+    ShowSaveFailure(static_cast<wxWindow*>(parent), {path}, wxString::FromUTF8(consequence));
 }
 
 std::string GuiDxfImportUi::ChooseProgramPath(void* parent, const std::string& drawing)

@@ -12,6 +12,7 @@ public:
     SetupAnswer RunSetup(void* parent, const SetupInfo& info) override;
     bool RunImportDialog(void* parent, DXF_Parser& parser, DXF_Settings& settings, bool& save) override;
     void ShowMessage(void* parent, const std::string& text, bool error) override;
+    void TellSaveFailure(void* parent, const std::string& path, const std::string& consequence) override;
     std::string ChooseProgramPath(void* parent, const std::string& drawing) override;
 
 private:

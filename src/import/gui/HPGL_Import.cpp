@@ -13,6 +13,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -349,6 +350,9 @@ void HPGL_Import::OnStartConversion()
             LogMessage(LogAlways | LogDebug, "HPGL_Import::Config saved");
         } else {
             LogMessage(LogImportFilter | LogError, "HPGL_Import::Config could not be saved");
+            ShowSaveFailure(this, {m_file->GetName()},
+                            _("The import goes on with these settings; the next import starts from the settings "
+                              "saved before."));
         }
     }
     EndModal(wxID_OK);

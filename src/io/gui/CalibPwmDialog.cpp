@@ -251,11 +251,11 @@ void CalibPwmDialog::Step(wxSlider* slider, int delta)
     UpdateOutput();
 }
 
-void CalibPwmDialog::SaveSettings()
+bool CalibPwmDialog::SaveSettings()
 {
     LowerMinimums();
     GeneralSettings settings = *m_store.Current()->general;
     m_cal.StoreInto(settings);
     settings.InvertPwm = m_invert->IsChecked();
-    m_store.ApplyGeneralSettings(settings, m_parameterFile);
+    return m_store.ApplyGeneralSettings(settings, m_parameterFile);
 }

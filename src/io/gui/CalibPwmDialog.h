@@ -31,7 +31,9 @@ public:
                    std::function<void(bool)> setSpindleMode);
     ~CalibPwmDialog() override;
 
-    void SaveSettings();
+    // False when the parameter table could not be written (the limits are
+    // in use all the same).
+    [[nodiscard]] bool SaveSettings();
 
     // What the controls show.
     const PwmCalibration& Calibration() const { return m_cal; }

@@ -15,6 +15,7 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -46,7 +47,9 @@ void CameraPwmMenu::OnCameras()
         CamView view(&m_host.Window(), m_cameras->Cams(), GuiSettingsFile, gui);
         if (view.ShowModal() == wxID_OK) {
             view.DetachPreview();
-            m_cameras->Cams().SaveConfig(GuiSettingsFile);
+            if (!m_cameras->Cams().SaveConfig(GuiSettingsFile))
+                ShowSaveFailure(&m_host.Window(), {GuiSettingsFile.GetName()},
+                                _("The camera settings are in use until the program ends."));
         }
         return;
     }
@@ -78,8 +81,9 @@ void CameraPwmMenu::OnCalibratePwm()
     // The dialog switches the output off however it is left.
     CalibPwmDialog dialog(&m_host.Window(), *m_backEnd, TheSettingsStore(), ParameterTableFile,
                           state.GetModeBit(MsbSpindleCw), [&state](bool on) { state.SetModeBit(MsbSpindleCw, on); });
-    if (dialog.ShowModal() == wxID_OK)
-        dialog.SaveSettings();
+    if (dialog.ShowModal() == wxID_OK && !dialog.SaveSettings())
+        ShowSaveFailure(&m_host.Window(), {ParameterTableFile.GetName()},
+                        _("The PWM calibration is in use until the program ends."));
 }
 
 void CameraPwmMenu::OnTestPwm(wxWindow& over)

@@ -8,6 +8,10 @@
 #include "hotkeys/gui/HotKeyDialog.h"
 #include "hotkeys/gui/WxHotkeyPrompt.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/ParaFile.h"
+#include "widgets/gui/SaveFailure.h"
+
+#include <wx/intl.h>
 
 #include <memory>
 #include <optional>
@@ -54,7 +58,8 @@ void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSet
         }
         result = dialog.ShowModal();
     }
-    HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});
+    if (!HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings}))
+        ShowSaveFailure(parent, {file.GetName()}, _("The hot keys are in use until the program ends."));
     m_table->SetEnabled(wasEnabled);
 }
 

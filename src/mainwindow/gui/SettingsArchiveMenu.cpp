@@ -188,6 +188,9 @@ void SettingsArchiveMenu::TakeUpImport(const std::string& path)
                                       sections),
                      wxGetTranslation(SaveFailedTitle), wxOK | wxICON_ERROR, &m_host.Window());
     }
+    if (!archive.UnwrittenFiles().empty())
+        ShowSaveFailure(&m_host.Window(), archive.UnwrittenFiles(),
+                        _("What the archive brought for them was not imported."));
     if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
         m_host.MachineConfigChanged((archive.GetImportedSections() & ParameterSections::ModuleAddresses) != 0);
     if (archive.ImportedOffsets()) {

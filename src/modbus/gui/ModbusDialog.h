@@ -30,7 +30,7 @@ public:
     static bool Edit(wxWindow* parent, Modbus& modbus, ParaFile& table, const ModbusExchangeOff::Switch& exchange);
 
     // After OK: takes data rate and time-out and rewrites the table file.
-    bool ApplySettings();
+    [[nodiscard]] bool ApplySettings();
 
     void SelectDevice(int address);
     void SelectRegisterRow(int row);

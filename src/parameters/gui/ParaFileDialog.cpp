@@ -8,6 +8,7 @@
 #include "parameters/ParameterSections.h"
 #include "widgets/DesktopShortcut.h"
 #include "widgets/gui/ReplaceQuestion.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <wx/app.h>
@@ -349,9 +350,14 @@ bool ParaFileDialog::CreateIcon()
     const bool plainName = name.find('/') == std::string::npos;
     if (plainName && !ReplaceIconAsked(name, archive))
         return false;
+    std::vector<std::string> unwritten;
     const bool ok = plainName && m_archive.Export(archive, GetSelectedSections(), ParameterArchive::Use::DesktopIcon) &&
                     CreateDesktopShortcut(name + ".lnk", Utils::GetExecutablePath(), displayName + " " + name,
-                                          Utils::GetProgramFolder(), {archive});
+                                          Utils::GetProgramFolder(), {archive}, &unwritten);
+    if (!unwritten.empty()) {
+        ShowSaveFailure(this, unwritten, _("The desktop icon was not created."));
+        return false;
+    }
     wxMessageBox(ok ? _("Icon file created successfully") : _("Could not create icon file."), _("Save Desktop Icon"),
                  wxOK, this);
     return ok;

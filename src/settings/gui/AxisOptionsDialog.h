@@ -34,7 +34,7 @@ public:
     // (validated, written atomically, published), then the axis' Modbus
     // record into its table file. False, after telling the operator which
     // file failed, when one could not be written.
-    bool ApplySettings();
+    [[nodiscard]] bool ApplySettings();
 
     int GetAxis() const { return m_axis; }
     wxTextCtrl* AxisLabel() const { return m_axisLabel; }
