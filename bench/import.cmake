@@ -13,6 +13,9 @@ target_link_libraries(import_ncp_preview_bench PRIVATE import)
 # DXF import of a generated 100 MB drawing: peak memory over file size and time of each reader.
 add_executable(import_memory_bench ${CMAKE_CURRENT_LIST_DIR}/import/DxfMemoryBench.cpp)
 target_link_libraries(import_memory_bench PRIVATE import)
+# Drawings whose blocks insert blocks ten times over: peak memory and time of reading or refusing each.
+add_executable(import_blocks_bench ${CMAKE_CURRENT_LIST_DIR}/import/DxfBlocksBench.cpp)
+target_link_libraries(import_blocks_bench PRIVATE import)
 # Oversized pictures: peak memory of refusing each (the tests' files).
 add_executable(import_picture_memory_bench ${CMAKE_CURRENT_LIST_DIR}/import/PictureMemoryBench.cpp)
 target_link_libraries(import_picture_memory_bench PRIVATE pictures)

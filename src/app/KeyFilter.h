@@ -22,6 +22,8 @@ public:
         int code;
         bool focusInTextControl; // any field that takes typed keys
         int modifiers = 0;       // Ctrl+J and J are different hot keys
+        // A modal box is open, or a box that stays open beside the main
+        // window has the keyboard: Escape is the box's.
         bool modalBoxOpen = false;
         // The toolkit's time of the event, 0 unknown: a press in the
         // toolkit's own box may be shown twice.

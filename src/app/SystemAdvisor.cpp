@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -180,7 +181,7 @@ std::vector<std::string> SystemAdvisor::Advise() const
         std::string list;
         for (const std::string& s : slow)
             list += (list.empty() ? "" : ", ") + s;
-        advice.push_back("CPU frequency governor is not \"performance\" on " + list +
+        advice.push_back(Verbatim("CPU frequency governor is not \"performance\" on ") + list +
                          ": timing may jitter while the clock ramps up");
     }
     if (m_facts.rtPriorityLimit <= 0 && !m_facts.canRaisePriority)

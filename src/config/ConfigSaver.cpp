@@ -1,6 +1,7 @@
 #include "config/ConfigSaver.h"
 
 #include "config/ConfigModel.h"
+#include "foundation/TextMark.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StagedFiles.h"
@@ -71,7 +72,7 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
     Result result;
     GeneralSettings general = model.General();
     if (!model.Keepout().Store(general)) {
-        result.reason = "Keepout area minimum must be less than maximum values.";
+        result.reason = TextMark("Keepout area minimum must be less than maximum values.");
         return result;
     }
     general.Validate();
@@ -81,7 +82,7 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
     const AxisMapping& mapping = model.Mapping();
     result.conflicts = Conflicts(model.Axes(), axes, mapping);
     if (!result.conflicts.empty()) {
-        result.reason = "An axis value lies outside what may be stored.";
+        result.reason = TextMark("An axis value lies outside what may be stored.");
         return result;
     }
 

@@ -1,6 +1,7 @@
 #include "coordinates/OffsetsUsedReport.h"
 
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 
 namespace OffsetsUsedReport {
 namespace {
@@ -9,7 +10,8 @@ constexpr int TempOffsetBit = 0x80;
 constexpr int CurrentOffsetBit = 0x8000;
 constexpr int NumOffsets = 7; // G53 to G59
 
-std::string Tr(const Translate& translate, const std::string& text)
+// The text first, as the extraction reads it.
+std::string Tr(const char* text, const Translate& translate)
 {
     return translate ? translate(text) : text;
 }
@@ -25,10 +27,10 @@ std::string Format(int mask, int currentOffset, const Translate& translate)
         if ((mask & (1 << i)) != 0)
             items += (items.empty() ? "G" : ", G") + std::to_string(53 + i);
     if ((mask & TempOffsetBit) != 0)
-        items += (items.empty() ? "" : ", ") + Tr(translate, "temp. Offset");
+        items += (items.empty() ? "" : ", ") + Tr("temp. Offset", translate);
     if (items.empty())
-        items = Tr(translate, "none");
-    return Tr(translate, "Offsets used: ") + items;
+        items = Tr("none", translate);
+    return FillText(Tr("Offsets used: %s", translate), {items});
 }
 
 void PrintOffsetsUsed(int mask, int currentOffset, const Translate& translate)

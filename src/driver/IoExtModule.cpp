@@ -1,4 +1,5 @@
 #include "driver/IoExtModule.h"
+#include "foundation/TextMark.h"
 
 #include <cstdio>
 
@@ -20,8 +21,8 @@ std::string IoExtModule::PinName(int pin) const
 {
     char text[32];
     if (pin <= 8)
-        std::snprintf(text, sizeof(text), "InOut Pin%d", pin);
+        std::snprintf(text, sizeof(text), Verbatim("InOut Pin%d"), pin);
     else
-        std::snprintf(text, sizeof(text), "Input Pin%d", pin - 8);
+        std::snprintf(text, sizeof(text), Verbatim("Input Pin%d"), pin - 8);
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "driver/LinkFrame.h"
 #include "driver/LinkLog.h"
+#include "foundation/TextMark.h"
 
 #include <cmath>
 #include <cstring>
@@ -224,9 +225,9 @@ bool LinkRecord::Thc(const ThcSettings& s)
     Put32(data + 8, static_cast<uint32_t>(s.lowerLimit));
     Put32(data + 12, static_cast<uint32_t>(s.upperLimit));
     Put32(data + 16, static_cast<uint32_t>(s.acceleration < 50 ? 50 : s.acceleration));
-    Put16(data + 20, static_cast<uint16_t>(Field(s.velocity / 200.0, 0xFFFF, "THC velocity")));
+    Put16(data + 20, static_cast<uint16_t>(Field(s.velocity / 200.0, 0xFFFF, Verbatim("THC velocity"))));
     Put16(data + 22, s.autoMode);
-    Put16(data + 24, static_cast<uint16_t>(Field(s.deadBand / s.divider * 409.5, 0xFFFF, "THC dead band")));
+    Put16(data + 24, static_cast<uint16_t>(Field(s.deadBand / s.divider * 409.5, 0xFFFF, Verbatim("THC dead band"))));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/Folders.h"
+#include "foundation/TextMark.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -253,7 +254,7 @@ std::string MakeConfigRelativePath(const std::string& path)
 
 bool TestFolderWritable(const std::string& folder)
 {
-    static const std::string kLine = "Testmessage to check file system rights.";
+    static const std::string kLine = Verbatim("Testmessage to check file system rights.");
     const std::string file = (fs::path(folder) / "Testfile.tst").string();
 
     // O_NOFOLLOW: the temporary folder is shared, a planted link must not redirect the write.

@@ -11,6 +11,14 @@ constexpr const char* TextMark(const char* english)
     return english;
 }
 
+// A text that looks like a sentence but is for the log, a file, a peer or
+// another program, never for the window: it is not translated, and the text
+// check of the build lets it pass.
+constexpr const char* Verbatim(const char* text)
+{
+    return text;
+}
+
 // Replaces each %s of a (translated) catalogue text by the next argument, by
 // hand: a translated text is never used as a printf format.
 inline std::string FillText(const std::string& format, const std::vector<std::string>& args)

@@ -1,5 +1,6 @@
 #include "handwheel/AnalogueRemoteControl.h"
 
+#include "foundation/TextMark.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RemoteDisplayText.h"
 #include "parameters/AxisMapping.h"
@@ -33,7 +34,7 @@ int Direction(int j)
 } // namespace
 
 AnalogueRemoteControl::AnalogueRemoteControl(RCEventSink* mainWindow, const HandWheelServices& services)
-    : HidHandWheel(mainWindow, services, "Analogue remote control", kVendorId, kProductId)
+    : HidHandWheel(mainWindow, services, Verbatim("Analogue remote control"), kVendorId, kProductId)
 {
     if (services.axisMapping) {
         for (int c = 0; c < AxisMapping::NumChannels; ++c) {

@@ -1,6 +1,7 @@
 #include "handwheel/CablePendant.h"
 
 #include "foundation/AxisVector.h"
+#include "foundation/TextMark.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/WirelessPendant.h"
 #include "motion/BackEnd.h"
@@ -52,7 +53,7 @@ void SplitIntegerBytes(double value, uint8_t* out)
 } // namespace
 
 CablePendant::CablePendant(RCEventSink* mainWindow, const HandWheelServices& services)
-    : HidHandWheel(mainWindow, services, "Cable pendant", kVendorId, kProductId)
+    : HidHandWheel(mainWindow, services, Verbatim("Cable pendant"), kVendorId, kProductId)
 {
     StartReader(HidMode::Collections, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); });
 }

@@ -1,5 +1,6 @@
 #include "handwheel/RadioHandWheel.h"
 
+#include "foundation/TextMark.h"
 #include "handwheel/RCEvent.h"
 #include "motion/BackEnd.h"
 
@@ -41,7 +42,7 @@ double Clamp(double percent)
 } // namespace
 
 RadioHandWheel::RadioHandWheel(RCEventSink* mainWindow, const HandWheelServices& services)
-    : HidHandWheel(mainWindow, services, "Radio hand-wheel", kVendorId, kProductId)
+    : HidHandWheel(mainWindow, services, Verbatim("Radio hand-wheel"), kVendorId, kProductId)
 {
     StartReader(
         HidMode::Interfaces, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); },

@@ -1,5 +1,6 @@
 #include "handwheel/RemoteControl.h"
 
+#include "foundation/TextMark.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RemoteDisplayText.h"
 
@@ -33,7 +34,7 @@ using RemoteDisplayText::Put;
 } // namespace
 
 RemoteControl::RemoteControl(RCEventSink* mainWindow, const HandWheelServices& services)
-    : HidHandWheel(mainWindow, services, "Remote control", kVendorId, kProductId)
+    : HidHandWheel(mainWindow, services, Verbatim("Remote control"), kVendorId, kProductId)
 {
     StartReader(HidMode::Single, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); });
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "handwheel/RCEvent.h"
 #include "motion/BackEnd.h"
 
@@ -37,7 +38,7 @@ void PutWord(uint8_t* out, int value)
 } // namespace
 
 WirelessPendant::WirelessPendant(RCEventSink* mainWindow, const HandWheelServices& services)
-    : HidHandWheel(mainWindow, services, "Wireless pendant", kVendorId, kProductId)
+    : HidHandWheel(mainWindow, services, Verbatim("Wireless pendant"), kVendorId, kProductId)
 {
     StartReader(HidMode::Collections, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); });
 }

@@ -5,6 +5,7 @@
 #include "import/DxfImportUi.h"
 #include "import/DxfLayerAssignment.h"
 #include "import/DxfTextCheck.h"
+#include "import/ProgramBudget.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/ParaFile.h"
 
@@ -12,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,6 +24,20 @@ constexpr int ImportDebug = LogImportFilter | LogDebug;
 // Deeper nesting than this is taken as a block that refers to itself.
 constexpr int MaxBlockDepth = 16;
 constexpr int MaxArrayCells = 1000000;
+// The fewest bytes an element takes in the program: a move of one axis,
+// " X0.0000" and its line end.
+constexpr std::uint64_t MinProgramBytesPerElement = 8;
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
+                                                                       : a * b;
+}
 
 } // namespace
 
@@ -138,6 +154,12 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     std::istream stream(&prepared);
     m_reading = &prepared;
     m_readingSize = size;
+    // Blocks that insert blocks may name far more than the drawing holds:
+    // no more is placed than the program the write takes can hold.
+    m_emitted = 0;
+    m_emitLimit = ProgramBudget::LimitFor(size) / MinProgramBytesPerElement;
+    m_placedCounts.clear();
+    m_refusal.clear();
     bool ok = false;
     m_cancelled = false;
     try {
@@ -152,6 +174,14 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     m_reading = nullptr;
     if (prepared.Shortened() > 0)
         m_skipped["text shortened to fit a line"] += prepared.Shortened();
+    m_placedCounts.clear();
+    if (!m_refusal.empty() && !m_cancelled) {
+        m_error = m_refusal;
+        m_pendingPolyline.reset();
+        m_openPolyline = nullptr;
+        m_postProcessor.PPClear();
+        return false;
+    }
     if (!prepared.Error().empty() && !m_cancelled) {
         // Nothing of a refused drawing is kept.
         m_error = prepared.Error();
@@ -247,6 +277,8 @@ void DXF_Parser::addBlock(const DL_BlockData& data)
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     m_paperBlock = upper.rfind("*PAPER_SPACE", 0) == 0;
+    // The counts of the blocks may change with this one.
+    m_placedCounts.clear();
     Block& b = m_blocks[data.name];
     b = Block();
     b.bx = data.bpx;
@@ -351,8 +383,50 @@ void DXF_Parser::addInsert(const DL_InsertData& data)
     Take(data);
 }
 
+std::uint64_t DXF_Parser::Placed(const Entity& e, int depth)
+{
+    // Each entity Emit visits counts, an INSERT it leaves out as well: a
+    // fan of blocks past the depth limit places nothing and takes as long.
+    if (const auto* polyline = std::get_if<Polyline>(&e.shape))
+        return 1 + polyline->vertices.size();
+    const auto* s = std::get_if<DL_InsertData>(&e.shape);
+    if (s == nullptr)
+        return 1;
+    const auto it = m_blocks.find(s->name);
+    const long long cells = static_cast<long long>(std::max(1, s->cols)) * std::max(1, s->rows);
+    if (it == m_blocks.end() || depth >= MaxBlockDepth || cells > MaxArrayCells)
+        return 1;
+    const auto key = std::make_pair(&it->second, depth + 1);
+    auto known = m_placedCounts.find(key);
+    if (known == m_placedCounts.end()) {
+        std::uint64_t each = 0;
+        for (const Entity& inner : it->second.entities)
+            each = SaturatingAdd(each, Placed(inner, depth + 1));
+        known = m_placedCounts.emplace(key, each).first;
+    }
+    return SaturatingAdd(1, SaturatingMul(known->second, static_cast<std::uint64_t>(cells)));
+}
+
 void DXF_Parser::Emit(const Entity& e, const DxfPlacement& place, int depth)
 {
+    // Inside a block the placing is counted and can be aborted like the reading.
+    if (depth > 0)
+        Tick();
+    if (depth == 0) {
+        // All levels of an INSERT are counted before any of it is placed;
+        // it is read from the drawing, so that the reading stops on a refusal.
+        const std::uint64_t placed = Placed(e, 0);
+        if (std::holds_alternative<DL_InsertData>(e.shape) && placed > m_emitLimit - std::min(m_emitted, m_emitLimit)) {
+            m_refusal = TextCatalog::Fill(
+                TextCatalog::Translate("The blocks of this drawing place more than %s entities: its program would be "
+                                       "larger than %s, the most a drawing of %s may give."),
+                {std::to_string(m_emitLimit), ProgramBudget::SizeText(ProgramBudget::LimitFor(m_readingSize)),
+                 ProgramBudget::SizeText(m_readingSize)});
+            LogMessage(ImportVerbose, "DXF: refused: %s", m_refusal.c_str());
+            throw std::runtime_error("too many elements placed");
+        }
+        m_emitted = SaturatingAdd(m_emitted, placed);
+    }
     PostProcessor& pp = m_postProcessor;
     std::visit(
         [&](const auto& s) {

@@ -8,11 +8,13 @@
 
 #include <dxflib/dl_creationadapter.h>
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -100,6 +102,9 @@ private:
     void Take(Shape shape);
     void FlushPolyline();
     void Emit(const Entity& e, const DxfPlacement& place, int depth);
+    // How many entities Emit visits for e at depth, through every level of
+    // the blocks it inserts, counted without placing them (saturates).
+    std::uint64_t Placed(const Entity& e, int depth);
     // Object coordinates with a downward extrusion are mirrored in X.
     DxfPlacement ObjectPlacement();
 
@@ -108,6 +113,13 @@ private:
     std::string m_path;
     bool m_parsed = false;
     std::map<std::string, Block> m_blocks;
+    // The elements a block gives at a depth, as Placed counted them.
+    std::map<std::pair<const Block*, int>, std::uint64_t> m_placedCounts;
+    // Entities placed so far, and the most whose program the write takes.
+    std::uint64_t m_emitted = 0;
+    std::uint64_t m_emitLimit = 0;
+    // Why the reading stopped before the blocks were placed.
+    std::string m_refusal;
     Block* m_currentBlock = nullptr;
     bool m_paperBlock = false;
     // A model-space polyline collects its vertices until its sequence ends.

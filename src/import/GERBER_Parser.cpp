@@ -14,9 +14,9 @@
 #include <fstream>
 #include <limits>
 
-const char* const GERBER_Parser::XWithoutYOrD = TextMark("X-Koordinate ohne Y oder D - nicht unterstützt.");
-const char* const GERBER_Parser::YWithoutX = TextMark("Y ohne X-Koordinaten - noch nicht unterstützt");
-const char* const GERBER_Parser::BadDCode = TextMark("Error in D-Kommando");
+const char* const GERBER_Parser::XWithoutYOrD = TextMark("X coordinate without Y or D - not supported.");
+const char* const GERBER_Parser::YWithoutX = TextMark("Y without X coordinate - not supported yet");
+const char* const GERBER_Parser::BadDCode = TextMark("Error in D command");
 const char* const GERBER_Parser::Incremental = TextMark("Incremental coordinates are not supported.");
 const char* const GERBER_Parser::StepRepeat =
     TextMark("Step and repeat (%SR) is not supported: the repeated copies of the pads are missing.");

@@ -473,7 +473,8 @@ void HPGL_Parser::ComputeScaleFactors(std::size_t n)
             p1.y += (window.y - (yMax - yMin) * factor.y) * bottom;
         }
     } else {
-        ++m_unsupported["SC type " + std::to_string(m_scaleType)];
+        // The command and its type, as the plot names them: no text to translate.
+        ++m_unsupported["SC " + std::to_string(m_scaleType)];
         return;
     }
     if (factor.x == 0 || factor.y == 0 || std::isnan(factor.x) || std::isnan(factor.y)) {

@@ -1,5 +1,7 @@
 #include "import/ProgramBudget.h"
 
+#include "interpreter/TextCatalog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -48,11 +50,11 @@ bool ProgramBudget::Check(std::uint64_t written, std::uint64_t done, std::uint64
 std::string ProgramBudget::Reason() const
 {
     if (m_tooLarge)
-        return "The program would be larger than " + SizeText(m_limit) + ", the most a drawing of " +
-               SizeText(m_drawingBytes) + " may give (100 times its size, at least " + SizeText(Floor) + ", at most " +
-               SizeText(Ceiling) + ").";
+        return TextCatalog::Fill(TextCatalog::Translate("The program would be larger than %s, the most a drawing of %s "
+                                                        "may give (100 times its size, at least %s, at most %s)."),
+                                 {SizeText(m_limit), SizeText(m_drawingBytes), SizeText(Floor), SizeText(Ceiling)});
     if (m_stopped)
-        return "The writing of the program was aborted; nothing was written.";
+        return TextCatalog::Translate("The writing of the program was aborted; nothing was written.");
     return {};
 }
 

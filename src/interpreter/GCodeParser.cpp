@@ -127,6 +127,7 @@ void GCodeParser::Reset()
     m_toolDefaultS = 0.0;
     m_toolMaxS = 0.0;
     m_modeBitsAtStop = 0;
+    m_inApproach = false;
     m_plane = 0;
     m_offsetIndex = 15;
     m_printMode = 0;
@@ -314,6 +315,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_head->SetRunMode(RunMode::Program);
             m_head->StartProgram(mainName);
             started = true;
+            m_inApproach = false;
 
             m_own->SetCurrTransLevel(m_mdi, !startSet);
             StateCmd level('G', 69);
@@ -336,7 +338,11 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     const bool arc = m_resumeArc;
                     const double x = m_lastPos[0], y = m_lastPos[1], z = m_lastPos[2];
                     m_macroArgs.assign(1, static_cast<double>(m_modeBitsAtStop));
+                    m_approachStart = m_machine->GetStartPoint();
+                    m_approachStartKind = m_machine->GetStartKind();
+                    m_inApproach = true;
                     RunMacroIfPresent("PrgResume");
+                    m_inApproach = false;
                     LogMessage(0x41, "Execute Resume G=%f", m_machine->GetLetterVar('G'));
                     m_lastPos[2] = m_machine->GetCurrPos()[2];
                     if (m_resumeComp && m_radiusComp) {
@@ -482,10 +488,20 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogZ(m_actualPosition, "### Stop 1");
             SyncWithMachine();
             m_head->StopProgram();
-            m_stopPosition = m_own->GetCurrPos();
-            const XyzVector resumePoint = m_own->GetStartPoint();
-            const int resumeKind = m_own->GetStartKind();
-            m_modeBitsAtStop = m_machine->GetModeBits();
+            // A stop while the resume macro approached the line leaves where
+            // and how the line was to go on: the next resume approaches again
+            // instead of running the line from wherever the approach stood.
+            const bool approaching = m_inApproach;
+            if (approaching)
+                LogMessage(0x22, "stopped in the approach: resume stays at (%f,%f,%f)", m_stopPosition[0],
+                           m_stopPosition[1], m_stopPosition[2]);
+            else
+                m_stopPosition = m_own->GetCurrPos();
+            const XyzVector resumePoint = approaching ? m_approachStart : m_own->GetStartPoint();
+            const int resumeKind = approaching ? m_approachStartKind : m_own->GetStartKind();
+            const uint32_t modeBitsNow = m_machine->GetModeBits();
+            if (!approaching)
+                m_modeBitsAtStop = modeBitsNow;
             LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
             const GeneralSettings& gs = *settings;
@@ -496,7 +512,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                 a += 2.0;
             if (gs.CoolantOff)
                 a += 4.0;
-            const std::vector<double> args = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
+            const std::vector<double> args = {a, static_cast<double>(modeBitsNow), m_machine->GetSafeZ()};
             LogZ(m_actualPosition, "### Stop 2");
             const bool stopped = m_stopReason == StopError;
             RunEndMacro(stopped ? RunMode::StopMacro : RunMode::EndMacro, args);
@@ -504,6 +520,9 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             // is the stop's own safe end, as after a stop in the program.
             if (!stopped && m_stopReason == StopError && m_errorCode == CodeNumber(ErrorCode::UserBreak)) {
                 LogMessage(0x22, "end macro stopped: stop macro follows");
+                // The stop macro starts where the machine stands, not where
+                // the stopped move was going.
+                SyncWithMachine();
                 m_head->StopProgram();
                 RunEndMacro(RunMode::StopMacro, args);
             }

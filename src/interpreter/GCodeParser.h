@@ -143,6 +143,9 @@ public:
     int GetStopReason() const { return m_stopReason; }
     std::string GetMessageText() const { return m_messageText; }
     AxisVector GetStopPosition() const { return m_stopPosition; }
+    // The last run stopped while the resume macro approached its first line:
+    // the stop position is still where that line goes on.
+    bool StoppedInApproach() const { return m_inApproach; }
     uint32_t GetUsedOffsets() const { return m_usedOffsets; }
     MachineState* GetState() const { return m_own.get(); }
     // The cutter radius compensation stage, made at the first G41/G42; null before.
@@ -412,6 +415,10 @@ private:
     double m_unitFactor = 1.0;
     uint32_t m_modeBitsAtStop = 0;
     AxisVector m_stopPosition;
+    // Set while the resume macro runs; stays set when a stop ended it.
+    bool m_inApproach = false;
+    XyzVector m_approachStart;
+    int m_approachStartKind = 0;
     double m_resumeFeed = 0.0;
     bool m_resumeArc = false;
     bool m_resumeComp = false;

@@ -7,6 +7,7 @@
 #include "foundation/MathUtils.h"
 #include "foundation/MessageListStore.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/FrontEnd.h"
 #include "interpreter/GCodeParser.h"
@@ -188,7 +189,8 @@ void GCodeParser::ExecuteLine()
                 SurfaceMapping& map = TheSurfaceMapping();
                 // A run without the parameter files (a headless tool's) has nothing to write into.
                 if (!map.Save() && SpindleMappingFile.IsOpened())
-                    ReportWriteFailure(SpindleMappingFile.GetName(), "The surface map holds until the program ends.");
+                    ReportWriteFailure(SpindleMappingFile.GetName(),
+                                       TextMark("The surface map holds until the program ends."));
                 // A probed map asked for but not in force (its surface could not be built) would
                 // let the program cut on without the correction: stop here, saying why.
                 const int offset = m_own->GetCurrTransNum();

@@ -9,6 +9,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "interpreter/Condition.h"
 #include "interpreter/Expressions.h"
 #include "interpreter/FrontEnd.h"
@@ -173,6 +174,8 @@ std::string FormatCatalogText(const std::string& format, const std::vector<Forma
             out += a.c;
         } else if (format[j] == 's' && a.kind == FormatArg::Text) {
             out += a.text;
+        } else if (format[j] == 'd' && a.kind == FormatArg::Number) {
+            out += std::to_string(std::llround(a.number));
         } else if (format[j] == 'f' && a.kind == FormatArg::Number) {
             int decimals = 6;
             const size_t dot = width.find('.');
@@ -1065,9 +1068,11 @@ void GCodeParser::PrintRangeMessage(char letter, double value, double limit, boo
     if (inch) {
         value /= 25.4;
         limit /= 25.4;
-        format = above ? "%c=%1.5f is above upper limit of %1.5f" : "%c=%1.5f is below lower limit of %1.5f";
+        format = above ? TextMark("%c=%1.5f is above upper limit of %1.5f")
+                       : TextMark("%c=%1.5f is below lower limit of %1.5f");
     } else {
-        format = above ? "%c=%1.3f is above upper limit of %1.3f" : "%c=%1.3f is below lower limit of %1.3f";
+        format = above ? TextMark("%c=%1.3f is above upper limit of %1.3f")
+                       : TextMark("%c=%1.3f is below lower limit of %1.3f");
     }
     Print(FormatCatalogText(TextCatalog::Translate(format), {Ch(letter), Num(value), Num(limit)}));
 }
@@ -1123,7 +1128,8 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
     const std::string sign = above ? ">" : "<";
     std::string offsetPart;
     if (g != 53)
-        offsetPart = FormatString("+ offset (G%d) %1.3f ", g, (offset - toolLength) * s);
+        offsetPart = FormatCatalogText(TextCatalog::Translate("+ offset (G%d) %1.3f "),
+                                       {Num(g), Num((offset - toolLength) * s)});
     std::string text;
     if (toolLength != 0.0) {
         text = FormatCatalogText(TextCatalog::Translate("%c=%1.3f %s+ tool length %1.3f = %1.3f %c axis limit %1.3f"),

@@ -12,6 +12,7 @@
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/ExecuteStateChange.h"
@@ -54,7 +55,7 @@ void SaveToolTable()
     std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
     TheToolTable().Save(ToolTableFile);
     if (!ToolTableFile.Write())
-        ReportWriteFailure(ToolTableFile.GetName(), "The tool data hold until the program ends.");
+        ReportWriteFailure(ToolTableFile.GetName(), TextMark("The tool data hold until the program ends."));
 }
 
 // Replaces the first "%s" of a catalogue text; the text itself is never a printf format.
@@ -171,14 +172,29 @@ void GCodeParser::ExecuteM(int m)
         }
         break;
     case 6:
-    case 66:
+    case 66: {
         if (m_skipTool)
             return;
         m_head->AddCmd(cmd);
+        // While the machine runs the changer's macro the changer's state is
+        // not known: the machine's state says so from the change's first move
+        // until its last one, so that a stop on the way leaves it unknown.
+        // The interpreter, ahead of the machine, keeps its own value.
+        const bool changer = macroNumber == 6;
+        auto sendChangerKnown = [this](double known) {
+            StateCmd changerKnown('#', SysVar::ToolChangerKnown);
+            changerKnown.arg = known;
+            m_head->AddCmd(changerKnown);
+        };
+        if (changer)
+            sendChangerKnown(0.0);
         RunCodeMacro('M', macroNumber);
         TrySetTool(TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)), -1, true, true);
         m_head->AddCmd(cmd);
+        if (changer)
+            sendChangerKnown(m_own->GetVar(SysVar::ToolChangerKnown));
         break;
+    }
     case 10:
     case 11:
     case 41:
@@ -660,6 +676,14 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (toolChange)
         SetLetterAndSend('F', savedF);
     FullForwardSync();
+    // A stop or an error ended the changer's macro midway: the changer may
+    // stand between two states, which the operator verifies before the next
+    // automatic change. Sent once the machine has taken the stop, which
+    // drops what was queued before it.
+    if (failed && file == "M6.txt") {
+        SetIndexVarAndSend('#', SysVar::ToolChangerKnown, 0.0);
+        WaitForMachine();
+    }
     m_gNumber = savedG;
     m_macroArgs.clear();
     LogMessage(0x24, "ExecSubPrg 3 %s", name.c_str());

@@ -3,6 +3,7 @@
 #include "coordinates/FitToLimits.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/ConsistencyCheck.h"
 #include "interpreter/ToolUseTimer.h"
@@ -525,7 +526,7 @@ void MachineState::SaveOffsetsToFile()
     std::lock_guard<std::mutex> lock(ParameterTableFile.Guard());
     axes->SaveOffsets(ParameterTableFile);
     if (!ParameterTableFile.Write())
-        ReportWriteFailure(ParameterTableFile.GetName(), "The work offsets hold until the program ends.");
+        ReportWriteFailure(ParameterTableFile.GetName(), TextMark("The work offsets hold until the program ends."));
 }
 
 double MachineState::GetCurrAxisOffset(int axis) const

@@ -1,6 +1,7 @@
 #include "mainwindow/ActionRights.h"
 
 #include "foundation/LogMessage.h"
+#include "interpreter/TextCatalog.h"
 
 int ActionRights::JogAxis(int channel)
 {
@@ -34,6 +35,6 @@ bool ActionRights::Permits(int right) const
         return true;
     LogMessage(19, "UserAction refused: no right %d", right);
     if (m_tell)
-        m_tell(RefusalText);
+        m_tell(TextCatalog::Translate(RefusalText));
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include <functional>
 #include <string>
 
@@ -28,7 +30,7 @@ public:
     static constexpr int NumAxes = 9;
 
     static constexpr const char* RefusalText =
-        "You have no rights for this operation. Please login as a different user or administrator.";
+        TextMark("You have no rights for this operation. Please login as a different user or administrator.");
 
     // Jog of one controller channel (0 X .. 8 W); any other channel needs the whole jog right.
     static int JogAxis(int channel);

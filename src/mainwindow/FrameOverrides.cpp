@@ -55,8 +55,12 @@ void FrameOverrides::SendAll()
     if (backEnd == nullptr)
         return;
     backEnd->SetFeedOverride(m_feedOverride);
-    backEnd->SetSpindleOverride(m_spindleOverride);
-    backEnd->SetThcOverride(m_thcOverride);
+    // The spindle and the torch height may share one command: only the
+    // machine's own value goes out.
+    if (backEnd->OverridesTorchHeight())
+        backEnd->SetThcOverride(m_thcOverride);
+    else
+        backEnd->SetSpindleOverride(m_spindleOverride);
 }
 
 void FrameOverrides::SetFeedOverride(double percent)

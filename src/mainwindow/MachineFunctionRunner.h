@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/TextMark.h"
 #include "mainwindow/MachineFunctions.h"
 
 #include <optional>
@@ -49,10 +50,10 @@ public:
     void Poll();
     bool IsChangingTool() const { return m_pending.has_value(); }
 
-    static constexpr const char* UndefinedChangerText =
-        "The state of the tool changer is undefined.\nPlease verify that all tools are in their correct\nplace and "
-        "the displayed current tool number matches\nthe tool in the spindle. If necessary, perform a\nmanual "
-        "toolchange or 'change number only', first.";
+    static constexpr const char* UndefinedChangerText = TextMark(
+        "The state of the tool changer is undefined.\nPlease verify that all tools are in their correct\nplace "
+        "and the displayed current tool number matches\nthe tool in the spindle. If necessary, perform a\nmanual "
+        "toolchange or 'change number only', first.");
 
 private:
     struct Pending {

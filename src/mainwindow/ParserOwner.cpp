@@ -1,5 +1,7 @@
 #include "mainwindow/ParserOwner.h"
 
+#include "interpreter/TextCatalog.h"
+
 bool ParserOwner::Begin(Job job)
 {
     if (IsBusy() || job == Job::None)
@@ -41,11 +43,11 @@ std::string ParserOwner::RefusalText(Job job)
 {
     switch (job) {
     case Job::Load:
-        return "The program is still loading; please wait until it is done.";
+        return TextCatalog::Translate("The program is still loading; please wait until it is done.");
     case Job::Rebuild:
-        return "The tool path is still being built; please wait until it is done.";
+        return TextCatalog::Translate("The tool path is still being built; please wait until it is done.");
     case Job::FastForward:
-        return "The run from the chosen line is still being prepared; please wait.";
+        return TextCatalog::Translate("The run from the chosen line is still being prepared; please wait.");
     case Job::None:
         break;
     }

@@ -149,12 +149,12 @@ bool ProgramSession::Load(const std::string& path)
     if (!m_owner.RequestLoad(path))
         return false;
     if (m_machine->IsBusy()) {
-        m_view.Print("Please stop the machine, first.");
+        m_view.Print(TextCatalog::Translate("Please stop the machine, first."));
         return false;
     }
     if (!IsReadable(path)) {
         LogMessage(0x13, "LoadNcFile: cannot read %s", path.c_str());
-        m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
+        m_view.Print(TextCatalog::Fill(TextCatalog::Translate("Cannot read the file %s"), {path}));
         return false;
     }
     // The preview's short-move filter follows the program's size unless set by hand.
@@ -310,8 +310,8 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     if (aborted || !failure.empty() || !out.loaded) {
         // The program loaded before stays, with its list, preview and state.
         LogMessage(0x13, "LoadNcFile: %s not loaded: %s", path.c_str(), aborted ? "aborted" : failure.c_str());
-        m_view.Print(aborted ? FormatString("Loading %s aborted", path.c_str())
-                             : FormatString("Cannot load %s: %s", path.c_str(), failure.c_str()));
+        m_view.Print(aborted ? TextCatalog::Fill(TextCatalog::Translate("Loading %s aborted"), {path})
+                             : TextCatalog::Fill(TextCatalog::Translate("Cannot load %s: %s"), {path, failure}));
         RunFollowUp();
         return;
     }
@@ -353,9 +353,9 @@ void ProgramSession::FinishRebuild(const std::string& failure)
 void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
 {
     if (out.preview && out.preview->cut)
-        m_view.Print(FormatString("The preview leaves out part of the program's %d lines: the GUI settings "
-                                  "limit it to %d lines.",
-                                  m_lineCount, out.preview->cutLimit));
+        m_view.Print(TextCatalog::Fill(TextCatalog::Translate("The preview leaves out part of the program's %s lines: "
+                                                              "the GUI settings limit it to %s lines."),
+                                       {std::to_string(m_lineCount), std::to_string(out.preview->cutLimit)}));
     // The trail first: the view may draw the new preview at once.
     m_view.ResetTrail();
     if (out.preview)
@@ -365,6 +365,10 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     m_checkFailure.reset();
     m_rangeMark.reset();
     if (out.ok || out.rangeOnly) {
+        // The last failure's text goes from the status bar; a range still
+        // left is shown again below.
+        if (wasRefused || wasRangeMarked)
+            m_view.ClearError();
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
         // The operator checks the work offsets the program will use before
@@ -543,11 +547,20 @@ bool ProgramSession::Start()
             break;
         }
     } else {
-        StartParameters::Write(*m_state, StartParameters::PlainStart(
-                                             m_parser->GetStopPosition(), m_state->GetModeBits(), m_state->GetSafeZ(),
-                                             StartParameters::WorkZ(*m_state, m_machine->GetActualPosition())));
-        m_resumeFeed = 0.0;
-        m_parser->SetResumeFeed(0.0);
+        StartParameters::Input in =
+            StartParameters::PlainStart(m_parser->GetStopPosition(), m_state->GetModeBits(), m_state->GetSafeZ(),
+                                        StartParameters::WorkZ(*m_state, m_machine->GetActualPosition()));
+        const bool approachAgain = (m_exec.GetFlags() & PrgExecState::Stopped) != 0 && m_parser->StoppedInApproach();
+        if (approachAgain) {
+            // The approach a stop broke off goes again as it was asked for,
+            // and the line still runs at its own feed after it.
+            in.rapidXY = m_approachRapidXY;
+        } else {
+            m_resumeFeed = 0.0;
+            m_approachRapidXY = false;
+        }
+        StartParameters::Write(*m_state, in);
+        m_parser->SetResumeFeed(m_resumeFeed);
     }
     BeginRun();
     return true;
@@ -637,7 +650,8 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     // nothing ran, so the program stays as it was.
     if (aborted || (ok && SafeZRefused(*m_scan, out.end, out.highestZ))) {
         if (aborted)
-            m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+            m_view.Print(
+                TextCatalog::Fill(TextCatalog::Translate("Run from line %s aborted"), {std::to_string(m_runFromLine)}));
         ok = false;
         m_view.SetListMode(0);
         m_view.ReleaseStart();
@@ -677,8 +691,7 @@ bool ProgramSession::SafeZRefused(const MachineState& atLine, const AxisVector& 
     const std::string refusal =
         StartParameters::SafeZRefusal(atLine.GetSafeZ(),
                                       StartParameters::LowestSafeZ(StartParameters::WorkZ(atLine, m_fastForward.start),
-                                                                   StartParameters::WorkZ(atLine, lineStart), reached,
-                                                                   -std::numeric_limits<double>::infinity()),
+                                                                   StartParameters::WorkZ(atLine, lineStart), reached),
                                       TheGeneralSettings()->DisplayInch);
     if (refusal.empty())
         return false;
@@ -714,6 +727,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
         in.modeAtLine = modeAtLine;
         in.immediate = m_fastForward.immediate;
         in.rapidXY = m_fastForward.rapidXY;
+        m_approachRapidXY = in.rapidXY;
         in.safeZ = m_state->GetSafeZ();
         in.toolZ = StartParameters::WorkZ(*m_state, m_fastForward.start);
         StartParameters::Write(*m_state, in);
@@ -734,6 +748,7 @@ void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
 void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
+    ++m_stopsAsked;
     ClearMdi();
     if (MachineWorks())
         m_machine->Stop();
@@ -924,8 +939,11 @@ void ProgramSession::RunEnded()
             int line = 0, column = 0, length = 0;
             m_parser->GetErrorPos(line, column, length);
             // The interpreter may have read ahead of the motion: a break
-            // resumes at the line the machine was executing.
-            if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
+            // resumes at the line the machine was executing; a break in the
+            // approach at the line it was going to.
+            if (code == CodeNumber(ErrorCode::UserBreak) && m_parser->StoppedInApproach())
+                line = m_runFromLine;
+            else if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
                 line = in.cursor;
             ShowProgramError(code, line, column, length, m_runner.GetMessageText());
         } else {

@@ -129,6 +129,8 @@ public:
     // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
+    // How many stops the operator gave since the start.
+    int StopsAsked() const { return m_stopsAsked; }
     // Whether Stop has something to end: the machine moves or a program
     // waits for the operator, a program run or an MDI line is under way.
     bool HasWorkToStop() const;
@@ -271,10 +273,12 @@ private:
     int m_lineCount = 0;
     long long m_estimate = 0;
     double m_resumeFeed = 0.0;
+    bool m_approachRapidXY = false; // the last run from a line moved across at rapid
     // The work offsets report last told for the loaded program.
     std::string m_offsetsReport;
     bool m_singleStep = false;
     bool m_runActive = false;
+    int m_stopsAsked = 0;
     bool m_mdiActive = false;
     bool m_asking = false;
     int64_t m_startMicros = 0;

@@ -1,6 +1,7 @@
 #include "mainwindow/RemoteDeviceDetection.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "handwheel/AnalogueRemoteControl.h"
 #include "handwheel/CablePendant.h"
 #include "handwheel/RadioHandWheel.h"
@@ -21,11 +22,11 @@ RemoteDeviceDetection::Candidate Make(const char* name, bool handWheel, RCEventS
 std::vector<RemoteDeviceDetection::Candidate> RemoteDeviceDetection::UsbDevices(RCEventSink* sink,
                                                                                 const HandWheelServices& services)
 {
-    return {Make<RemoteControl>("Remote control", false, sink, services),
-            Make<AnalogueRemoteControl>("Analogue remote control", false, sink, services),
-            Make<RadioHandWheel>("Radio hand-wheel", true, sink, services),
-            Make<CablePendant>("USB hand-wheel", true, sink, services),
-            Make<WirelessPendant>("Wireless USB hand-wheel", true, sink, services)};
+    return {Make<RemoteControl>(TextMark("Remote control"), false, sink, services),
+            Make<AnalogueRemoteControl>(TextMark("Analogue remote control"), false, sink, services),
+            Make<RadioHandWheel>(TextMark("Radio hand-wheel"), true, sink, services),
+            Make<CablePendant>(TextMark("USB hand-wheel"), true, sink, services),
+            Make<WirelessPendant>(TextMark("Wireless USB hand-wheel"), true, sink, services)};
 }
 
 RemoteDeviceDetection::Result RemoteDeviceDetection::Detect(const std::vector<Candidate>& candidates)

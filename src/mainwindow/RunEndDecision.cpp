@@ -1,6 +1,7 @@
 #include "mainwindow/RunEndDecision.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 #include "mainwindow/PrgExecState.h"
 
 RunEndDecision RunEndDecision::Decide(const Input& in)
@@ -17,7 +18,7 @@ RunEndDecision RunEndDecision::Decide(const Input& in)
         d.what = in.mdiQueued ? Case::NextMdiLine : Case::MdiEnded;
         if (in.mdiQueued) {
             d.printCompletion = false;
-            d.log = "MDI StartMacro() nextCmd queued";
+            d.log = Verbatim("MDI StartMacro() nextCmd queued");
         }
         return d;
     }

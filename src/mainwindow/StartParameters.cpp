@@ -27,14 +27,11 @@ StartParameters::Input StartParameters::PlainStart(const AxisVector& stopPositio
     return in;
 }
 
-StartParameters::Lowest StartParameters::LowestSafeZ(double toolZ, double lineStartZ, double reachedZ,
-                                                     double configuredZ)
+StartParameters::Lowest StartParameters::LowestSafeZ(double toolZ, double lineStartZ, double reachedZ)
 {
     Lowest lowest{std::max(toolZ, lineStartZ), Lowest::ToolOrLine};
     if (reachedZ > lowest.z)
         lowest = {reachedZ, Lowest::Reached};
-    if (configuredZ > lowest.z)
-        lowest = {configuredZ, Lowest::Configured};
     return lowest;
 }
 
@@ -82,10 +79,6 @@ std::string StartParameters::SafeZRefusal(double safeZ, const Lowest& lowest, bo
     case Lowest::Reached:
         text = TextCatalog::Translate("\"Safe Z level\": %s is below the highest Z the program reaches before the "
                                       "line; the lowest level it takes is %s.");
-        break;
-    case Lowest::Configured:
-        text = TextCatalog::Translate("\"Safe Z level\": %s is below the safe Z level set on the Safety "
-                                      "page of the machine configuration; the lowest level it takes is %s.");
         break;
     }
     return TextCatalog::Fill(text, {FormatString(format, safeZ / mmPerUnit), FormatString(format, shown)});

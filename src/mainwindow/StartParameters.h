@@ -32,14 +32,14 @@ public:
     // it: never below where the tool stands nor below where the line starts,
     // so that it only ever lifts before the XY move and only ever goes down
     // to the line; nor below the highest Z the program reaches before the
-    // line, nor below the configured safe level, so that the move across
-    // clears the work. Unknown bounds are -infinity.
+    // line, so that the move across clears the work. The stored level is no
+    // bound: it is what the operator typed last. Unknown bounds are -infinity.
     struct Lowest {
-        enum Why { ToolOrLine, Reached, Configured };
+        enum Why { ToolOrLine, Reached };
         double z = 0.0;
         Why why = ToolOrLine;
     };
-    static Lowest LowestSafeZ(double toolZ, double lineStartZ, double reachedZ, double configuredZ);
+    static Lowest LowestSafeZ(double toolZ, double lineStartZ, double reachedZ);
     // Z of a machine position in the state's work coordinates.
     static double WorkZ(const MachineState& state, const AxisVector& machine);
     // The refusal of a safe Z level below the lowest (both in mm), naming the

@@ -4,6 +4,8 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
+#include "interpreter/TextCatalog.h"
 #include "io/IoMapping.h"
 #include "modbus/ModbusDevice.h"
 #include "modbus/ModbusLink.h"
@@ -242,17 +244,20 @@ void Modbus::CountDevices(const std::vector<ModbusDevice*>& answered)
         if (device == nullptr || std::find(seen.begin(), seen.end(), device) != seen.end())
             continue;
         seen.push_back(device);
-        const std::string name =
-            "Modbus device " + std::to_string(device->GetAddress()) + " (" + device->GetName() + ")";
+        const std::vector<std::string> args{std::to_string(device->GetAddress()), device->GetName()};
         if (std::find(answered.begin(), answered.end(), device) != answered.end()) {
             device->m_failures = 0;
             if (device->m_faulted) {
                 device->m_faulted = false;
-                m_reports.push_back(name + " answers again");
+                m_reports.push_back(
+                    TextCatalog::Fill(TextCatalog::Translate("Modbus device %s (%s) answers again"), args));
             }
         } else if (++device->m_failures >= kFaultAfter && !device->m_faulted) {
             device->m_faulted = true;
-            m_reports.push_back(name + " stopped answering: its inputs read as off until it answers again");
+            m_reports.push_back(TextCatalog::Fill(
+                TextCatalog::Translate(
+                    "Modbus device %s (%s) stopped answering: its inputs read as off until it answers again"),
+                args));
         }
     }
 }
@@ -276,7 +281,7 @@ void Modbus::PollLocked()
         if (received > 0 && !DropLateReply(received))
             HandleResults(received);
         else if (m_clock.NowMicros() >= m_deadlineMicros)
-            BatchFailed("MODBUS reply timed out");
+            BatchFailed(Verbatim("MODBUS reply timed out"));
     }
     if (!m_awaiting && !m_sendPending) {
         if (m_lateReply) {

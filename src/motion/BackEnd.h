@@ -84,6 +84,8 @@ public:
     virtual void SetFeedOverride(double percent) { (void)percent; }
     virtual void SetSpindleOverride(double percent) { (void)percent; }
     virtual void SetThcOverride(double percent) { (void)percent; }
+    // The machine's one override command carries the torch height, not the spindle's.
+    virtual bool OverridesTorchHeight() const { return false; }
     virtual void ResetSpindleOverride() {}
     virtual void SetThc(bool on) { (void)on; }
     virtual void SetHandWheelPos(int position, int timestamp, int elapsed)

@@ -1,6 +1,7 @@
 #include "motion/TrajectorySettings.h"
 
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ToolTable.h"
@@ -30,10 +31,11 @@ TrajectorySettings::Fields TrajectorySettings::Read(const GeneralSettings& gener
 
 std::string TrajectorySettings::FirstBadField(const Fields& fields)
 {
-    const std::pair<const Entry*, const char*> entries[] = {{&fields.tolerance, "CV mode corner tolerance"},
-                                                            {&fields.feed, "globally replace feed rate F by"},
-                                                            {&fields.speed, "globally replace speed/power S by"},
-                                                            {&fields.diameter, "Drum diameter"}};
+    const std::pair<const Entry*, const char*> entries[] = {
+        {&fields.tolerance, TextMark("CV mode corner tolerance")},
+        {&fields.feed, TextMark("globally replace feed rate F by")},
+        {&fields.speed, TextMark("globally replace speed/power S by")},
+        {&fields.diameter, TextMark("Drum diameter")}};
     for (const auto& [entry, name] : entries)
         if (!*entry)
             return name;
@@ -92,7 +94,7 @@ std::string TrajectorySettings::DrumAxisNote(bool drumActive, int drumAxis)
 {
     if (!drumActive || drumAxis < 0)
         return {};
-    return drumAxis == 0 ? "(Y is mapped to A)" : "(X is mapped to B)";
+    return drumAxis == 0 ? TextMark("(Y is mapped to A)") : TextMark("(X is mapped to B)");
 }
 
 std::vector<TrajectorySettings::ToolRow> TrajectorySettings::ToolRows(const ToolTable& table)

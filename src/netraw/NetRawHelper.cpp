@@ -10,6 +10,7 @@
 //   dodizor2-netraw open <adapter>   the socket, bound to the adapter
 //   dodizor2-netraw probe            whether a socket can be opened at all
 
+#include "foundation/TextMark.h"
 #include "platform/RawSocketProtocol.h"
 
 #include <arpa/inet.h>
@@ -149,7 +150,8 @@ int main(int argc, char** argv)
     clearenv();
     umask(077);
     if (!IsRequestChannel(kChannel)) {
-        std::fprintf(stderr, "%s: started by the controller program only\n", RawSocketProtocol::kHelperName);
+        std::fprintf(stderr, "%s: %s\n", RawSocketProtocol::kHelperName,
+                     Verbatim("started by the controller program only"));
         return 2;
     }
     // Only the request channel stays open.

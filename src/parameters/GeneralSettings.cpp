@@ -186,6 +186,12 @@ void GeneralSettings::SetApplicationTexts(const std::string& version, const std:
     appName = name;
 }
 
+std::string GeneralSettings::ApplicationVersion()
+{
+    std::lock_guard<std::mutex> lock(AppTextMutex());
+    return appVersion;
+}
+
 void GeneralSettings::Validate()
 {
     // Written as "not below" so that a NaN passes unchanged.

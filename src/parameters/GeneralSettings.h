@@ -28,6 +28,7 @@ public:
     // The program's version text and name, written as "Version" and "AppName"
     // and never read back. Set by the application at start.
     static void SetApplicationTexts(const std::string& version, const std::string& appName);
+    static std::string ApplicationVersion();
 
     std::string Language;
     int32_t MachineType = 0;

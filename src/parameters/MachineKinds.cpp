@@ -16,24 +16,24 @@ using Layout = MachineKinds::Layout;
 
 const Layout kLayouts[] = {
     // Milling machine: 0..6
-    {"3 Axis XYZ", {kX, kY, kZ}, AllOptions},
-    {"4 Axis XYZA", {kX, kY, kZ, kA}, AllOptions},
-    {"4 Axis XYZB", {kX, kY, kZ, kB}, AllOptions},
-    {"4 Axis XYZC", {kX, kY, kZ, kC}, AllOptions},
-    {"5 Axis XYZAB", {kX, kY, kZ, kA, kB}, AllOptions},
-    {"5 Axis XYZBC", {kX, kY, kZ, kB, kC}, AllOptions},
-    {"Custom", {}, AllOptions},
+    {TextMark("3 Axis XYZ"), {kX, kY, kZ}, AllOptions},
+    {TextMark("4 Axis XYZA"), {kX, kY, kZ, kA}, AllOptions},
+    {TextMark("4 Axis XYZB"), {kX, kY, kZ, kB}, AllOptions},
+    {TextMark("4 Axis XYZC"), {kX, kY, kZ, kC}, AllOptions},
+    {TextMark("5 Axis XYZAB"), {kX, kY, kZ, kA, kB}, AllOptions},
+    {TextMark("5 Axis XYZBC"), {kX, kY, kZ, kB, kC}, AllOptions},
+    {TextMark("Custom"), {}, AllOptions},
     // Engraver list: 7..9
-    {"2 Axis XY", {kX, kY}, FirstThreeOptions},
-    {"3 Axis XYZ", {kX, kY, kZ}, AllOptions},
-    {"Custom", {}, AllOptions},
+    {TextMark("2 Axis XY"), {kX, kY}, FirstThreeOptions},
+    {TextMark("3 Axis XYZ"), {kX, kY, kZ}, AllOptions},
+    {TextMark("Custom"), {}, AllOptions},
     // Knife cutter: 10..12
-    {"3 Axis XYC", {kX, kY, kC}, FirstThreeOptions},
-    {"4 Axis XYZC", {kX, kY, kZ, kC}, AllOptions},
-    {"Custom", {}, AllOptions},
+    {TextMark("3 Axis XYC"), {kX, kY, kC}, FirstThreeOptions},
+    {TextMark("4 Axis XYZC"), {kX, kY, kZ, kC}, AllOptions},
+    {TextMark("Custom"), {}, AllOptions},
     // Foam cutter: 13..14
-    {"4 Axis XYUV", {kX, kY, kU, kV}, OptionNoneOnly},
-    {"Custom", {}, AllOptions},
+    {TextMark("4 Axis XYUV"), {kX, kY, kU, kV}, OptionNoneOnly},
+    {TextMark("Custom"), {}, AllOptions},
 };
 
 const Layout kFallback = {"none", {}, OptionNoneOnly};
@@ -55,7 +55,8 @@ const KindRecord kKinds[] = {
 constexpr int kNumKinds = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
 
 const char* const kDoubleAxisNames[] = {
-    "none", "double X", "double Y", "double XY", "double Z", "double XZ", "double YZ",
+    TextMark("none"),     TextMark("double X"),  TextMark("double Y"),  TextMark("double XY"),
+    TextMark("double Z"), TextMark("double XZ"), TextMark("double YZ"),
 };
 
 bool IsValidKind(int kind)

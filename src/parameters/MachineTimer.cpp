@@ -1,12 +1,11 @@
 #include "parameters/MachineTimer.h"
 
-#include "foundation/TextMark.h"
-
 #include <cmath>
 #include <cstdio>
 
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterMessageBox.h"
@@ -120,7 +119,7 @@ void MachineTimer::WriteStorage()
     // Written every second while counting: the operator hears of a failure
     // once, and again only after a write has worked in between.
     if (!written && !m_writeFailed)
-        ReportWriteFailure(file.GetName(), "The operating hours are counted on until the program ends.");
+        ReportWriteFailure(file.GetName(), TextMark("The operating hours are counted on until the program ends."));
     m_writeFailed = !written;
     if (written)
         ParaFile::SyncFile();

@@ -167,10 +167,29 @@ std::string DecodeText(std::string raw)
 
 enum class ReadResult { Read, Failed, TooLarge };
 
+// The lines ParseText makes of the text: each costs far more in memory than
+// its bytes, so a file of very short lines is bounded by their number.
+std::size_t CountLines(std::string_view text)
+{
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        ++lines;
+    return lines;
+}
+
 std::string TooLargeText(std::uintmax_t size)
 {
     return FormatString("it has %ju bytes, more than the %ju bytes a settings file may have", size,
                         ParaFile::MaxFileBytes);
+}
+
+std::string TooManyLinesText(std::size_t lines)
+{
+    return FormatString("it has %zu lines, more than the %zu lines a settings file may have", lines,
+                        ParaFile::MaxFileLines);
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string& out, std::string& problem)
@@ -192,6 +211,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& out, std::string&
     } else {
         // The size is checked again while reading: the file may grow meanwhile.
         std::string text;
+        text.reserve(static_cast<std::size_t>(st.st_size));
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -265,11 +285,12 @@ bool ParaFile::IsSectionHeader(std::string_view line)
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
-void ParaFile::ParseText(std::string raw)
+void ParaFile::ParseText(const std::string& text, std::size_t lineCount)
 {
-    const std::string text = DecodeText(std::move(raw));
     m_lines.clear();
     m_ends.clear();
+    m_lines.reserve(lineCount);
+    m_ends.reserve(lineCount);
     std::size_t start = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -297,7 +318,7 @@ void ParaFile::ParseText(std::string raw)
     for (std::size_t k = 0; k < m_ids.size(); ++k)
         m_ids[k] = k;
     m_nextId = m_ids.size();
-    m_index.clear();
+    m_index = KeyIndex();
     m_indexValid = false;
 }
 
@@ -311,8 +332,16 @@ bool ParaFile::Open(const std::string& path)
         LogMessage(UserLog | LogError, "%s not read: %s", path.c_str(), m_readProblem.c_str());
     if (read != ReadResult::Read)
         return false;
+    const std::string text = DecodeText(std::move(raw));
+    const std::size_t lines = CountLines(text);
+    if (lines > MaxFileLines) {
+        m_readProblem = TooManyLinesText(lines);
+        m_tooLarge = true;
+        LogMessage(UserLog | LogError, "%s not read: %s", path.c_str(), m_readProblem.c_str());
+        return false;
+    }
     m_path = path;
-    ParseText(std::move(raw));
+    ParseText(text, lines);
     ResetState(true);
     return true;
 }
@@ -346,11 +375,13 @@ void ParaFile::ResetState(bool opened)
 
 void ParaFile::Clear()
 {
-    m_lines.clear();
-    m_ends.clear();
-    m_ids.clear();
-    m_index.clear();
-    m_indexValid = true;
+    // The memory goes too: a cleared file may have held a large one.
+    std::vector<std::string>().swap(m_lines);
+    std::vector<LineEnd>().swap(m_ends);
+    std::vector<std::uint64_t>().swap(m_ids);
+    m_index = KeyIndex();
+    // Built on the first lookup: lines only added are never indexed.
+    m_indexValid = false;
 }
 
 void ParaFile::IndexLine(std::uint32_t index)
@@ -375,10 +406,19 @@ void ParaFile::EnsureIndex()
 
 void ParaFile::AddLine(const std::string& line, LineEnd end)
 {
+    AddLine(std::string(line), end);
+}
+
+void ParaFile::AddLine(std::string&& line, LineEnd end)
+{
     // A last line read without terminator would run into the new one.
     if (!m_ends.empty() && m_ends.back() == LineEnd::None)
         m_ends.back() = LineEnd::CrLf;
-    m_lines.push_back(IsValidUtf8(line) ? SingleLine(line) : SingleLine(ToUtf8(line)));
+    if (!IsValidUtf8(line))
+        line = ToUtf8(line);
+    if (!TextLines::IsSingleLine(line))
+        line = SingleLine(line);
+    m_lines.push_back(std::move(line));
     m_ends.push_back(end);
     m_ids.push_back(m_nextId++);
     if (m_indexValid)
@@ -507,6 +547,18 @@ std::string ParaFile::GetNextLine()
 {
     if (m_nextLine < m_sectionEnd && m_nextLine < m_lines.size())
         return m_lines[m_nextLine++];
+    return std::string();
+}
+
+std::string ParaFile::TakeNextLine()
+{
+    if (m_nextLine < m_sectionEnd && m_nextLine < m_lines.size()) {
+        // The index, if any, holds its own copies of the keys: a lookup
+        // after this builds it anew.
+        m_indexValid = false;
+        m_index = KeyIndex();
+        return std::move(m_lines[m_nextLine++]);
+    }
     return std::string();
 }
 

@@ -47,6 +47,10 @@ public:
     std::string NextSection();
     // The next body line of the current section; "" after the last.
     std::string GetNextLine();
+    // The same, moved out of the file: for a reader that reads each line
+    // once, so that a large file's text is not held twice. The line is
+    // left empty behind.
+    std::string TakeNextLine();
 
     int FindKey(std::string_view key);
     bool GetValue(std::string_view key, std::string& value);
@@ -74,6 +78,9 @@ public:
     // Files are read whole and take many times their size in memory: a
     // larger one (an archive from outside) is refused before it is read.
     static constexpr std::uintmax_t MaxFileBytes = std::uintmax_t{16} << 20;
+    // Each line costs tens of bytes beside its text: a file of more lines
+    // is refused as too large too.
+    static constexpr std::size_t MaxFileLines = std::size_t{1} << 20;
     // Why the last Open read nothing, its size when it was too large; ""
     // after a read.
     const std::string& ReadProblem() const { return m_readProblem; }
@@ -88,6 +95,7 @@ public:
     const std::string& GetLine(std::size_t index) const { return m_lines[index]; }
     LineEnd GetLineEnd(std::size_t index) const { return m_ends[index]; }
     void AddLine(const std::string& line, LineEnd end = LineEnd::CrLf);
+    void AddLine(std::string&& line, LineEnd end = LineEnd::CrLf);
     void RemoveLine(std::size_t index);
     void Clear();
 
@@ -104,7 +112,7 @@ private:
     };
     using KeyIndex = std::unordered_map<std::string, std::vector<std::uint64_t>, KeyHash, std::equal_to<>>;
 
-    void ParseText(std::string text);
+    void ParseText(const std::string& text, std::size_t lineCount);
     // Unmodified, read cursors at the top.
     void ResetState(bool opened);
     void IndexLine(std::uint32_t index);
@@ -133,5 +141,5 @@ private:
     std::vector<std::uint64_t> m_ids;
     std::uint64_t m_nextId = 0;
     KeyIndex m_index;
-    bool m_indexValid = true;
+    bool m_indexValid = false;
 };

@@ -33,11 +33,26 @@ bool IsProgramPathKey(std::string_view key)
     return key == "ExternEditorPath" || key == "MaintPdfName";
 }
 
-// Keys that choose a program started for every user who edits a program:
-// they belong to the machine right whichever group carries them.
-bool IsEditorKey(std::string_view key)
+// Keys that reach past the right of the group that carries them: they need
+// the machine right whichever group carries them, and a refusal names them
+// together. The external editor is started for every user who edits a
+// program; the remote-support server and its authority choose who takes
+// over the machine in Help > Remote Support, which needs that right.
+struct GuardedKeys {
+    const char* name;
+    std::string_view keys[2];
+};
+constexpr GuardedKeys Guarded[] = {
+    {ParameterArchive::ExternalEditor, {"ExternerEditor", "ExternEditorPath"}},
+    {ParameterArchive::RemoteSupportServer, {"SupportServer", "SupportCaFile"}},
+};
+
+const GuardedKeys* GuardOf(std::string_view key)
 {
-    return key == "ExternerEditor" || key == "ExternEditorPath";
+    for (const GuardedKeys& guard : Guarded)
+        if (key == guard.keys[0] || key == guard.keys[1])
+            return &guard;
+    return nullptr;
 }
 
 bool IsInside(const std::string& path, const std::string& folder)
@@ -48,6 +63,26 @@ bool IsInside(const std::string& path, const std::string& folder)
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     return path == base || path.rfind(base + "/", 0) == 0;
+}
+
+// The first table group whose section stands twice in the archive; "" when
+// none does. Macro and icon sections carry one file each and repeat.
+std::string RepeatedGroup(const ParaFile& archive)
+{
+    int seen = 0;
+    for (std::size_t i = 0; i < archive.GetLineCount(); ++i) {
+        const std::string& line = archive.GetLine(i);
+        if (!ParaFile::IsSectionHeader(line))
+            continue;
+        const std::string name = line.substr(1, line.size() - 2);
+        const int flag = PS::GetSectionFlag(name);
+        if (flag == 0 || flag == PS::Macros || flag == PS::Icons)
+            continue;
+        if ((seen & flag) != 0)
+            return name;
+        seen |= flag;
+    }
+    return {};
 }
 
 CarriedFile::Kind KindOf(int flag)
@@ -228,18 +263,19 @@ std::string ParameterArchive::CurrentLine(int flag, const std::string& key) cons
 
 void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm, int flag)
 {
-    bool editorRefused = false;
-    for (std::string line = archive.GetNextLine(); !line.empty(); line = archive.GetNextLine()) {
+    // Each line is moved into the body: a large archive is not held twice.
+    for (std::string line = archive.TakeNextLine(); !line.empty(); line = archive.TakeNextLine()) {
         const std::string key(ParaFile::KeyOf(line));
         const auto eq = line.find('=');
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        if (IsEditorKey(key)) {
-            // Refused: the group keeps the editor it has, as an archive
-            // without the key would turn it off.
+        if (const GuardedKeys* guard = GuardOf(key)) {
+            // Refused: the group keeps the value it has, as an archive
+            // without the key would clear it.
             std::string why;
             if (m_gate && !m_gate(PS::MachineParameters)) {
                 why = "no right";
-                editorRefused = true;
+                if (std::find(m_refused.begin(), m_refused.end(), guard->name) == m_refused.end())
+                    m_refused.push_back(guard->name);
             } else if (key == "ExternEditorPath" && !value.empty() && !EditorProgram::IsChosenFile(value))
                 why = "not an executable file";
             if (!why.empty()) {
@@ -266,10 +302,8 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
                 continue;
             }
         }
-        body.AddLine(line);
+        body.AddLine(std::move(line));
     }
-    if (editorRefused && std::find(m_refused.begin(), m_refused.end(), ExternalEditor) == m_refused.end())
-        m_refused.push_back(ExternalEditor);
 }
 
 bool ParameterArchive::Import(const std::string& path, int flags)
@@ -308,6 +342,14 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         std::unique_ptr<ParaFile> body;
         std::optional<CarriedFile> file;
     };
+    // Export writes each table group once; one given again would be taken
+    // and written again (an archive of empty sections, once for each),
+    // and which one counts would depend on the group: refused as unreadable.
+    if (const std::string twice = RepeatedGroup(archive); !twice.empty()) {
+        m_lastError = path + ": the section " + twice + " appears more than once";
+        LogMessage(LogUserActions | LogError, "Import of %s failed: %s", path.c_str(), m_lastError.c_str());
+        return false;
+    }
     std::vector<Step> steps;
     Folders folders = CurrentFolders();
     const std::vector<std::size_t> bodies = CarriedFile::SectionBodies(archive);
@@ -341,6 +383,8 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         steps.push_back(std::move(step));
     }
 
+    // Everything is in the steps now.
+    archive.Close();
     for (Step& step : steps) {
         m_imported |= step.flag;
         if (step.file) {
@@ -356,6 +400,7 @@ bool ParameterArchive::Import(const std::string& path, int flags)
             continue;
         if (!owner->second->Import(*step.body, withModules))
             m_unsaved.push_back(PS::GetSectionName(step.flag));
+        step.body.reset();
         if (step.flag == PS::IoMapping && withModules)
             m_imported |= PS::ModuleAddresses;
     }

@@ -64,9 +64,11 @@ public:
     // The groups of the last Import that are in use but whose table file
     // could not be written.
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
-    // The name RefusedSections gives the external editor's keys, which need
-    // the machine right in any group.
+    // The names RefusedSections gives the external editor's keys and the
+    // remote-support server's, which need the machine right in any group
+    // (the gate is asked for MachineParameters).
     static constexpr const char* ExternalEditor = "ExternalEditor";
+    static constexpr const char* RemoteSupportServer = "RemoteSupportServer";
     // The groups the last Import carried and the gate refused, each once.
     const std::vector<std::string>& RefusedSections() const { return m_refused; }
     // The groups the last Import took.

@@ -1,6 +1,7 @@
 #include "parameters/ParameterMessageBox.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 
 #include <algorithm>
 #include <mutex>
@@ -61,7 +62,9 @@ void ReportWriteFailure(const std::string& path, const std::string& consequence)
             failures.end());
         failures.push_back({path, consequence});
     }
-    ShowParameterMessage("Could not save to " + path + ".\nThe file keeps what it held before. " + consequence,
+    // Logged only: the window names the failed files in its own box.
+    ShowParameterMessage(Verbatim("Could not save to ") + path + ".\nThe file keeps what it held before. " +
+                             consequence,
                          SaveFailedTitle);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextMark.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,11 +17,12 @@ void SetParameterMessageHandler(ParameterMessageHandler handler);
 void ShowParameterMessage(const std::string& message, const std::string& title);
 
 // Title of the operator's message about a file that could not be written.
-inline constexpr const char* SaveFailedTitle = "Save Failed";
+inline constexpr const char* SaveFailedTitle = TextMark("Save Failed");
 // Tells the operator (and the log) that `path` could not be written: the
 // file keeps what it held, `consequence` says what became of the change.
 // While a handler is installed the failure also waits, once per path, for
-// the one box that tells all failures waiting together.
+// the one box that tells all failures waiting together. `consequence` is a
+// marked English text; the box shows it translated.
 void ReportWriteFailure(const std::string& path, const std::string& consequence);
 
 struct WriteFailure {

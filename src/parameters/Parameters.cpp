@@ -9,6 +9,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 
 #include <array>
 #include <bit>
@@ -90,7 +91,7 @@ StoredToolUseTime& DefaultToolUseTime()
 void ReportVariableWriteFailure()
 {
     LogMessage(UserLog | LogDebug, "#PARAMETERS Parameterfile could not be written.");
-    ReportWriteFailure(VariableTableFile.GetName(), "The variables hold until the program ends.");
+    ReportWriteFailure(VariableTableFile.GetName(), TextMark("The variables hold until the program ends."));
 }
 
 bool IsMachineStateVar(int n)

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -701,7 +700,9 @@ public:
                                                       b.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
                 m_at = end + 1;
             } else if (b[m_at] == '"') {
-                s = {{}, m_line};
+                // The text's room is kept from string to string.
+                s.text.clear();
+                s.line = m_line;
                 for (++m_at; m_at < b.size() && b[m_at] != '"' && b[m_at] != '\n'; ++m_at) {
                     if (b[m_at] == '\\' && m_at + 1 < b.size())
                         ++m_at;
@@ -718,6 +719,8 @@ public:
         m_at = b.size();
         return false;
     }
+    // The bytes not read yet.
+    std::size_t Left() const { return m_b.size() - m_at; }
 
 private:
     std::string_view m_b;
@@ -730,6 +733,170 @@ std::string XpmLineError(const XpmString& where, const std::string& what)
     return Error("XPM", ("line " + std::to_string(where.line) + ": " + what).c_str());
 }
 
+// The colours of an XPM by their keys: a key of at most 8 characters packed
+// into a number, the colour beside it, open addressing. A picture may have a
+// colour for each pixel: a node and a text for each would take several
+// times what the pixels take.
+class XpmTable {
+public:
+    static constexpr std::size_t BytesPerSlot = sizeof(std::uint64_t) + sizeof(std::uint32_t);
+    // Room for count colours, the table at most half full.
+    static std::size_t SlotsFor(std::size_t count)
+    {
+        std::size_t slots = 8;
+        while (slots < 2 * count)
+            slots *= 2;
+        return slots;
+    }
+    explicit XpmTable(std::size_t count) : m_keys(SlotsFor(count)), m_values(m_keys.size()), m_mask(m_keys.size() - 1)
+    {}
+    static std::uint64_t Key(std::string_view text)
+    {
+        std::uint64_t key = 0;
+        for (char c : text)
+            key = key << 8 | static_cast<unsigned char>(c);
+        return key;
+    }
+    // False when the key has a colour already.
+    bool Add(std::uint64_t key, const XpmColour& colour)
+    {
+        std::size_t i = Slot(key);
+        for (; (m_values[i] & Used) != 0; i = (i + 1) & m_mask)
+            if (m_keys[i] == key)
+                return false;
+        m_keys[i] = key;
+        m_values[i] = Used | (colour.transparent ? Transparent : 0) | std::uint32_t{colour.rgb[0]} << 16 |
+                      std::uint32_t{colour.rgb[1]} << 8 | colour.rgb[2];
+        return true;
+    }
+    // False when the key names no colour.
+    bool Find(std::uint64_t key, XpmColour& colour) const
+    {
+        for (std::size_t i = Slot(key); (m_values[i] & Used) != 0; i = (i + 1) & m_mask)
+            if (m_keys[i] == key) {
+                const std::uint32_t v = m_values[i];
+                colour.transparent = (v & Transparent) != 0;
+                colour.rgb = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v)};
+                return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr std::uint32_t Used = 1u << 25, Transparent = 1u << 24;
+    std::size_t Slot(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+    }
+    std::vector<std::uint64_t> m_keys;
+    std::vector<std::uint32_t> m_values;
+    std::size_t m_mask;
+};
+
+bool XpmBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The colour text of a colour line after its key: the words of the first of
+// the kinds "c" (colour), "g"/"g4" (grey) and "m" (mono) it names ("s", a
+// symbol, has none). words is room kept between lines. False with the
+// offending word when a word comes before any kind.
+bool XpmColourText(std::string_view rest, std::array<std::string, 5>& words, std::array<bool, 5>& named,
+                   std::string& text)
+{
+    static constexpr std::array<std::string_view, 5> kinds{"c", "g", "g4", "m", "s"};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        words[k].clear();
+        named[k] = false;
+    }
+    std::size_t kind = kinds.size();
+    std::size_t at = 0;
+    while (true) {
+        while (at < rest.size() && XpmBlank(rest[at]))
+            ++at;
+        if (at >= rest.size())
+            break;
+        std::size_t end = at;
+        while (end < rest.size() && !XpmBlank(rest[end]))
+            ++end;
+        const std::string_view word = rest.substr(at, end - at);
+        at = end;
+        const auto found = std::find(kinds.begin(), kinds.end(), word);
+        if (found != kinds.end()) {
+            kind = static_cast<std::size_t>(found - kinds.begin());
+            named[kind] = true;
+        } else if (kind == kinds.size()) {
+            text = word;
+            return false;
+        } else {
+            if (!words[kind].empty())
+                words[kind] += ' ';
+            words[kind] += word;
+        }
+    }
+    text.clear();
+    for (std::size_t k = 0; k + 1 < kinds.size(); ++k)
+        if (named[k]) {
+            text = words[k];
+            break;
+        }
+    return true;
+}
+
+struct XpmHeader {
+    long long width = 0, height = 0, count = 0, perPixel = 0;
+};
+
+// The picture values, the first string of bytes, checked against what the
+// file can hold: fileBytes of which bytes are the first. False with the
+// reason when the values cannot be read, name more than the import takes,
+// or more than the file's bytes can hold; strings then stands after them.
+bool ReadXpmHeader(std::string_view bytes, std::uint64_t fileBytes, std::int64_t maxPixels, XpmStrings& strings,
+                   XpmString& header, XpmHeader& h, std::string& error)
+{
+    if (!strings.Next(header, error)) {
+        if (error.empty())
+            error = Error("XPM", "no picture values");
+        return false;
+    }
+    std::istringstream values(header.text);
+    if (!(values >> h.width >> h.height >> h.count >> h.perPixel) || h.width <= 0 || h.height <= 0 || h.count <= 0 ||
+        h.perPixel <= 0 || h.perPixel > 8) {
+        error = XpmLineError(header, "the picture values cannot be read");
+        return false;
+    }
+    if (TooLarge(h.width, h.height, maxPixels, error, 0))
+        return false;
+    // A colour beyond one a pixel is one no pixel uses: a table larger than
+    // the picture and than a palette is refused before it takes memory, as
+    // is one with more colours than keys of its length can name.
+    constexpr long long PaletteColours = 65536;
+    if (h.count > h.width * h.height && h.count > PaletteColours) {
+        error = XpmLineError(header, "more colours than pixels");
+        return false;
+    }
+    if (h.perPixel < 8 && h.count > (1ll << (8 * h.perPixel))) {
+        error =
+            XpmLineError(header, "more colours than keys of " + std::to_string(h.perPixel) + " characters can name");
+        return false;
+    }
+    // What the header names must be in the file: each colour takes its key,
+    // a kind and a colour of at least three letters in quotes ("a c red"),
+    // each row its keys in quotes.
+    const std::uint64_t left = fileBytes - (bytes.size() - strings.Left());
+    const long long needed = h.count * (h.perPixel + 7) + h.height * (h.width * h.perPixel + 2);
+    if (left < static_cast<std::uint64_t>(needed)) {
+        error = XpmLineError(header, "the file has " + std::to_string(left) +
+                                         " bytes after the picture values, too few for the " + std::to_string(h.width) +
+                                         " x " + std::to_string(h.height) + " pixels and " + std::to_string(h.count) +
+                                         " colours they name (at least " + std::to_string(needed) + ")");
+        return false;
+    }
+    return true;
+}
+
 // Read here rather than by gdk-pixbuf, whose loader takes an unknown pixel
 // key for the first colour, an unreadable colour for transparent and the
 // web's colour names for X11's.
@@ -738,68 +905,47 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
     // The header first: it says how many strings follow.
     XpmStrings strings(bytes);
     XpmString header;
-    if (!strings.Next(header, error)) {
-        if (error.empty())
-            error = Error("XPM", "no picture values");
+    XpmHeader values;
+    if (!ReadXpmHeader(bytes, bytes.size(), maxPixels, strings, header, values, error))
+        return false;
+    const long long width = values.width, height = values.height, count = values.count, keyLength = values.perPixel;
+    const auto tableBytes =
+        static_cast<std::int64_t>(XpmTable::SlotsFor(static_cast<std::size_t>(count)) * XpmTable::BytesPerSlot);
+    if (tableBytes + width * height * OutputBytesPerPixel > PictureDecoder::MaxDecodeBytes) {
+        error = XpmLineError(header, "a table of " + std::to_string(count) + " colours and " + std::to_string(width) +
+                                         " x " + std::to_string(height) + " pixels take more than the import takes (" +
+                                         std::to_string(PictureDecoder::MaxDecodeBytes >> 20) + " MB)");
         return false;
     }
-    std::istringstream values(header.text);
-    long long width = 0, height = 0, count = 0, perPixel = 0;
-    if (!(values >> width >> height >> count >> perPixel) || width <= 0 || height <= 0 || count <= 0 || perPixel <= 0 ||
-        perPixel > 8) {
-        error = XpmLineError(header, "the picture values cannot be read");
-        return false;
-    }
-    if (TooLarge(width, height, maxPixels, error, 0))
-        return false;
-    // A colour beyond one a pixel is one no pixel uses: a table larger than
-    // the picture and than a palette is refused before it takes memory.
-    constexpr long long PaletteColours = 65536;
-    if (count > width * height && count > PaletteColours) {
-        error = XpmLineError(header, "more colours than pixels");
-        return false;
-    }
-    const auto keyLength = static_cast<std::size_t>(perPixel);
-    std::unordered_map<std::string, XpmColour> colours;
+    const auto k = static_cast<std::size_t>(keyLength);
+    XpmTable colours(static_cast<std::size_t>(count));
     XpmString line;
+    std::array<std::string, 5> words;
+    std::array<bool, 5> named{};
+    std::string colourText;
     for (long long i = 0; i < count; ++i) {
         if (!strings.Next(line, error)) {
             if (error.empty())
                 error = Error("XPM", "the colour table is cut short");
             return false;
         }
-        if (line.text.size() < keyLength) {
+        if (line.text.size() < k) {
             error = XpmLineError(line, "a colour without its key");
             return false;
         }
         // Keys of the kinds of display ("c" colour, "g"/"g4" grey, "m"
         // mono, "s" symbol), each followed by words of its colour.
-        std::istringstream words(line.text.substr(keyLength));
-        std::string word, kind, colourText;
-        std::map<std::string, std::string> colourByKind;
-        while (words >> word) {
-            if (word == "c" || word == "g" || word == "g4" || word == "m" || word == "s") {
-                kind = word;
-                colourByKind[kind];
-            } else if (kind.empty()) {
-                error = XpmLineError(line, "the colour \"" + word + "\" is not preceded by its kind");
-                return false;
-            } else {
-                colourByKind[kind] += (colourByKind[kind].empty() ? "" : " ") + word;
-            }
+        if (!XpmColourText(std::string_view(line.text).substr(k), words, named, colourText)) {
+            error = XpmLineError(line, "the colour \"" + colourText + "\" is not preceded by its kind");
+            return false;
         }
-        for (const char* preferred : {"c", "g", "g4", "m"})
-            if (colourByKind.count(preferred) != 0) {
-                colourText = colourByKind[preferred];
-                break;
-            }
         XpmColour colour;
         if (colourText.empty() || !ParseXpmColour(colourText, colour)) {
             error = XpmLineError(line, "the colour \"" + colourText + "\" cannot be read");
             return false;
         }
-        if (!colours.emplace(line.text.substr(0, keyLength), colour).second) {
-            error = XpmLineError(line, "the key \"" + line.text.substr(0, keyLength) + "\" names a second colour");
+        if (!colours.Add(XpmTable::Key(std::string_view(line.text).substr(0, k)), colour)) {
+            error = XpmLineError(line, "the key \"" + line.text.substr(0, k) + "\" names a second colour");
             return false;
         }
     }
@@ -817,8 +963,8 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
             picture = {};
             return false;
         }
-        if (line.text.size() != w * keyLength) {
-            error = XpmLineError(line, "a row of " + std::to_string(line.text.size() / keyLength) + " pixels, not " +
+        if (line.text.size() != w * k) {
+            error = XpmLineError(line, "a row of " + std::to_string(line.text.size() / k) + " pixels, not " +
                                            std::to_string(w));
             picture = {};
             return false;
@@ -826,21 +972,22 @@ bool DecodeXpm(std::string_view bytes, PictureDecoder::Picture& picture, std::in
         picture.rgb.resize((y + 1) * w * 3, 255);
         if (!picture.alpha.empty())
             picture.alpha.resize((y + 1) * w, 255);
+        const std::string_view row = line.text;
         for (std::size_t x = 0; x < w; ++x) {
-            const std::string key = line.text.substr(x * keyLength, keyLength);
-            const auto found = colours.find(key);
-            if (found == colours.end()) {
-                error = XpmLineError(line, "the pixel key \"" + key + "\" names no colour");
+            const std::string_view key = row.substr(x * k, k);
+            XpmColour colour;
+            if (!colours.Find(XpmTable::Key(key), colour)) {
+                error = XpmLineError(line, "the pixel key \"" + std::string(key) + "\" names no colour");
                 picture = {};
                 return false;
             }
             const std::size_t i = y * w + x;
-            if (found->second.transparent) {
+            if (colour.transparent) {
                 if (picture.alpha.empty())
                     picture.alpha.assign((y + 1) * w, 255);
                 picture.alpha[i] = 0;
             } else {
-                std::copy(found->second.rgb.begin(), found->second.rgb.end(), picture.rgb.begin() + 3 * i);
+                std::copy(colour.rgb.begin(), colour.rgb.end(), picture.rgb.begin() + 3 * i);
             }
         }
     }
@@ -1099,6 +1246,25 @@ bool PictureDecoder::DecodeFile(const std::string& path, Picture& picture, std::
         return false;
     }
     std::ifstream in(file, std::ios::binary);
+    // An XPM's header says how many bytes must follow it: one that names
+    // more than the file holds is refused before the file is read.
+    {
+        std::string head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, 1 << 16)), '\0');
+        if (!in || !in.read(head.data(), static_cast<std::streamsize>(head.size()))) {
+            error = "the file cannot be read";
+            return false;
+        }
+        XpmStrings strings(head);
+        XpmString header;
+        XpmHeader h;
+        std::string headError;
+        if (Format(head) == "XPM" && !ReadXpmHeader(head, size, MaxPixels, strings, header, h, headError) &&
+            strings.Left() > 0) {
+            error = headError;
+            return false;
+        }
+        in.seekg(0);
+    }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
         error = "the file cannot be read";

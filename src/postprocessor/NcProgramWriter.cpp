@@ -3,6 +3,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
+#include "foundation/TextMark.h"
 #include "parameters/GeneralSettings.h"
 #include "postprocessor/NcNumber.h"
 
@@ -629,7 +630,7 @@ std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
             out += Comment(m_pp.Translate("Version mit Werkzeugwechsler"));
     } else if (m_pp.m_smartWopMultiTool) {
         out += fill(m_pp.Translate("Import-Filter Version: SmartWOP %s"), "1.05 [12.06.2025]") +
-               Comment("Multi-Tool support") + "\n";
+               Comment(Verbatim("Multi-Tool support")) + "\n";
     } else if (m_pp.m_horseshoeMode) {
         out += fill(m_pp.Translate("Filter Version: HorseShoe Import %s"), "1.00");
     } else if (m_pp.m_tangentialKnife) {
@@ -672,11 +673,11 @@ void NcProgramWriter::WriteClamexLayers(std::string& body)
             continue;
         if (first) {
             first = false;
-            body += "\n" + Comment("Processing CLAMEX data from layer " + layer.m_params.m_name);
+            body += "\n" + Comment(Verbatim("Processing CLAMEX data from layer ") + layer.m_params.m_name);
             LogMessage(LogCode, "##### Processing CLAMEX-Tool ######");
             WriteToolChange(body, static_cast<int>(l), false, -1);
         }
-        body += "\n" + Comment("New layer " + layer.m_params.m_name);
+        body += "\n" + Comment(Verbatim("New layer ") + layer.m_params.m_name);
         LogMessage(LogCode, "Processing Vector Data Clamex");
         for (std::size_t i = 0; i < layer.m_segments.size(); ++i) {
             const tSegment& seg = layer.m_segments[i];
@@ -704,7 +705,7 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
         if (!p.m_enabled || layer.m_points.empty())
             continue;
         LogMessage(LogCode, "Processing Drill Data.");
-        body += "\n" + Comment("Processing drill data from layer " + p.m_name);
+        body += "\n" + Comment(Verbatim("Processing drill data from layer ") + p.m_name);
         if (m_pp.m_smartWopMultiTool || (m_pp.m_smartWopMode && m_pp.m_smartWopOption)) {
             if (!ToolCheck(body, static_cast<int>(l)))
                 continue;
@@ -777,7 +778,7 @@ void NcProgramWriter::WriteContourLayers(std::string& body)
             continue;
         if (!ToolCheck(body, static_cast<int>(l)))
             continue;
-        body += "\n" + Comment("New layer " + p.m_name);
+        body += "\n" + Comment(Verbatim("New layer ") + p.m_name);
         LogMessage(LogCode, "Processing Vector Data");
         if (!m_pp.m_settings.m_laserMode)
             WriteToolChange(body, static_cast<int>(l), false, -1);

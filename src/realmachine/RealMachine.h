@@ -165,8 +165,14 @@ public:
     void EnableModbus(bool on) override;
     void SetFeedOverride(double percent) override;
     void SetSpindleOverride(double percent) override;
-    // The torch height rides on the spindle override's command.
-    void SetThcOverride(double percent) override { SetSpindleOverride(percent); }
+    // The torch height rides on the spindle override's command, where the
+    // machine has torch-height control; elsewhere the command is the spindle's.
+    void SetThcOverride(double percent) override
+    {
+        if (m_hasThc)
+            SetSpindleOverride(percent);
+    }
+    bool OverridesTorchHeight() const override { return m_hasThc; }
     void ResetSpindleOverride() override;
     double GetFeedOverride() const override { return m_feedOvr.load(); }
     double GetSpindleOverride() const override { return m_spindleOvr.load(); }

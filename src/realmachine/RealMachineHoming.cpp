@@ -6,6 +6,7 @@
 #include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/TextCatalog.h"
@@ -207,7 +208,8 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     const HomingParams p = GetHomingParams(rec, m);
     if (!p.valid) {
         // Direction and switches would be undefined: the channel stays unhomed.
-        Print(Fill("Homing mode of axis %s is not valid", name) + " (" + std::to_string(rec.HomeSwitchMode) + ")");
+        Print(Fill(TextMark("Homing mode of axis %s is not valid"), name) + " (" + std::to_string(rec.HomeSwitchMode) +
+              ")");
         return true;
     }
     if (!p.homes || setOnly || (mask == -1 && rec.HomeExclude)) {
@@ -223,7 +225,7 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
         hasSlave = m_io == nullptr || !m_io->InputsSharePin(p.homeSwitch, sp.homeSwitch);
     }
     const bool bothSwitches = hasSlave && axes->GantryHomeMode;
-    Print(Fill("Homing axis %s", name));
+    Print(Fill(TextMark("Homing axis %s"), name));
     // Parked on a home switch whose input also carries a limit, the standard
     // condition holds the module stopped: the condition of the move off the
     // switch takes its place before the motion begins.
@@ -262,11 +264,13 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
         const double homeErr = GetActualPositionNow()[ch] - p.homePosition;
         const double skew = released[0] - released[1];
         MoveGantryOffset(ch, m, s, released[0] - p.dir * rec.RefOffset, released[1] - p.dir * rec.SlaveOffset, offset);
-        Print(Fill("Homing offset (master)= %f", FormatString("%f", (homeErr + skew + rec.RefOffset) / unit)));
-        Print(Fill("Homing offset (slave) = %f", FormatString("%f", (rec.SlaveOffset + homeErr) / unit)));
+        Print(
+            Fill(TextMark("Homing offset (master)= %f"), FormatString("%f", (homeErr + skew + rec.RefOffset) / unit)));
+        Print(Fill(TextMark("Homing offset (slave) = %f"), FormatString("%f", (rec.SlaveOffset + homeErr) / unit)));
     } else {
         MoveRelative(ch, -p.dir * rec.RefOffset, rec.RefVelocity, offset);
-        Print(Fill("Homing offset = %f", FormatString("%f", (GetActualPositionNow()[ch] - p.homePosition) / unit)));
+        Print(Fill(TextMark("Homing offset = %f"),
+                   FormatString("%f", (GetActualPositionNow()[ch] - p.homePosition) / unit)));
     }
     if (m_io != nullptr && m_io->CheckStopCondition(offset) == 2) {
         Print(TextCatalog::Translate("Limit triggered during homing"));

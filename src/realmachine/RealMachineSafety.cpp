@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
@@ -39,6 +40,10 @@ bool RealMachine::SafetyPort::IsOutputAssigned(int signal) const
 void RealMachine::SafetyPort::ClearBuffer()
 {
     m_machine.CheckDriverResult(m_machine.m_module.ClearBuffer());
+    // The next status must answer the clear: an older one still shows the
+    // stop, and the safety logic would halt on it again and again while a
+    // start waits for it to recover.
+    m_machine.CheckDriverResult(m_machine.m_module.WaitAnswered());
 }
 
 void RealMachine::SetServoReadyFlags(bool hasServoReady, bool estopShared)
@@ -280,11 +285,11 @@ void RealMachine::ServosOff(bool force)
     case SafetyPlc::Ready:
     case SafetyPlc::Active:
         next = SafetyPlc::Locked;
-        text = "State changed: ready -> locked, ServosOff";
+        text = Verbatim("State changed: ready -> locked, ServosOff");
         break;
     case SafetyPlc::Limited:
         next = SafetyPlc::Open;
-        text = "State changed: limited -> open, ServosOff";
+        text = Verbatim("State changed: limited -> open, ServosOff");
         break;
     default:
         return;

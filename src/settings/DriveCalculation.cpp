@@ -71,25 +71,25 @@ DriveResults DriveCalculation::Calculate(const DriveInputs& in)
         d = real(DriveField::Diameter);
         dc = real(DriveField::CoreDiameter);
         p = real(DriveField::Pitch);
-        check.Check(Within(L, 10, 10000), DriveField::Length, "Wrong spindle length");
-        check.Check(Within(d, 3, 100), DriveField::Diameter, "Wrong spindle diameter");
-        check.Check(dc >= 3 && dc < d, DriveField::CoreDiameter, "Wrong spindle core diameter");
-        check.Check(Within(p, 2, 50), DriveField::Pitch, "Wrong spindle pitch");
+        check.Check(Within(L, 10, 10000), DriveField::Length, TextMark("Wrong spindle length"));
+        check.Check(Within(d, 3, 100), DriveField::Diameter, TextMark("Wrong spindle diameter"));
+        check.Check(dc >= 3 && dc < d, DriveField::CoreDiameter, TextMark("Wrong spindle core diameter"));
+        check.Check(Within(p, 2, 50), DriveField::Pitch, TextMark("Wrong spindle pitch"));
     } else {
         z = whole(DriveField::BeltTeeth);
         pb = real(DriveField::BeltPitch);
-        check.Check(Within(z, 5, 500), DriveField::BeltTeeth, "Wrong belt pinion teeth");
-        check.Check(Within(pb, 0.5, 30), DriveField::BeltPitch, "Wrong belt pitch");
+        check.Check(Within(z, 5, 500), DriveField::BeltTeeth, TextMark("Wrong belt pinion teeth"));
+        check.Check(Within(pb, 0.5, 30), DriveField::BeltPitch, TextMark("Wrong belt pitch"));
     }
     const double m = real(DriveField::Weight);
-    check.Check(Within(m, 0.01, 5000), DriveField::Weight, "Wrong axis weight");
+    check.Check(Within(m, 0.01, 5000), DriveField::Weight, TextMark("Wrong axis weight"));
 
     double i = 1;
     if (in.hasGear) {
         const double zp = whole(DriveField::GearPinion);
         const double zw = whole(DriveField::GearWheel);
-        check.Check(Within(zp, 5, 500), DriveField::GearPinion, "Wrong pinion teeth");
-        check.Check(Within(zw, 5, 500), DriveField::GearWheel, "Wrong gear wheel");
+        check.Check(Within(zp, 5, 500), DriveField::GearPinion, TextMark("Wrong pinion teeth"));
+        check.Check(Within(zw, 5, 500), DriveField::GearWheel, TextMark("Wrong gear wheel"));
         i = zw / zp;
         out.gearRatio = FixedText(i, 3);
     }
@@ -98,10 +98,10 @@ DriveResults DriveCalculation::Calculate(const DriveInputs& in)
     double micro = 0, pulses = 0, a = 0, T = 0, I = 0, Lm = 0, J = 0, U = 0, P = 0, Tn = 0;
     if (stepper) {
         micro = whole(DriveField::Steps);
-        check.Check(Within(micro, 1, 100000), DriveField::Steps, "Wrong microsteps");
+        check.Check(Within(micro, 1, 100000), DriveField::Steps, TextMark("Wrong microsteps"));
     } else {
         pulses = whole(DriveField::Steps);
-        check.Check(Within(pulses, 1, 20000000), DriveField::Steps, "Wrong encoder pulses");
+        check.Check(Within(pulses, 1, 20000000), DriveField::Steps, TextMark("Wrong encoder pulses"));
     }
     if (stepper) {
         a = real(DriveField::Detail1);
@@ -111,30 +111,30 @@ DriveResults DriveCalculation::Calculate(const DriveInputs& in)
         Lm = real(DriveField::Detail5);
         J = real(DriveField::Detail6);
         U = real(DriveField::Voltage);
-        check.Check(Within(a, kMotorMin01, 90), DriveField::Detail1, "Wrong step angle");
-        check.Check(Within(T, kMotorMin001, 100), DriveField::Detail2, "Wrong torque value");
+        check.Check(Within(a, kMotorMin01, 90), DriveField::Detail1, TextMark("Wrong step angle"));
+        check.Check(Within(T, kMotorMin001, 100), DriveField::Detail2, TextMark("Wrong torque value"));
         T = T / std::sqrt(2.0) * kTorqueDerating;
-        check.Check(Within(I, kMotorMin01, 50), DriveField::Detail3, "Wrong current");
-        check.Check(Within(R, kMotorMin001, 100), DriveField::Detail4, "Wrong resistance value");
-        check.Check(Within(Lm, kMotorMin001, 100), DriveField::Detail5, "Wrong induction value");
-        check.Check(Within(J, kMotorMin01, 30000), DriveField::Detail6, "Wrong inertia");
-        check.Check(Within(U, 12, 1000), DriveField::Voltage, "Wrong supply voltage");
+        check.Check(Within(I, kMotorMin01, 50), DriveField::Detail3, TextMark("Wrong current"));
+        check.Check(Within(R, kMotorMin001, 100), DriveField::Detail4, TextMark("Wrong resistance value"));
+        check.Check(Within(Lm, kMotorMin001, 100), DriveField::Detail5, TextMark("Wrong induction value"));
+        check.Check(Within(J, kMotorMin01, 30000), DriveField::Detail6, TextMark("Wrong inertia"));
+        check.Check(Within(U, 12, 1000), DriveField::Voltage, TextMark("Wrong supply voltage"));
     } else {
         const double n = real(DriveField::Detail1);
         P = real(DriveField::Detail2);
         Tn = real(DriveField::Detail3);
         const double Ts = real(DriveField::Detail4);
         J = real(DriveField::Detail5);
-        check.Check(Within(n, 1, 100000), DriveField::Detail1, "Wrong nom rpm");
-        check.Check(Within(P, 5, 30000), DriveField::Detail2, "Wrong power value");
-        check.Check(Within(Tn, kMotorMin001, 100), DriveField::Detail3, "Wrong nom torque");
-        check.Check(Within(Ts, kMotorMin001, 1000) && Ts >= Tn, DriveField::Detail4, "Wrong stall torque");
-        check.Check(Within(J, kMotorMin01, 30000), DriveField::Detail5, "Wrong inertia");
+        check.Check(Within(n, 1, 100000), DriveField::Detail1, TextMark("Wrong nom rpm"));
+        check.Check(Within(P, 5, 30000), DriveField::Detail2, TextMark("Wrong power value"));
+        check.Check(Within(Tn, kMotorMin001, 100), DriveField::Detail3, TextMark("Wrong nom torque"));
+        check.Check(Within(Ts, kMotorMin001, 1000) && Ts >= Tn, DriveField::Detail4, TextMark("Wrong stall torque"));
+        check.Check(Within(J, kMotorMin01, 30000), DriveField::Detail5, TextMark("Wrong inertia"));
     }
     double s = 0;
     if (in.brakingCheck) {
         s = real(DriveField::BrakingDistance);
-        check.Check(s >= 1, DriveField::BrakingDistance, "Wrong limit switch space.");
+        check.Check(s >= 1, DriveField::BrakingDistance, TextMark("Wrong limit switch space."));
     }
 
     const double travel = spindle ? p : z * pb;

@@ -1,5 +1,7 @@
 #include "support/RemoteSupportController.h"
 
+#include "foundation/TextMark.h"
+
 #include <system_error>
 
 RemoteSupportController::RemoteSupportController(RemoteSupportSession& session, StreamFactory factory, Post post,
@@ -57,6 +59,13 @@ void RemoteSupportController::Answer(std::function<void()> call)
     });
 }
 
+// Also a session's reason: its own refusals are marked texts; the server's
+// and the secure link's words come back as they are.
+std::string RemoteSupportController::Tr(const char* english) const
+{
+    return m_translate ? m_translate(english) : english;
+}
+
 void RemoteSupportController::Start()
 {
     if (m_state != State::Idle)
@@ -71,7 +80,7 @@ void RemoteSupportController::Start()
             if (m_state != State::Starting)
                 return; // ended meanwhile; its close request follows this open on the worker
             if (!ok) {
-                m_messages += "Remote start failed: " + error;
+                m_messages += FillText(Tr("Remote start failed: %s"), {Tr(error.c_str())});
                 GoIdle();
                 return;
             }
@@ -113,7 +122,7 @@ void RemoteSupportController::EndForFailure(const std::string& failure)
 {
     // No stream without its threads: the session the server opened goes again.
     StopStream();
-    m_messages += m_translate ? m_translate(failure) : failure;
+    m_messages += FillText(Tr("Remote start failed: %s"), {Tr(failure.c_str())});
     EndSession(true);
 }
 
@@ -135,10 +144,10 @@ void RemoteSupportController::Poll()
             if (!running) {
                 StopStream();
                 GoIdle();
-                m_messages += "The session has been ended by the server.";
+                m_messages += Tr("The session has been ended by the server.");
                 m_changed();
             } else if (!ok) {
-                m_messages += "Poll error: " + error;
+                m_messages += FillText(Tr("Poll error: %s"), {Tr(error.c_str())});
                 m_changed();
             }
         });
@@ -154,7 +163,7 @@ void RemoteSupportController::Extend()
         const bool ok = m_session.Extend(error);
         Answer([this, ok, error] {
             if (!ok) {
-                m_messages += "Extend failed: " + error;
+                m_messages += FillText(Tr("Extend failed: %s"), {Tr(error.c_str())});
                 m_changed();
             }
         });

@@ -62,6 +62,8 @@ private:
     bool StreamFailed();
     void EndForFailure(const std::string& failure);
     void GoIdle();
+    // An operator text in the session's language.
+    std::string Tr(const char* english) const;
 
     RemoteSupportSession& m_session;
     const StreamFactory m_factory;

@@ -1,5 +1,7 @@
 #include "support/RemoteSupportSession.h"
 
+#include "foundation/TextMark.h"
+
 #include <sodium.h>
 #include <sys/random.h>
 
@@ -122,7 +124,7 @@ HttpsClient::Reply RemoteSupportSession::Post(const std::string& path, const nlo
         text = Compact(body);
     } catch (const nlohmann::json::exception& e) {
         HttpsClient::Reply reply;
-        reply.error = std::string("JSON encode failed: ") + e.what();
+        reply.error = Verbatim("JSON encode failed: ") + std::string(e.what());
         return reply;
     }
     return HttpsClient::PostJson(m_settings, path, text, session.session_id, session.session_token);
@@ -151,7 +153,7 @@ bool RemoteSupportSession::ParseJsonReply(const HttpsClient::Reply& reply, nlohm
         }
         return true;
     } catch (const nlohmann::json::exception& e) {
-        error = std::string("JSON parse failed: ") + e.what();
+        error = Verbatim("JSON parse failed: ") + std::string(e.what());
         return false;
     }
 }
@@ -161,7 +163,7 @@ bool RemoteSupportSession::Start(RemoteSupportSessionInfo& session, std::string&
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_running) {
-            error = "Remote support already running";
+            error = TextMark("Remote support already running");
             return false;
         }
     }
@@ -242,7 +244,7 @@ bool RemoteSupportSession::Extend(std::string& error)
 {
     const RemoteSupportSessionInfo session = GetSessionInfo();
     if (!session.IsActive()) {
-        error = "No active session";
+        error = TextMark("No active session");
         return false;
     }
     return StatusOk(Post(ExtendPath, nlohmann::json::object(), session), error);
@@ -253,7 +255,7 @@ bool RemoteSupportSession::Poll(bool& hasCommand, RemoteCommand& command, std::s
     hasCommand = false;
     const RemoteSupportSessionInfo session = GetSessionInfo();
     if (!session.IsActive()) {
-        error = "No active session";
+        error = TextMark("No active session");
         return false;
     }
     const HttpsClient::Reply reply = Post(PollPath, {{"status", ClientInfo()}}, session);
@@ -313,7 +315,7 @@ bool RemoteSupportSession::SendResult(int64_t commandId, const CommandResult& re
 {
     const RemoteSupportSessionInfo session = GetSessionInfo();
     if (!session.IsActive()) {
-        error = "No active session";
+        error = TextMark("No active session");
         return false;
     }
     const nlohmann::json body = {{"command_id", commandId}, {"ok", result.ok}, {"result", result.result}};

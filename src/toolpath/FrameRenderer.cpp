@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/Clock.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/RenderSink.h"
@@ -108,6 +109,12 @@ ViewFit::Extents FrameRenderer::ProgramExtents() const
         e.max[i] = b.Max(i);
     }
     return e;
+}
+
+bool FrameRenderer::ProgramSpreads() const
+{
+    const ProgramBox& part = m_preview->box;
+    return part.Size(0) != 0 || part.Size(1) != 0 || part.Size(2) != 0;
 }
 
 ViewFit::Extents FrameRenderer::MachineExtents() const
@@ -263,9 +270,11 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     // Without a program the machine is framed, again when its travel changed;
     // so is a program that stays at one point: framed about that point the
     // view would cut the machine's box and shrink the work arrows at its edge.
+    // So is a program whose own moves go to one point (`G0 X10 Y10`): what
+    // it draws is only the way there from wherever the machine stood.
     const ViewFit::Extents machine = MachineExtents();
     const ViewFit::Extents program = hasPreview ? ProgramExtents() : machine;
-    const bool framesProgram = hasPreview && !program.IsPoint();
+    const bool framesProgram = hasPreview && !program.IsPoint() && ProgramSpreads();
     if (m_fitPending || in.viewMode != m_framedMode || (!framesProgram && !SameExtents(machine, m_framedMachine))) {
         m_fitted = program;
         m_fittedValid = hasPreview;
@@ -425,9 +434,9 @@ std::string FrameRenderer::CutNotice(const Preview& preview)
 {
     if (!preview.cut)
         return {};
-    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %s lines)"
-                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %s lines)"
-                                              : "Preview cut: only the first %s lines are shown";
+    const char* text = preview.cutMode == 1   ? TextMark("Preview cut: the middle is left out (limit %s lines)")
+                       : preview.cutMode == 2 ? TextMark("Preview thinned: some lines are left out (limit %s lines)")
+                                              : TextMark("Preview cut: only the first %s lines are shown");
     return TextCatalog::Fill(TextCatalog::Translate(text), {std::to_string(preview.cutLimit)});
 }
 

@@ -170,6 +170,8 @@ private:
     float ProgramDepth() const;
     // The drawn program's extents, and the machine's (the program's without a machine).
     ViewFit::Extents ProgramExtents() const;
+    // The program's own moves, not the way to its first point, span a length.
+    bool ProgramSpreads() const;
     ViewFit::Extents MachineExtents() const;
     static bool SameExtents(const ViewFit::Extents& a, const ViewFit::Extents& b);
     // The height the view shows about its centre (view units); 0 unknown.

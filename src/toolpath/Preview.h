@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/AxisVector.h"
+#include "toolpath/LineFeeds.h"
 #include "toolpath/LineStarts.h"
 #include "toolpath/PathList.h"
 #include "toolpath/PathThinning.h"
@@ -23,6 +24,7 @@ struct Preview {
     int cutLimit = 0;
     int cutMode = 0; // how it was cut: the end, the middle or every k-th line
     LineStarts lineStarts;
+    LineFeeds lineFeeds;
     bool rotaryActive = false;
     int rotaryAxis = 3;
     float rotaryPoint[3] = {0, 0, 0}; // a point of the drum axis, view space

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "coordinates/Transformation.h"
@@ -435,6 +436,8 @@ void PreviewRecorder::StartProgram(const std::string& programName)
     SetLine(0);
     m_preview->lineStarts.Reset(XyzVector(actual[0], actual[1], actual[2]),
                                 static_cast<size_t>(std::max(m_lineCount, 0)));
+    m_preview->lineFeeds.Reset(static_cast<size_t>(std::max(m_lineCount, 0)));
+    m_feedLetter = std::numeric_limits<double>::quiet_NaN();
     m_draw.violation = m_limitViolation;
     m_draw.colour[1] = m_engraveColour[1];
     if (m_lineCount >= m_threadFromLines && !m_thread.joinable())
@@ -563,9 +566,21 @@ void PreviewRecorder::AddProgrammedArc(const AxisVector& target, const XyzVector
         m_lastProgrammedPos = target;
 }
 
+void PreviewRecorder::SetLine(int line)
+{
+    FrontEnd::SetLine(line);
+    // Written on the interpreter's thread; the drawing side never reads it.
+    if (m_recording)
+        m_preview->lineFeeds.Record(line, m_feedLetter);
+}
+
 void PreviewRecorder::AddCmd(const StateCmd& cmd)
 {
     switch (cmd.code) {
+    case 'F':
+        if (cmd.num < 0)
+            m_feedLetter = cmd.arg;
+        break;
     case 'T':
         ToolChange(static_cast<int>(cmd.arg));
         break;

@@ -50,6 +50,7 @@ public:
     void AddProgrammedLine(const AxisVector& target) override;
     void AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane, bool clockwise) override;
     void AddCmd(const StateCmd& cmd) override;
+    void SetLine(int line) override;
     void GetPosition(AxisVector& position) const override { position = m_lastMachinePos; }
 
     // Selects the tool's entry; while recording, a different tool opens a new list.
@@ -158,6 +159,7 @@ private:
     int m_lastListToolIndex = 0;
     int m_savedToolIndex = 0;
     double m_currentFeed = 0.0;
+    double m_feedLetter = 0.0; // the F in force; NaN until the run sets one
     AxisVector m_lastMachinePos;
     AxisVector m_lastWorkPos;
     AxisVector m_lastProgrammedPos;

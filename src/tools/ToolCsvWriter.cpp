@@ -1,6 +1,7 @@
 #include "tools/ToolCsvWriter.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/StagedFiles.h"
@@ -13,17 +14,20 @@
 
 namespace {
 
+// These lists are read by people: their heads are translated (with as many
+// fields). The SmartWop and EstlCam heads are what those programs read.
 const char* const kPlasmaHeader =
-    "Name;Type;T-No.;Place;Kerf;Mat-H;Pierce H;Pierce D;max rpm;Current;default F;max Life;used Time\n";
-const char* const kWaterjetHeader = "Name;Type;T-No.;Place;max rpm;sand;default F;max Life;used Time\n";
+    TextMark("Name;Type;T-No.;Place;Kerf;Mat-H;Pierce H;Pierce D;max rpm;Current;default F;max Life;used Time\n");
+const char* const kWaterjetHeader = TextMark("Name;Type;T-No.;Place;max rpm;sand;default F;max Life;used Time\n");
 const char* const kPlainHeader =
-    "Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max Life;used Time\n";
-const char* const kSmartWopHeader = "Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max "
-                                    "Life;used Time;AE;ZP;ZF;FM;FZ;ZW;AB\n";
-const char* const kEstlCamHeader =
+    TextMark("Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max Life;used Time\n");
+const char* const kSmartWopHeader =
+    Verbatim("Name;Type;T-No.;Place;Dia 1;Len 1;Dia 2;Len 2;max rpm;default S;default F;max "
+             "Life;used Time;AE;ZP;ZF;FM;FZ;ZW;AB\n");
+const char* const kEstlCamHeader = Verbatim(
     "Name;Paramset;Type;Suitability;Number;Diameter;Angle;Tip_Dia;Offset;R_Edge;H_Cut;Flutes;Dpp;Plunge_Angle;F;Fz;"
     "Rpm;Dpp_F;F_F;Fz_F;Rpm_F;Dpp_D;Peck;Fz_D;Rpm_D;Stepover;Step_Height;T_Stepover;T_Width;T_Osc;Pitch;IT_D1;OT_D1;"
-    "IT_D2;OT_D2;Cool_Flood;Cool_Mist;Comment;Image\n";
+    "IT_D2;OT_D2;Cool_Flood;Cool_Mist;Comment;Image\n");
 
 // Appends "value;" pieces of one row.
 class RowText {
@@ -135,7 +139,8 @@ std::string ToolCsvWriter::Write(const std::vector<ToolRecord>& tools, const std
     }
     if (tools.empty())
         return out + TextCatalog::Translate("no tools found");
-    out += TextCatalog::Translate(Header());
+    const std::string header = Header();
+    out += header == kSmartWopHeader || header == kEstlCamHeader ? header : TextCatalog::Translate(header);
     out.reserve(out.size() + tools.size() * 160);
     for (const ToolRecord& t : tools)
         Row(out, t);

@@ -2,6 +2,7 @@
 
 #include "foundation/FormatString.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/ToolTable.h"
 
@@ -40,8 +41,8 @@ ToolOverrideForm::View ToolOverrideForm::ForTool(const ToolTable& table, int too
 std::string ToolOverrideForm::Check(std::optional<double> feed, std::optional<double> speed, double minS, double maxS)
 {
     if (!InRange(feed, MinFeed, MaxFeed))
-        return RangeMessage("Feed rate", MinFeed, MaxFeed);
+        return RangeMessage(TextMark("Feed rate"), MinFeed, MaxFeed);
     if (!InRange(speed, minS, maxS))
-        return RangeMessage("Speed", minS, maxS);
+        return RangeMessage(TextMark("Speed"), minS, maxS);
     return {};
 }

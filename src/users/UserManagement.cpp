@@ -441,7 +441,7 @@ bool UserManagement::AskNewPassword(bool allowEmpty, std::string& hash, const st
     return true;
 }
 
-bool UserManagement::Login(int number)
+bool UserManagement::Login(int number, const std::function<bool()>& stoppedMeanwhile)
 {
     std::vector<UserPrompt::LoginEntry> entries;
     int selected = -1;
@@ -449,7 +449,8 @@ bool UserManagement::Login(int number)
     for (int i = 0; i < static_cast<int>(m_users.size()); ++i) {
         if (i == 0 || i == LoggedOutIndex || i == 4)
             continue;
-        entries.push_back({m_users[static_cast<size_t>(i)].name, i});
+        const UserRecord& user = m_users[static_cast<size_t>(i)];
+        entries.push_back({user.name, i, user.number < FirstCustomNumber});
         if (i == DefaultUserIndex)
             selected = static_cast<int>(entries.size()) - 1;
         if (m_users[static_cast<size_t>(i)].number == number && preselected < 0)
@@ -463,6 +464,10 @@ bool UserManagement::Login(int number)
     const bool ok = m_prompt->Login(entries, selected, chosen, password);
     const bool offered = std::any_of(entries.begin(), entries.end(),
                                      [chosen](const UserPrompt::LoginEntry& e) { return e.data == chosen; });
+    if (!ok && stoppedMeanwhile && stoppedMeanwhile()) {
+        LogMessage(UserLogMessage, "Login box closed by a stop: %s stays", m_current.name.c_str());
+        return false;
+    }
     if (!ok || !offered) {
         Logout();
         return false;

@@ -81,7 +81,9 @@ public:
     bool StoreRights(int index, const std::vector<int>& ids);
 
     // Login
-    bool Login(int number);
+    // `stoppedMeanwhile`: did a stop come while the box was open? Its Esc
+    // closes the box as well, and a stop must not change the user.
+    bool Login(int number, const std::function<bool()>& stoppedMeanwhile = {});
     void Logout();
     void LoginAtStartup();
     // The status bar's text; `translate` gives the operator's language for

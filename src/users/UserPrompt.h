@@ -11,7 +11,8 @@ class UserPrompt {
 public:
     struct LoginEntry {
         std::string name;
-        int data = 0; // the user's list index
+        int data = 0;         // the user's list index
+        bool builtIn = false; // the name is the program's own text, shown translated
     };
 
     virtual ~UserPrompt() = default;

@@ -44,6 +44,7 @@
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "realmachine/gui/HardwareDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/SpedUpClock.h"
 #include "support/TempFolder.h"
@@ -471,6 +472,28 @@ TEST_F(AppStartupTest, TheFirstStartWritesTheProgramsNameAndVersionIntoTheParame
     EXPECT_NE(FindFrom(table, std::string("AppName=") + ProgramInfo::Name), -1);
 }
 
+// The first start and every later one log the version the window runs.
+TEST_F(AppStartupTest, EveryStartLogsTheVersion)
+{
+    const std::string line = std::string("Startup Version: ") + ProgramInfo::Version;
+    for (int start = 0; start < 2; ++start) {
+        {
+            AppStartup startup(Context(), Options());
+            ExpectDriverNotice();
+            if (start == 0)
+                ExpectLanguageDialog(startup, nullptr);
+            RunAndClose(startup);
+        }
+        // This start's own part of the log, whether the log is kept or begun anew.
+        const std::vector<std::string> lines = ReadLines(LogPath());
+        int began = -1;
+        for (int at = 0; (at = FindFrom(lines, "start of log", at)) != -1; ++at)
+            began = at;
+        ASSERT_NE(began, -1);
+        EXPECT_NE(FindFrom(lines, line, began), -1) << "start " << start;
+    }
+}
+
 // With a catalog installed the list still offers English, and whatever the
 // operator answers, Cancel included, is kept: the next start does not ask.
 TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)
@@ -486,7 +509,7 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
         const char* kept;
     };
     const Case cases[] = {
-        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "Deutsch", "German"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root() / "config/dodizor2");
@@ -513,7 +536,8 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
             });
             RunAndClose(startup);
         }
-        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // Each language by its own name; the catalogue's name is stored.
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English"}));
         // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
         AppStartup again(Context(), Options());
         again.Provide(AppStartup::FirstStart, [] {});
@@ -541,7 +565,7 @@ TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersIts
     const struct {
         const char* locale;
         const char* preselected;
-    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "Deutsch"}, {"fr_FR.UTF-8", "English"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -2265,7 +2289,7 @@ void ClickWithThePointer(wxUIActionSimulator& sim, wxWindow& window, const char*
 // Under a window manager, with real clicks and real key presses: Esc stops a
 // program the mouse started, whatever control the click left disabled or
 // relabelled, and F6 opens the MDI window after a click on Rewind, which
-// disables it.
+// disables it, and Esc typed in that window closes it.
 TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickOnADisabledButton)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2307,7 +2331,12 @@ TEST_F(AppStartupTest, EscStopsAProgramStartedWithTheMouseAndF6WorksAfterAClickO
         sim.Char(WXK_F6);
         ASSERT_TRUE(WaitFor([&] { return frame.Mdi() != nullptr && frame.Mdi()->IsShown(); }, 30))
             << "F6 did not reach the program";
-        frame.Mdi()->Close();
+        // Esc typed in the MDI window closes it.
+        ASSERT_TRUE(WaitFor([&] { return frame.Mdi()->IsActive(); }, 60)) << "the desktop never activated it";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30)) << "Esc left it open";
+        if (frame.Mdi() && frame.Mdi()->IsShown())
+            frame.Mdi()->Close();
         ASSERT_TRUE(WaitFor([&] { return !frame.Mdi() || !frame.Mdi()->IsShown(); }, 30));
     }
     {
@@ -2415,8 +2444,9 @@ ModalDialogScript::Action EscOnTheKeyboard(bool& closed)
 
 // Under a window manager, with real keys: Esc in a modal box is the box's
 // Cancel and no Stop; at the first start, Esc in the hardware set-up
-// chooses the simulated machine as its Cancel does; at a start that logs
-// in, Esc in the Login box.
+// chooses the simulated machine as its Cancel does, also after a click on
+// its network scan that found nothing; at a start that logs in, Esc in the
+// Login box.
 TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
 {
     const WindowManagerOnTheDisplay manager;
@@ -2424,8 +2454,10 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --tests installs it)";
     ASSERT_TRUE(WaitFor([&] { return manager.Runs(); }, 60)) << "openbox did not start";
     const fs::path config = Root() / "config/dodizor2";
-    for (const bool login : {false, true}) {
-        SCOPED_TRACE(login ? "Login" : "Select Controller Hardware");
+    enum class Box { Hardware, HardwareAfterScan, Login };
+    for (const Box which : {Box::Hardware, Box::HardwareAfterScan, Box::Login}) {
+        const bool login = which == Box::Login;
+        SCOPED_TRACE(login ? "Login" : which == Box::Hardware ? "Select Controller Hardware" : "after a scan");
         fs::remove_all(config);
         fs::remove_all(Root() / "data");
         fs::create_directories(config);
@@ -2438,9 +2470,24 @@ TEST_F(AppStartupTest, EscClosesTheBoxesOfTheStartAndIsNoStop)
             std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
             ExpectDriverNotice();
             m_beforeMachineStart = [&] { Dialogs().Expect("Login", EscOnTheKeyboard(closedByEsc)); };
-        } else {
+        } else if (which == Box::Hardware) {
             ExpectTheFirstStartTakingTheMill(startup);
             m_hardwareSetup = EscOnTheKeyboard(closedByEsc);
+        } else {
+            // A first start again: the case before chose the simulated machine.
+            Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+            ExpectTheFirstStartTakingTheMill(startup);
+            m_hardwareSetup = [&closedByEsc](wxDialog& box) {
+                auto& hardware = dynamic_cast<HardwareDialog&>(box);
+                ASSERT_TRUE(WaitFor([&] { return box.IsActive() && !hardware.IsScanning(); }, 60));
+                // The test's network has no modules: the scan warns.
+                Dialogs().Answer("Network problem", wxID_OK);
+                wxUIActionSimulator sim;
+                ASSERT_NO_FATAL_FAILURE(ClickWithThePointer(sim, box, "ID_BUTTON1"));
+                ASSERT_TRUE(WaitFor([&] { return !hardware.IsScanning() && Dialogs().Pending() == 0; }, 60))
+                    << "the scan did not end with its warning";
+                EscOnTheKeyboard(closedByEsc)(box);
+            };
         }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
         m_beforeMachineStart = nullptr;
@@ -2549,6 +2596,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         {"program, About from the menu", Motion::Program, "About Dodizor2", openMenu(MainMenuBar::Item::About)},
         {"program, the box that refuses File > Open", Motion::Program, "Machine running",
          openMenu(MainMenuBar::Item::FileOpen)},
+        {"program, the Login box", Motion::Program, "Login", openMenu(MainMenuBar::Item::Login)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2558,6 +2606,7 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
             ASSERT_NO_FATAL_FAILURE(startMdi());
         }
         const int stopsBefore = CountIn(ReadLines(LogPath()), "UserAction: StopButton");
+        const wxString user = frame.GetStatusBar()->GetStatusText(1);
         bool closedByEsc = false;
         bool movedWhileOpen = false;
         Dialogs().Expect(c.box, [&](wxDialog& box) {
@@ -2573,6 +2622,8 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
         c.open();
         EXPECT_TRUE(closedByEsc) << "Esc left the box open";
         EXPECT_EQ(Dialogs().Pending(), 0u);
+        // A stop changes no user.
+        EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), user);
         if (c.motion == Motion::Idle) {
             FlushGui(&frame);
             EXPECT_EQ(CountIn(ReadLines(LogPath()), "UserAction: StopButton"), stopsBefore)
@@ -2592,9 +2643,10 @@ TEST_F(AppStartupTest, EscInABoxStopsTheMovingMachineAndClosesTheBoxOnAnIdleMach
 }
 
 // Under a window manager, with real clicks and keys: the arrow keys typed
-// into the jog speed field change the speed and jog nothing; after a click
-// on a list they jog again.
-TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
+// into a field of the jog pages stay there and jog nothing: in the speed
+// field and on its spin arrows Up and Down step the speed, in the other
+// fields they do nothing. After a click on a list they jog again.
+TEST_F(AppStartupTest, ArrowKeysInTheJogPagesFieldsStayThereAndJogNothing)
 {
     const WindowManagerOnTheDisplay manager;
     if (!manager.Started())
@@ -2611,10 +2663,10 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
     auto* speed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL7", &frame));
     ASSERT_NE(speed, nullptr);
     wxUIActionSimulator sim;
-    const auto click = [&](const char* name) {
-        wxWindow* control = wxWindow::FindWindowByName(name, &frame);
-        ASSERT_NE(control, nullptr) << name;
-        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60)) << name;
+    const auto click = [&](wxWindow* control) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return control->IsShownOnScreen() && control->IsEnabled(); }, 60))
+            << control->GetName();
         const wxRect area = control->GetScreenRect();
         // Off the middle: a spin button's arrow, a list's row.
         sim.MouseMove(area.GetLeft() + area.GetWidth() / 4, area.GetTop() + area.GetHeight() * 3 / 4);
@@ -2622,23 +2674,65 @@ TEST_F(AppStartupTest, ArrowKeysInTheJogSpeedFieldChangeTheSpeedAndJogNothing)
         sim.MouseClick();
         FlushGui(&frame);
     };
+    const auto named = [&](const char* name) { return wxWindow::FindWindowByName(name, &frame); };
+    const auto jogStarts = [&] { return CountIn(ReadLines(LogPath()), "Hotkey_JogStart"); };
 
-    ASSERT_NO_FATAL_FAILURE(click("ID_SPINBUTTON1"));
-    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60));
-    const wxString shown = speed->GetValue();
-    const double from = y();
-    sim.KeyDown(WXK_UP);
-    const bool changed = WaitFor([&] { return speed->GetValue() != shown; }, 30);
-    // The key filter sees the key before the field: a jog it started would be on now.
-    const FrameActivity during = frame.Activity();
-    sim.KeyUp(WXK_UP);
-    EXPECT_TRUE(changed) << "the speed field kept " << shown;
-    EXPECT_EQ(during, FrameActivity::Idle) << "the key started a jog";
-    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
-    EXPECT_EQ(y(), from);
+    struct Case {
+        const char* what;
+        int page;
+        std::function<wxWindow*()> field;
+        bool stepsSpeed;
+    };
+    const Case cases[] = {
+        {"selected jog speed", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL7"); }, true},
+        {"its spin arrows", FrameCoordPanels::JogPage, [&] { return named("ID_SPINBUTTON1"); }, true},
+        {"free step size", FrameCoordPanels::JogPage, [&] { return named("ID_TEXTCTRL5"); }, false},
+        {"Y read-out", FrameCoordPanels::JogPage, [&] { return jog->ValueField(1); }, false},
+        {"jog speed of the Program page", FrameCoordPanels::ProgramPage, [&] { return named("ID_TEXTCTRL6"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.Notebook()->SetSelection(c.page);
+        wxWindow* field = c.field();
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field && !frame.IsMachineBusy(); }, 60))
+            << "the click left the keyboard elsewhere";
+        // The field sees each release while it keeps the keyboard.
+        int released = 0;
+        const auto seen = [&released](wxKeyEvent& e) {
+            ++released;
+            e.Skip();
+        };
+        field->Bind(wxEVT_KEY_UP, seen);
+        const double from = y();
+        const int startsBefore = jogStarts();
+        std::vector<wxString> shown{speed->GetValue()};
+        for (const int key : {WXK_UP, WXK_UP, WXK_DOWN}) {
+            const int before = released;
+            sim.KeyDown(key);
+            sim.KeyUp(key);
+            EXPECT_TRUE(WaitFor([&] { return released > before; }, 30))
+                << "the field lost the keyboard at key " << shown.size();
+            shown.push_back(speed->GetValue());
+        }
+        field->Unbind(wxEVT_KEY_UP, seen);
+        EXPECT_EQ(wxWindow::FindFocus(), field);
+        EXPECT_EQ(jogStarts(), startsBefore) << "an arrow key jogged";
+        ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+        EXPECT_EQ(y(), from);
+        if (c.stepsSpeed) {
+            // Up, Up, Down: two steps up and one back.
+            EXPECT_NE(shown[1], shown[0]);
+            EXPECT_NE(shown[2], shown[1]);
+            EXPECT_EQ(shown[3], shown[1]);
+        } else {
+            EXPECT_EQ(shown[3], shown[0]);
+        }
+    }
 
     // Control: the same key after a click on the speed list jogs.
-    ASSERT_NO_FATAL_FAILURE(click("ID_LISTBOX1"));
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_NO_FATAL_FAILURE(click(named("ID_LISTBOX1")));
     const double before = y();
     sim.KeyDown(WXK_UP);
     const bool moved = WaitFor([&] { return y() > before + 0.1; }, 60);

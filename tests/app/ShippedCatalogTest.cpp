@@ -5,27 +5,49 @@
 #include "app/gui/LanguageLoader.h"
 #include "camera/CamParams.h"
 #include "camera/CaptureLibrary.h"
+#include "config/gui/ConfigDialog.h"
+#include "coordinates/OffsetsUsedReport.h"
 #include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeyTestDoubles.h"
+#include "hotkeys/Hotkeys.h"
+#include "hotkeys/gui/HotKeyDialog.h"
+#include "interpreter/TextCatalog.h"
+#include "mainwindow/ActionRights.h"
+#include "mainwindow/MachineFunctionRunner.h"
+#include "mainwindow/ParserOwner.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "settings/DriveCalculation.h"
+#include "settings/gui/GUISettings.h"
 #include "support/TempFolder.h"
+#include "toolpath/FrameRenderer.h"
+#include "toolpath/Preview.h"
+#include "tools/ToolCsvWriter.h"
 #include "tools/gui/ToolListCtrl.h"
 #include "tools/gui/ToolListDialog.h"
 #include "tools/gui/ToolTypeList.h"
+#include "users/UserManagement.h"
+#include "users/gui/LoginDialog.h"
+#include "users/gui/WxUserPrompt.h"
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <wx/checklst.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -34,6 +56,7 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -118,7 +141,7 @@ TEST_F(ShippedCatalogTest, GermanChosenFromTheMenuShowsGermanMenusInTheNextWindo
             if (auto* box = dynamic_cast<wxListBox*>(child))
                 list = box;
         ASSERT_NE(list, nullptr);
-        const int german = list->FindString("German", true);
+        const int german = list->FindString("Deutsch", true);
         ASSERT_NE(german, wxNOT_FOUND);
         choice.SetSelection(german);
         GuiAct::Press(d, wxID_OK);
@@ -291,6 +314,15 @@ TEST_F(ShippedCatalogTest, TheTemplateHoldsTheProgramsTextsAndNoCatalogTextIsSta
     const std::string pot = ReadText(DZ_TEXT_TEMPLATE);
     for (const char* text : {"msgid \"&File\"", "msgid \"Open NC-File...\"", "msgid \"Quit\\tAlt-F4\"",
                              "msgid \"Jog/Setup\"", "msgid \"Please choose a language:\""})
+        EXPECT_NE(pot.find(text), std::string::npos) << text;
+    // Texts handed to a helper or a table before their lookup reach the
+    // template too: a helper's text argument, a question kept in a variable,
+    // a key's name (in its context), a line of a check.
+    for (const char* text :
+         {"msgid \"Offsets used: %s\"", "msgid \"Homing offset = %f\"", "msgid \"Wrong limit switch space.\"",
+          "msgid \"\"\n\"You will clear all assignments for all remote devices.\\n\"",
+          "msgctxt \"key\"\nmsgid \"Page Up\"", "msgid \"3 Axis XYZ\"", "msgid \"Save Failed\"",
+          "msgid \"Preview thinned: some lines are left out (limit %s lines)\""})
         EXPECT_NE(pot.find(text), std::string::npos) << text;
     for (const char* catalog : {"German", "English"}) {
         const std::string stale = Shell("msgmerge --quiet --no-fuzzy-matching '" DZ_PO_DIR "/" + std::string(catalog) +
@@ -521,6 +553,158 @@ TEST_F(ShippedCatalogTest, APlotsLeftOutCommandsSpeakGerman)
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_EQ(told, "Ausgelassene Plotbefehle (nicht unterstützt):\nLB: 1-mal\nXT: 2-mal\n\n"
                     "Eine Beschriftung (LB) ist nicht beendet: der Rest der Datei wurde als ihr Text genommen.");
+}
+
+// Texts of the core shown where no window walk reaches them (a refused
+// action, a load still running, a report after a load, a check of the drive
+// figures), taken where the program takes them, in German.
+TEST_F(ShippedCatalogTest, RefusalsReportsAndChecksOfTheCoreSpeakGerman)
+{
+    ASSERT_TRUE(m_language->Load("German"));
+    std::string refused;
+    ActionRights rights([](int) { return false; }, [&refused](const std::string& text) { refused = text; });
+    EXPECT_FALSE(rights.Permits(ActionRights::Jog));
+    Preview cut;
+    cut.cut = true;
+    cut.cutMode = 2;
+    cut.cutLimit = 5000;
+    const struct {
+        const char* what;
+        std::string shown;
+        const char* german;
+    } rows[] = {
+        {"refused action", refused,
+         "Für diese Aktion fehlen die Rechte. Bitte als anderer Benutzer oder als Administrator anmelden."},
+        {"load running", ParserOwner::RefusalText(ParserOwner::Job::Load),
+         "Das Programm wird noch geladen; bitte warten, bis das abgeschlossen ist."},
+        {"offsets used", OffsetsUsedReport::Format(0x82, 0, &TextCatalog::Translate),
+         "Verwendete Nullpunkte: G54, temp. Nullpunkt"},
+        {"preview notice", FrameRenderer::CutNotice(cut),
+         "Vorschau ausgedünnt: einige Zeilen fehlen (Grenze 5000 Zeilen)"},
+        {"tool changer", TextCatalog::Translate(MachineFunctionRunner::UndefinedChangerText).substr(0, 49),
+         "Der Zustand des Werkzeugwechslers ist unbestimmt."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.shown, row.german) << row.what;
+
+    // Every line the drive figures' check can give, for each kind of drive,
+    // is in the catalogue (the dialog shows each one translated).
+    std::set<std::string> hints;
+    for (const bool stepper : {true, false})
+        for (const bool spindle : {true, false}) {
+            DriveInputs inputs;
+            inputs.isStepper = stepper;
+            inputs.isSpindleDrive = spindle;
+            inputs.hasGear = true;
+            inputs.brakingCheck = true;
+            for (const std::string& hint : DriveCalculation::Calculate(inputs).hints)
+                hints.insert(hint);
+        }
+    EXPECT_GE(hints.size(), 20u);
+    for (const std::string& hint : hints)
+        EXPECT_NE(wxGetTranslation(wxString::FromUTF8(hint)).utf8_string(), hint);
+
+    // The tool list people read has a German head; one for another program keeps that program's.
+    const std::tm now{};
+    const std::vector<ToolRecord> tools(1);
+    const std::string plain = ToolCsvWriter(MachineKinds::MillingMachine, ToolCsvWriter::Plain).Write(tools, now, "x");
+    EXPECT_NE(plain.find("Name;Typ;T-Nr.;Platz;Dm 1;"), std::string::npos) << plain;
+    const std::string smartWop =
+        ToolCsvWriter(MachineKinds::MillingMachine, ToolCsvWriter::SmartWop).Write(tools, now, "x");
+    EXPECT_NE(smartWop.find("Name;Type;T-No.;Place;Dia 1;"), std::string::npos) << smartWop;
+}
+
+// Lists and settings windows in German: the login list names the built-in
+// users in German, the hot-key list its keys, the machine configuration its
+// layouts, doubled axes and the shipped set's description; the GUI settings
+// give the read-only limit its unit, write the highlighting sample in German
+// and show every colour class's whole name.
+TEST_F(ShippedCatalogTest, ListsAndSettingsWindowsInGermanNameTheirEntriesInGerman)
+{
+    ASSERT_TRUE(m_language->Load("German"));
+
+    // The login list, as the user menu's Login shows it.
+    WxUserPrompt prompt(m_frame);
+    UserManagement& users = Context().Users();
+    users.SetPrompt(&prompt);
+    users.Open(m_folder.Path());
+    std::vector<std::string> logins;
+    Dialogs().Expect("Anmelden", [&logins](wxDialog& d) {
+        for (const wxString& name : dynamic_cast<LoginDialog&>(d).UserChoice()->GetStrings())
+            logins.push_back(name.utf8_string());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    users.Login(3);
+    users.SetPrompt(nullptr);
+    EXPECT_NE(std::find(logins.begin(), logins.end(), "Standardbenutzer"), logins.end());
+    EXPECT_EQ(std::find(logins.begin(), logins.end(), "Default User"), logins.end());
+
+    // The hot-key list: keys stored by their English names read in German.
+    hktest::ScriptedPrompt keyPrompt;
+    hktest::FixedJogSettings jog;
+    Hotkeys table{keyPrompt, jog};
+    ASSERT_TRUE(table.AssignKey(0, HotkeyBinding::Keyboard(WXK_RIGHT, 0, "Right")));
+    ASSERT_TRUE(table.AssignKey(0, HotkeyBinding::Keyboard(WXK_PAGEUP, kModCtrl, "PageUp")));
+    {
+        HotKeyDialog keys(m_frame, table, keyPrompt);
+        const std::string row = keys.ActionList()->GetString(0).utf8_string();
+        EXPECT_NE(row.find("[Rechts, Strg+Bild auf]"), std::string::npos) << row;
+    }
+
+    // The machine configuration of the shipped mill.
+    Context().Settings().EditGeneralSettings(
+        [](GeneralSettings& g) { g.MachineDescr = "Desktop mill 600 x 400, 3 axes"; });
+    std::vector<std::string> layouts, doubled;
+    std::string description;
+    Dialogs().Expect("Dodizor2 Konfiguration", [&](wxDialog& d) {
+        auto& config = dynamic_cast<ConfigDialog&>(d);
+        for (const wxString& item : config.LayoutChoice()->GetStrings())
+            layouts.push_back(item.utf8_string());
+        for (const wxString& item : config.GantryChoice()->GetStrings())
+            doubled.push_back(item.utf8_string());
+        description = config.DescriptionField()->GetValue().utf8_string();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+    ASSERT_GE(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0], "3 Achsen XYZ");
+    EXPECT_EQ(layouts[1], "4 Achsen XYZA");
+    ASSERT_GE(doubled.size(), 2u);
+    EXPECT_EQ(doubled[0], "keine");
+    EXPECT_EQ(doubled[1], "doppeltes X");
+    EXPECT_EQ(description, "Tischfräse 600 x 400, 3 Achsen");
+
+    std::string unit, sample;
+    std::vector<std::string> cutNames;
+    Dialogs().Expect("Oberflächen-Einstellungen", [&](wxDialog& d) {
+        if (const wxWindow* limitUnit = wxWindow::FindWindowByName("editLimitUnit", &d))
+            unit = limitUnit->GetLabel().utf8_string();
+        sample = GUISettings::SampleProgram().utf8_string();
+        // The colour classes' names: read-only fields, each wide enough for its name.
+        std::function<void(wxWindow&)> visit = [&](wxWindow& w) {
+            if (auto* text = dynamic_cast<wxTextCtrl*>(&w);
+                text && !text->IsEditable() &&
+                text->GetSize().x < text->GetSizeFromTextSize(text->GetTextExtent(text->GetValue()).x).x)
+                cutNames.push_back(text->GetValue().utf8_string());
+            for (wxWindow* child : w.GetChildren())
+                visit(*child);
+        };
+        // Measured on the page that holds them, as shown.
+        auto& settings = dynamic_cast<GUISettings&>(d);
+        for (size_t page = 0; page < settings.Book()->GetPageCount(); ++page)
+            if (settings.Book()->GetPageText(page) == "G-Code-Hervorhebung") {
+                settings.Book()->ChangeSelection(page);
+                FlushGui(&d);
+                visit(*settings.Book()->GetPage(page));
+            }
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::GuiSettings);
+    EXPECT_EQ(unit, "Zeilen");
+    for (const char* german : {"Text vor der %-Startmarke wird ignoriert", "(Kommentar nach %)",
+                               "PRINT \"Unterprogramm betreten\"", "N460 unbestimmter Text oder falscher Bezeichner"})
+        EXPECT_NE(sample.find(german), std::string::npos) << german << "\n" << sample;
+    EXPECT_EQ(cutNames, std::vector<std::string>{}) << "names cut in their fields";
 }
 
 } // namespace

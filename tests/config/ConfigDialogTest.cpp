@@ -703,6 +703,18 @@ TEST_F(ConfigDialogTest, LanguageLoadsAtOnceAndSaveTellsOpenWindowsKeepTheirText
     EXPECT_TRUE(missing->SaveSettings(*m_saver));
     missing->Destroy();
     EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
+
+    // A catalogue named in English is listed by the language's own name and
+    // loaded by its file's name.
+    ConfigDialog* own = Open();
+    own->BindLanguages({"German", "English"}, [&](const std::string& name) { loaded.push_back(name); });
+    EXPECT_EQ(own->LanguageChoice()->GetString(0), "Deutsch");
+    own->LanguageChoice()->SetSelection(0);
+    wxCommandEvent pick(wxEVT_CHOICE, own->LanguageChoice()->GetId());
+    pick.SetEventObject(own->LanguageChoice());
+    own->LanguageChoice()->ProcessWindowEvent(pick);
+    EXPECT_EQ(loaded.back(), "German");
+    own->Destroy();
 }
 
 TEST_F(ConfigDialogTest, DoorModeWithSlowJoggingNeedsASpeed)

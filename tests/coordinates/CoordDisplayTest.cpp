@@ -141,6 +141,19 @@ TEST_F(CoordDisplayTest, PositionsInInchAndDegreesAndOnlyWhenChanged)
     SaveScreenshot(Frame(), "CoordDisplay_Program");
 }
 
+// F reads in the axes' length unit per minute, following a change of unit;
+// S in turns per minute.
+TEST_F(CoordDisplayTest, FeedAndSpeedNameTheirUnits)
+{
+    AxisMapping axes = Axes({X, Y, Z});
+    CoordDisplay& d = Make(CoordDisplay::ProgramPage, axes, true);
+    EXPECT_EQ(d.SectionUnit(0)->GetLabel(), "inch/min");
+    EXPECT_EQ(d.SectionUnit(1)->GetLabel(), "1/min");
+    d.Create([&axes](int c) { return axes.IsChannelUsed(c); }, axes, false, 0);
+    EXPECT_EQ(d.SectionUnit(0)->GetLabel(), "mm/min");
+    EXPECT_EQ(d.SectionUnit(1)->GetLabel(), "1/min");
+}
+
 TEST_F(CoordDisplayTest, SectionsLoadAndForcedMarks)
 {
     AxisMapping axes = Axes({X, Y, Z});

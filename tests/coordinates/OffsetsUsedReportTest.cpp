@@ -28,8 +28,8 @@ TEST(OffsetsUsedReportTest, ListsEveryOffsetOnce)
 TEST(OffsetsUsedReportTest, TextsGoThroughTheCatalogue)
 {
     const auto upper = [](const std::string& s) { return "<" + s + ">"; };
-    EXPECT_EQ(OffsetsUsedReport::Format(0, 0, upper), "<Offsets used: ><none>");
-    EXPECT_EQ(OffsetsUsedReport::Format(0x82, 0, upper), "<Offsets used: >G54, <temp. Offset>");
+    EXPECT_EQ(OffsetsUsedReport::Format(0, 0, upper), "<Offsets used: <none>>");
+    EXPECT_EQ(OffsetsUsedReport::Format(0x82, 0, upper), "<Offsets used: G54, <temp. Offset>>");
 }
 
 } // namespace

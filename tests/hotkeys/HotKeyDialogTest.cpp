@@ -136,7 +136,7 @@ TEST_F(HotKeyDialogTest, EscapeAndReturnAreTaughtWhileTeachIsDown)
         int code;
         int unicode;
         std::string text;
-    } const cases[] = {{WXK_ESCAPE, 27, "\"\x1b\""}, {WXK_RETURN, 13, "\"\r\""}, {WXK_RETURN, 0, "return"}};
+    } const cases[] = {{WXK_ESCAPE, 27, "\"\x1b\""}, {WXK_RETURN, 13, "\"\r\""}, {WXK_RETURN, 0, "Return"}};
     for (const Case& c : cases) {
         m_table.ClearAll();
         Teach("Feed hold");
@@ -285,17 +285,17 @@ TEST(HotKeyDialogKeyText, NamesKeys)
         {'A', 'A', "\"A\""},
         {'=', '=', "\"=\""},
         {WXK_BACK, 8, "\"\b\""},
-        {WXK_BACK, 0, "back"},
-        {WXK_DELETE, 0, "delete"},
-        {WXK_LEFT, 0, "left"},
-        {WXK_PAGEDOWN, 0, "page down"},
-        {WXK_NUMPAD7, 0, "numpad_7"},
-        {WXK_NUMPAD0, 0, "numpad_0"},
+        {WXK_BACK, 0, "Backspace"},
+        {WXK_DELETE, 0, "Delete"},
+        {WXK_LEFT, 0, "Left"},
+        {WXK_PAGEDOWN, 0, "Page Down"},
+        {WXK_NUMPAD7, 0, "Numpad 7"},
+        {WXK_NUMPAD0, 0, "Numpad 0"},
         {WXK_F1, 0, "F1"},
         {WXK_F12, 0, "F12"},
         {WXK_F13, 0, "?"},
         {WXK_NUMPAD_ENTER, 0, "?"},
-        {WXK_DIVIDE, 0, "numpad/"},
+        {WXK_DIVIDE, 0, "Numpad /"},
         {WXK_CAPITAL, 0, "?"},
     };
     for (const Case& c : cases)

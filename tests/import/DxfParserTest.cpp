@@ -5,7 +5,10 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "import/DXF_Parser.h"
+#include "import/DrawingImportOrder.h"
+#include "import/ProgramBudget.h"
 #include "import/SegmentEditor.h"
+#include "support/MallocCounter.h"
 #include "support/MemorySink.h"
 #include "support/TempFolder.h"
 
@@ -309,6 +312,95 @@ TEST(DxfParser, ReadingReportsProgressAndCanBeCancelled)
         }
         EXPECT_EQ(p.GetPostProcessor().IsEmpty(), cancel);
     }
+}
+
+// Blocks inserting blocks ten times over name millions of lines in a few kB:
+// the import counts what all levels place before it places any of it, and
+// refuses a drawing whose program could not be written (100 times its size,
+// at least 1 MB) at once, taking no memory for what it would place. What
+// fits is placed whole, and a block inserting itself stops at the depth limit.
+TEST(DxfParser, BlocksInsertingBlocksArePlacedOnlyWithinTheProgramsBound)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf-blocks-"));
+    // Eight bytes an entity at least: " X0.0000" and its line end.
+    const std::string refused = "The blocks of this drawing place more than ";
+    const struct {
+        const char* name;
+        std::string text;
+        long lines; // 0: refused
+    } cases[] = {
+        {"10^2", DxfFanOut(2, 10), 100},
+        {"10^4", DxfFanOut(4, 10), 10000},
+        {"an array of 300 x 300 lines", DxfDrawing(DxfBlock("L0", DxfOneLine), DxfInsert("L0", 0, 300, 300)), 90000},
+        // 111,111 inserts and 100,000 lines.
+        {"10^5", DxfFanOut(5, 10), 0},
+        {"10^6", DxfFanOut(6, 10), 0},
+        {"10^9", DxfFanOut(9, 10), 0},
+        {"10^12", DxfFanOut(12, 10), 0},
+        {"3^16", DxfFanOut(16, 3), 0},
+        // Past the depth limit nothing is placed, but the inserts are visited.
+        {"10^30", DxfFanOut(30, 10), 0},
+        {"an array of 400 x 400 lines", DxfDrawing(DxfBlock("L0", DxfOneLine), DxfInsert("L0", 0, 400, 400)), 0},
+        {"a block inserting itself", DxfDrawing(DxfBlock("A", DxfOneLine + DxfInsert("A", 1)), DxfInsert("A", 0)), 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/blocks.dxf";
+        std::ofstream(path, std::ios::binary) << c.text;
+        // As the drawing import on its worker claims it.
+        std::vector<int> reports;
+        DrawingImportOrder::Uis uis;
+        uis.plots = false;
+        uis.progress = [&](int percent) {
+            reports.push_back(percent);
+            return true;
+        };
+        uis.dxf = [&](const std::string& p) {
+            DxfImportContext context;
+            context.progress = [&](long, int percent) { return uis.progress(percent); };
+            return std::make_unique<DXF_Parser>(p, std::move(context));
+        };
+        std::string refusal;
+        std::unique_ptr<Importer> claimed;
+        const long allocations = CountAllocations([&] { claimed = DrawingImportOrder::Claim(path, uis, &refusal); });
+        if (c.lines == 0) {
+            EXPECT_EQ(claimed, nullptr);
+            const std::uint64_t limit = ProgramBudget::LimitFor(c.text.size());
+            EXPECT_EQ(refusal, refused + std::to_string(limit / 8) + " entities: its program would be larger than " +
+                                   ProgramBudget::SizeText(limit) + ", the most a drawing of " +
+                                   ProgramBudget::SizeText(c.text.size()) + " may give.");
+#if DZ_COUNT_MALLOC
+            // Reading the drawing takes fewer than one a byte of it.
+            EXPECT_LT(allocations, static_cast<long>(c.text.size())) << "allocations while the drawing was read";
+#endif
+            continue;
+        }
+        (void)allocations;
+        ASSERT_NE(claimed, nullptr) << refusal;
+        auto& parser = dynamic_cast<DXF_Parser&>(*claimed);
+        EXPECT_EQ(ElementCount(LayerOf(parser, "0")), c.lines);
+        // Long placing reports how far it is, as the reading does.
+        EXPECT_GE(reports.size(), static_cast<std::size_t>(c.lines / 1024));
+    }
+}
+
+// Abort on the progress while one INSERT places its block: the placing stops
+// at the next report and nothing of the drawing is kept.
+TEST(DxfParser, AbortIsHeardWhileABlockIsPlaced)
+{
+    long reported = 0;
+    DxfImportContext c;
+    c.progress = [&](long entities, int) {
+        reported = entities;
+        return false;
+    };
+    DXF_Parser p("grid.dxf", c);
+    std::istringstream in(DxfDrawing(DxfBlock("L0", DxfOneLine), DxfInsert("L0", 0, 300, 300)));
+    EXPECT_FALSE(p.ReadDxf(in));
+    // The drawing has two entities: the report came from inside the INSERT.
+    EXPECT_EQ(reported, 1024);
+    EXPECT_TRUE(p.GetPostProcessor().IsEmpty());
 }
 
 TEST(DxfParser, UnreadableDrawingsScoreZero)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -260,6 +261,32 @@ TEST(GerberParser, EachMessageOnceWithItsCount)
     EXPECT_EQ(p.messages.Messages(), expected);
     EXPECT_NE(p.messages.Summary().find("(3 times)"), std::string::npos);
     EXPECT_EQ(p.parser.Pads().size(), 1u);
+}
+
+// Without a catalogue (an English session) each "Left out" line is the
+// English key itself: no text of the reader is written in another language.
+TEST(GerberParser, LeftOutLinesAreEnglishWithoutACatalogue)
+{
+    const struct {
+        const char* what;
+        const char* blocks;
+    } cases[] = {
+        {"X without Y", "X2D01*\n"},
+        {"Y without X", "Y5D01*\n"},
+        {"unknown D code", "X1Y1D07*\n"},
+        {"incremental", "%FSLIX24Y24*%\n"},
+        {"step and repeat", "%SRX2Y2I1J1*%\n"},
+        {"clear polarity", "%LPC*%\nX1Y1D03*\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p(std::string(Metric24) + "D10*\n" + c.blocks);
+        const std::string summary = p.messages.Summary();
+        ASSERT_FALSE(summary.empty());
+        EXPECT_TRUE(std::all_of(summary.begin(), summary.end(), [](char ch) { return (ch & 0x80) == 0; })) << summary;
+        for (const char* german : {"ohne", "Kommando", "Koordinate", "nicht"})
+            EXPECT_EQ(summary.find(german), std::string::npos) << summary;
+    }
 }
 
 TEST(GerberParser, DrawBecomesAPadWithANewAperture)

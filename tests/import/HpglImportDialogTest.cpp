@@ -161,6 +161,26 @@ TEST_F(HpglImportDialog, FieldsShowTheirWholeValues)
     dialog.Hide();
 }
 
+// Each value field names its unit beside it: lengths in mm (the program is
+// written in mm), feeds per minute, the spindle in turns per minute.
+TEST_F(HpglImportDialog, EachFieldNamesItsUnit)
+{
+    HPGL_Import dialog(Frame(), m_tools);
+    dialog.Init(&m_parser, m_file);
+    const struct {
+        const char* field;
+        const char* unit;
+    } rows[] = {{"ID_TEXTCTRL1", "mm"},      {"ID_TEXTCTRL2", "1/min"}, {"ID_TEXTCTRL3", "mm/min"},
+                {"ID_TEXTCTRL12", "mm/min"}, {"ID_TEXTCTRL5", "mm"},    {"ID_TEXTCTRL6", "mm"},
+                {"ID_TEXTCTRL8", "mm"},      {"ID_TEXTCTRL11", "mm"},   {"ID_TEXTCTRL13", "mm"},
+                {"ID_TEXTCTRL14", "mm"}};
+    for (const auto& row : rows) {
+        const wxWindow* unit = wxWindow::FindWindowByName(wxString(row.field) + "_unit", &dialog);
+        ASSERT_NE(unit, nullptr) << row.field;
+        EXPECT_EQ(unit->GetLabel(), row.unit) << row.field;
+    }
+}
+
 TEST_F(HpglImportDialog, PenDialogEnablingFollowsTheChoices)
 {
     struct Row {

@@ -11,6 +11,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "support/MallocCounter.h"
 #include "support/TempFolder.h"
 #include "support/UnwritableTableFile.h"
 #include "support/gui/GuiTest.h"
@@ -283,6 +284,44 @@ TEST_F(ImageParserTest, DamagedPicturesAreRefusedWithTheirReasonEveryTime)
         EXPECT_EQ(DrawingImportOrder::Claim(path, uis, &refusal), nullptr) << name;
         EXPECT_EQ(refusal, first) << name;
     }
+}
+
+// An XPM whose header names 10000 x 10000 pixels over a colour table of
+// 400,000 colours and no rows: the drawing import refuses it at its header,
+// before it takes a piece of memory for a colour.
+TEST_F(ImageParserTest, AnXpmColourTableAsLargeAsThePixelsIsRefusedAtItsHeader)
+{
+    const std::string path = m_folder.Path() + "/palette.xpm";
+    constexpr int Colours = 400'000;
+    {
+        std::string xpm = "/* XPM */\nstatic char *x[] = {\n\"10000 10000 " + std::to_string(Colours) + " 4\",\n";
+        for (int i = 0; i < Colours; ++i) {
+            std::string key = "aaaa";
+            for (int n = i, c = 3; c >= 0; n /= 26, --c)
+                key[static_cast<std::size_t>(c)] = static_cast<char>('a' + n % 26);
+            xpm += "\"" + key + " c #000\",\n";
+        }
+        std::ofstream(path, std::ios::binary) << xpm << "};\n";
+    }
+    DrawingImportOrder::Uis uis;
+    uis.picture = [this](const std::string& p) { return std::make_unique<ImageParser>(p, m_settings, m_clock); };
+    std::string refusal;
+    std::unique_ptr<Importer> claimed;
+    const long allocations = CountAllocations([&] { claimed = DrawingImportOrder::Claim(path, uis, &refusal); });
+    EXPECT_EQ(claimed, nullptr);
+    EXPECT_EQ(refusal.rfind("The picture " + path +
+                                " cannot be read: the XPM picture is damaged or cut short (line 3: "
+                                "the file has ",
+                            0),
+              0u)
+        << refusal;
+    EXPECT_NE(refusal.find("too few for the 10000 x 10000 pixels and 400000 colours they name"), std::string::npos)
+        << refusal;
+#if DZ_COUNT_MALLOC
+    EXPECT_LT(allocations, Colours / 100) << "allocations while the drawing was read";
+#else
+    (void)allocations;
+#endif
 }
 
 TEST_F(ImageParserTest, DrawingImportAsksThePictureImporterFirst)

@@ -215,6 +215,10 @@ TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
         {"tiff_odd_spp_huge.tif",
          "the TIFF picture stores 65535 samples of 8 bits a pixel, more than the import takes (at most 16 bytes a "
          "pixel)"},
+        // A colour table as large as the pixels, cut after its first thousand colours.
+        {"xpm_palette_10000x10000.xpm",
+         "(line 3: the file has 15005 bytes after the picture values, too few for the 10000 x 10000 pixels and "
+         "4473924 colours they name (at least 449233164))"},
     };
     for (const auto& c : cases) {
         PictureDecoder::Picture p;
@@ -227,15 +231,24 @@ TEST(PictureDecoder, OversizedPicturesAreRefusedWithTheirReason)
 
 // An XPM is read only as far as its header says, and each row is checked
 // before it takes memory: what follows the picture, or a header that names
-// far more than the file holds, costs nothing.
+// far more than the file holds, costs nothing. A colour table is bounded by
+// the pixels, the keys and the bytes before it is read.
 TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
 {
     const std::string head = "/* XPM */\nstatic char *x[] = {\n";
-    std::string emptyStrings, emptyRows;
+    std::string emptyStrings, emptyRows, palette;
     for (int i = 0; i < 1'000'000; ++i)
         emptyStrings += "\"\"";
     for (int i = 0; i < 1000; ++i)
         emptyRows += "\"\",\n";
+    // 400,000 colours of 15 bytes with keys of four letters, and no rows.
+    constexpr int PaletteColours = 400'000;
+    for (int i = 0; i < PaletteColours; ++i) {
+        std::string key = "aaaa";
+        for (int n = i, c = 3; c >= 0; n /= 26, --c)
+            key[static_cast<std::size_t>(c)] = static_cast<char>('a' + n % 26);
+        palette += "\"" + key + " c #000\",\n";
+    }
     const struct {
         const char* name;
         std::string bytes;
@@ -244,7 +257,13 @@ TEST(PictureDecoder, AnXpmTakesMemoryOnlyForThePictureItHolds)
         {"one pixel, then a million empty strings",
          head + "\"1 1 1 1\",\n\". c #000000\",\n\".\",\n" + emptyStrings + "\n};\n", nullptr},
         {"100 megapixels named, the rows empty", head + "\"100000 1000 1 1\",\n\". c #000000\",\n" + emptyRows + "};\n",
-         "(line 5: a row of 0 pixels, not 100000)"},
+         "(line 3: the file has 4020 bytes after the picture values, too few for the 100000 x 1000 pixels and 1 "
+         "colours they name (at least 100002008))"},
+        {"a colour table as large as the pixels, the rows missing",
+         head + "\"10000 10000 " + std::to_string(PaletteColours) + " 4\",\n" + palette + "};\n",
+         "too few for the 10000 x 10000 pixels and 400000 colours they name"},
+        {"more colours than keys of one letter name", head + "\"100 100 300 1\",\n\"a c red\"};\n",
+         "(line 3: more colours than keys of 1 characters can name)"},
         {"a palette of unused colours", head + "\"1 1 3 1\",\n\". c #000000\",\n\"a c red\",\n\"b c blue\",\n\".\"};\n",
          nullptr},
         {"more colours than pixels and than a palette", head + "\"1 1 70000 3\",\n\"... c #000000\"};\n",
@@ -312,6 +331,48 @@ TEST(PictureDecoder, DamagedPicturesAreRefusedNamingWhere)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(p.rgb.empty()) << c.name;
     }
+}
+
+// A colour for each pixel, the keys two of all printable letters: each
+// pixel has its own colour, whichever key it has.
+TEST(PictureDecoder, AnXpmWithAColourForEachPixelGivesEachPixelItsColour)
+{
+    std::string letters;
+    for (char c = '!'; c <= '~'; ++c)
+        if (c != '"' && c != '\\')
+            letters += c;
+    const int n = static_cast<int>(letters.size());
+    const auto hex = [](int v) {
+        const char digits[] = "0123456789abcdef";
+        return std::string{digits[v / 16], digits[v % 16]};
+    };
+    std::string xpm = "/* XPM */\nstatic char *t[] = {\n\"" + std::to_string(n) + " " + std::to_string(n) + " " +
+                      std::to_string(n * n) + " 2\",\n";
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            xpm +=
+                std::string("\"") + letters[y] + letters[x] + " c #" + hex(x) + hex(y) + hex((x + y) % 256) + "\",\n";
+    for (int y = 0; y < n; ++y) {
+        xpm += '"';
+        // Each row lists its keys backwards.
+        for (int x = n - 1; x >= 0; --x)
+            xpm += std::string{letters[y], letters[x]};
+        xpm += "\",\n";
+    }
+    xpm += "};\n";
+    PictureDecoder::Picture p;
+    std::string error;
+    ASSERT_TRUE(PictureDecoder::Decode(xpm, p, error)) << error;
+    ASSERT_EQ(p.width, n);
+    ASSERT_EQ(p.height, n);
+    EXPECT_TRUE(p.alpha.empty());
+    int wrong = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const Rgb got = At(p, n - 1 - x, y);
+            wrong += got.r != x || got.g != y || got.b != (x + y) % 256;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // XPM is an X11 format: its colour names are X11's, not the web's.

@@ -111,6 +111,7 @@ TEST_F(OperatorPromptDialogTest, APictureOfTheProgramIsShownOrRefusedWithItsReas
         {"oversized/gif_8_hidden_frames_100M.gif", false},
         {"oversized/tiff_odd_spp_huge.tif", false},
         {"oversized/bmp_rle8_header_23000x23000.bmp", false},
+        {"oversized/xpm_palette_10000x10000.xpm", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.file);

@@ -1,4 +1,5 @@
 #include "interpreter/gui/RunFromDialog.h"
+#include "support/gui/FieldText.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "widgets/gui/StatusPictures.h"
@@ -245,9 +246,10 @@ TEST_F(RunFromDialogTest, TheRetractTakesOnlyASafeZLevelTheCheckTakes)
     }
 }
 
-// With the display in inch the fields show inch and inch/min and read back
-// in mm; the check is asked with the level stored. A field left as shown
-// keeps its value to the last digit: a value nobody typed never changes.
+// With the display in inch the fields show inch to 4 decimals and inch/min
+// to 2, whole in their fields, and read back in mm; the check is asked with
+// the level stored. A field left as shown keeps its value to the last
+// digit: a value nobody typed never changes.
 TEST_F(RunFromDialogTest, InInchTheFieldsReadBackInMmAndAnUntouchedOneKeepsItsValue)
 {
     struct Row {
@@ -265,11 +267,14 @@ TEST_F(RunFromDialogTest, InInchTheFieldsReadBackInMmAndAnUntouchedOneKeepsItsVa
             asked.push_back(safeZ);
             return std::string();
         });
-        double safeZShown = 0.0, feedShown = 0.0;
+        std::vector<std::string> shown;
         EXPECT_EQ(Ask(dialog, 0,
                       [&](wxDialog& d) {
-                          safeZShown = std::stod(Get<wxTextCtrl>(d, "ID_TEXTCTRL1")->GetValue().utf8_string());
-                          feedShown = std::stod(Get<wxTextCtrl>(d, "ID_TEXTCTRL2")->GetValue().utf8_string());
+                          for (const char* name : {"ID_TEXTCTRL1", "ID_TEXTCTRL2"}) {
+                              wxTextCtrl* field = Get<wxTextCtrl>(d, name);
+                              shown.push_back(field->GetValue().utf8_string());
+                              EXPECT_EQ(TextOverflow(*field), 0) << shown.back() << " is cut";
+                          }
                           if (r.safeZText)
                               GuiAct::SetText(d, Get(d, "ID_TEXTCTRL1")->GetId(), r.safeZText);
                           if (r.feedText)
@@ -277,8 +282,7 @@ TEST_F(RunFromDialogTest, InInchTheFieldsReadBackInMmAndAnUntouchedOneKeepsItsVa
                           GuiAct::Press(d, wxID_OK);
                       }),
                   2);
-        EXPECT_NEAR(safeZShown * 25.4, 40.0, 1e-6);
-        EXPECT_NEAR(feedShown * 25.4, 600.0, 1e-6);
+        EXPECT_EQ(shown, (std::vector<std::string>{"1.5748", "23.62"}));
         EXPECT_DOUBLE_EQ(dialog.GetSafeZ(), r.safeZ);
         EXPECT_DOUBLE_EQ(dialog.GetResumeFeed(), r.feed);
         if (!r.safeZText) {

@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "foundation/Folders.h"
 #include "foundation/Print.h"
+#include "import/DxfTestFiles.h"
 #include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/gui/GCodeEditor.h"
@@ -572,6 +573,9 @@ TEST_F(FileMenuTest, ARefusedDrawingTellsTheImportersReason)
          std::string("0\rSECTION\r2\rENTITIES\r0\rPOINT\r8\r0\r10\r") + std::string(1500, '1') +
              "\r0\rENDSEC\r0\rEOF\r",
          "Line 10 of the drawing has 1500 characters"},
+        // Nine levels of blocks each inserting the one below ten times: 10^9 lines in 3.7 kB.
+        {"fanout.dxf", DxfTestFiles::DxfFanOut(9, 10),
+         "The blocks of this drawing place more than 125000 entities: its program would be larger than 1.0 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1130,6 +1134,8 @@ TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
         {"pads.gbr", WriteGerber, "Writing the program...", "Gerber Dispenser Import", nullptr},
         {"path.plt", WriteSmallPlot, "Writing the program...", "Dodizor2 HPGL Import", "ID_BUTTON3"},
         {"grid.dxf", WriteDxfGrid, "Writing the program...", "DXF-Import Settings", "ID_BUTTON2"},
+        // While the one INSERT of the drawing places its 40000 lines.
+        {"placing.dxf", WriteDxfGrid, "Reading the drawing...", nullptr, nullptr},
         {"cam.dxf", WriteCamDxf, "Writing the program...", nullptr, nullptr},
         {"shoe.txt", WriteHoleJob, "Writing the program...", nullptr, nullptr},
     };

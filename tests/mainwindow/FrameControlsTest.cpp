@@ -22,6 +22,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameFunctionButtons.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "modbus/Modbus.h"
@@ -1146,6 +1147,8 @@ TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndThePr
 
     ASSERT_NO_FATAL_FAILURE(offsetX("90")); // X 90 to 110, the travel ends at 100
     EXPECT_EQ(list.GetErrorLine(), 3) << "G1 X20 leaves the travel";
+    const auto statusError = [this] { return m_frame->GetStatusBar()->GetStatusText(FrameProgramView::ErrorField); };
+    EXPECT_TRUE(statusError().Contains("line 3")) << statusError();
     ASSERT_TRUE(start.IsEnabled()) << "the start asks instead";
     std::string asked;
     Dialogs().Answer("Range Error", wxID_NO, [&asked](wxDialog& d) {
@@ -1161,6 +1164,7 @@ TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndThePr
 
     ASSERT_NO_FATAL_FAILURE(offsetX("0"));
     EXPECT_EQ(list.GetErrorLine(), 0) << "the mark follows the rebuilt preview";
+    EXPECT_EQ(statusError(), "") << "the status bar keeps the failure";
     EXPECT_EQ(list.GetCurrentLine(), 1);
     ASSERT_TRUE(start.IsEnabled());
     // Any question now is an unexpected dialog and fails the test.
@@ -1173,7 +1177,8 @@ TEST_F(FrameControlsTest, APreviewBackInsideTheLimitsClearsTheFailedLineAndThePr
 }
 
 // The feed and speed read-outs of both pages with their value rows turn
-// "fixed" as the replacement is ticked and confirmed, and back as it is cleared.
+// "fixed" as the replacement is ticked and confirmed, and back as it is
+// cleared; Cancel switches the replacement off, and the marks follow at once.
 TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce)
 {
     const TablesInFolder tables(m_folder.Path(),
@@ -1190,7 +1195,8 @@ TEST_F(FrameControlsTest, ConfirmedTrajectorySettingsMarkFixedFeedAndSpeedAtOnce
         int answer;
         bool feedShown, speedShown;
     } steps[] = {{true, false, wxID_OK, true, false},
-                 {true, true, wxID_CANCEL, true, false},
+                 {true, true, wxID_CANCEL, false, false},
+                 {true, false, wxID_OK, true, false},
                  {false, true, wxID_OK, false, true},
                  {false, false, wxID_OK, false, false}};
     for (const Step& s : steps) {

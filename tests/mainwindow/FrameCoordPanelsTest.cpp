@@ -22,6 +22,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "support/gui/FieldText.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
@@ -221,8 +222,8 @@ TEST_F(FrameCoordLayoutTest, TheJogListsNameTheRotaryUnitBesideTheLinearOne)
             auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL6", m_frame));
             ASSERT_NE(field, nullptr);
             EXPECT_TRUE(field->IsShownOnScreen());
-            EXPECT_LE(field->GetTextExtent(field->GetValue()).x + 8, field->GetClientSize().x)
-                << Text(field) << ": cut in a field " << field->GetClientSize().x << " px wide";
+            EXPECT_EQ(TextOverflow(*field), 0)
+                << Text(field) << ": cut in a field " << field->GetSize().x << " px wide";
             book->SetSelection(FrameCoordPanels::JogPage);
             FlushGui(m_frame);
         }
@@ -488,10 +489,7 @@ TEST_F(FrameCoordRefreshTest, InchChosenInTheConfigurationShowsAtOnceWithoutAMov
     auto& jogSpeed = FrameTestDriver::Get<wxTextCtrl>(m_frame, "ID_TEXTCTRL6");
     const std::string text = jogSpeed.GetValue().utf8_string();
     EXPECT_EQ(text, "118.110 inch/min");
-    int width = 0;
-    const wxFont font = jogSpeed.GetFont();
-    jogSpeed.GetTextExtent(jogSpeed.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    EXPECT_LE(width, jogSpeed.GetClientSize().x - jogSpeed.FromDIP(10)) << "cut: " << text;
+    EXPECT_EQ(TextOverflow(jogSpeed), 0) << "cut: " << text;
 }
 
 TEST_F(FrameCoordRefreshTest, ZeroButtonsSetTheWorkOffsetWhereTheMachineStands)

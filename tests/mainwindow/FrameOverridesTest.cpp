@@ -18,8 +18,10 @@ public:
     void SetSpindleOverride(double percent) override { spindle.push_back(percent); }
     void SetThcOverride(double percent) override { thc.push_back(percent); }
     void Break() override { ++breaks; }
+    bool OverridesTorchHeight() const override { return torchHeight; }
     std::vector<double> feed, spindle, thc;
     int breaks = 0;
+    bool torchHeight = false;
 };
 
 class FrameOverridesTest : public ::testing::Test {
@@ -143,6 +145,29 @@ TEST_F(FrameOverridesTest, WithoutTheRightNothingChangesButHoldStillRemembers)
     m_overrides.SetThcOverride(60);
     EXPECT_TRUE(m_backEnd.spindle.empty());
     EXPECT_TRUE(m_backEnd.thc.empty());
+}
+
+// A machine attached later gets the feed and the one override its command
+// carries: a later torch-height value never overwrites a mill's spindle.
+TEST_F(FrameOverridesTest, AnAttachedMachineGetsTheFeedAndItsOwnOverrideOnly)
+{
+    for (const bool torchHeight : {false, true}) {
+        SCOPED_TRACE(torchHeight ? "torch height" : "spindle");
+        RecordingBackEnd attached;
+        attached.torchHeight = torchHeight;
+        FrameOverrides overrides(
+            m_gui, [](int) { return true; }, [&] { return &attached; }, m_activity);
+        overrides.SetFeedOverride(80);
+        overrides.SetSpindleOverride(70);
+        overrides.SetThcOverride(120);
+        attached.feed.clear();
+        attached.spindle.clear();
+        attached.thc.clear();
+        overrides.SendAll();
+        EXPECT_EQ(attached.feed, std::vector<double>{80});
+        EXPECT_EQ(attached.spindle, torchHeight ? std::vector<double>{} : std::vector<double>{70});
+        EXPECT_EQ(attached.thc, torchHeight ? std::vector<double>{120} : std::vector<double>{});
+    }
 }
 
 TEST_F(FrameOverridesTest, WithoutABackEndTheValueIsStillKeptAndShown)

@@ -32,6 +32,7 @@
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
@@ -336,6 +337,32 @@ TEST_F(FrameRightsTest, LoggedOutHomeZeroAndMdiAreGreyedAndRefusedWithTheMessage
     Choose(m_frame->Menus().IdOf(I::Login));
     for (const Control& c : controls)
         EXPECT_TRUE(c.button->IsEnabled()) << c.what;
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The resets of the user time and of the part counter are greyed as the other
+// controls a user may not use, and come back with a user who may.
+TEST_F(FrameRightsTest, TheTwoResetButtonsAreGreyedWithoutTheirRights)
+{
+    wxButton& userTime = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON2");
+    wxButton& partCounter = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON11");
+    MachineState::Sim().SetVar(SysVar::PartCount, 7.0);
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(userTime.IsEnabled());
+    EXPECT_FALSE(partCounter.IsEnabled());
+    // A click that reaches the counter's button all the same changes nothing.
+    wxCommandEvent click(wxEVT_BUTTON, partCounter.GetId());
+    click.SetEventObject(&partCounter);
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 7.0);
+
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    EXPECT_TRUE(userTime.IsEnabled());
+    EXPECT_TRUE(partCounter.IsEnabled());
+    partCounter.ProcessWindowEvent(click);
+    EXPECT_EQ(MachineState::Sim().GetVar(SysVar::PartCount), 0.0);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
@@ -934,6 +961,119 @@ TEST_F(FrameRightsTest, NoArchiveChoosesTheExternalEditorWithoutTheMachineSettin
     EXPECT_EQ(gui.externalEditorPath, editor);
     gui.externalEditor = false;
     gui.externalEditorPath.clear();
+    archive.Register(ParameterSections::GuiParameters, nullptr);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The remote-support server and its authority choose who takes over the
+// machine in Help > Remote Support, which needs the machine right: without
+// it, neither the GUI settings nor an archive (File > Import Settings, the
+// archive named at start) sets them, and the refusal names them. The update
+// server stays with the GUI settings: its packages are checked against the
+// program's own key.
+TEST_F(FrameRightsTest, OnlyTheMachineSettingsRightChoosesTheRemoteSupportServer)
+{
+    ParameterArchive archive;
+    GuiParameters& gui = TheGuiParameters();
+    GuiParametersSection section(gui);
+    archive.Register(ParameterSections::GuiParameters, &section);
+    m_frame->UseParameterArchive(archive);
+    const auto reset = [&gui] {
+        gui.supportServer = gui.supportCaFile = gui.updateServer = gui.updateCaFile = "";
+        gui.toolTipDelay = 0;
+    };
+    reset();
+    const std::string archivePath = m_folder.Path() + "/support.ini";
+    std::ofstream(archivePath) << "[GuiParameters]\nSupportServer=https://planted.example/rs\n"
+                                  "SupportCaFile=/tmp/planted-ca.pem\nUpdateServer=https://updates.example/dz\n"
+                                  "UpdateCaFile=/etc/dz/update-ca.pem\nTool_Delay=700\n";
+    const auto offered = [this] { return m_frame->Menus().ItemOf(I::RemoteSupport)->IsEnabled(); };
+    ASSERT_FALSE(offered()) << "no server, no remote support";
+
+    enum class Way { Dialog, ImportSettings, NamedAtStart };
+    const struct {
+        Way way;
+        const char* what;
+    } ways[] = {{Way::Dialog, "GUI settings"},
+                {Way::ImportSettings, "File > Import Settings"},
+                {Way::NamedAtStart, "archive named at start"}};
+    // One way in as the current user; what a refusal told, if anything.
+    const auto comeIn = [&](Way way, bool locked) {
+        std::string told;
+        if (way == Way::Dialog) {
+            Dialogs().Expect("GUI-Settings", [&](wxDialog& d) {
+                auto& settings = dynamic_cast<GUISettings&>(d);
+                EXPECT_EQ(settings.SupportServer()->IsEnabled(), !locked);
+                EXPECT_EQ(settings.SupportCaFile()->IsEnabled(), !locked);
+                EXPECT_TRUE(settings.UpdateServer()->IsEnabled());
+                EXPECT_TRUE(settings.UpdateCaFile()->IsEnabled());
+                // Values behind greyed fields are not taken.
+                settings.SupportServer()->ChangeValue("https://planted.example/rs");
+                settings.SupportCaFile()->ChangeValue("/tmp/planted-ca.pem");
+                settings.UpdateServer()->ChangeValue("https://updates.example/dz");
+                settings.UpdateCaFile()->ChangeValue("/etc/dz/update-ca.pem");
+                settings.Delay(0)->ChangeValue("700");
+                GuiAct::Press(settings, wxID_OK);
+            });
+            Choose(m_frame->Menus().IdOf(I::GuiSettings));
+            return told;
+        }
+        if (way == Way::ImportSettings)
+            Dialogs().Answer("Import Parameters", wxID_OK, [&archivePath](wxDialog& dialog) {
+                auto& d = static_cast<ParaFileDialog&>(dialog);
+                d.FileField()->SetValue(archivePath);
+                d.SetSectionBoxes(ParameterSections::GuiParameters);
+            });
+        if (locked)
+            ExpectMessage("Import settings", &told);
+        if (way == Way::NamedAtStart)
+            m_frame->ImportSettingsNamedAtStart(archivePath);
+        else
+            Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        FlushGui(m_frame);
+        return told;
+    };
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        reset();
+        gui.supportServer = "https://kept.example/rs";
+        gui.supportCaFile = "/etc/dz/kept-ca.pem";
+        const std::string told = comeIn(w.way, true);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        if (w.way != Way::Dialog) {
+            EXPECT_NE(told.find("Remote support server"), std::string::npos) << told;
+        }
+        EXPECT_EQ(gui.supportServer, "https://kept.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/etc/dz/kept-ca.pem");
+        EXPECT_EQ(gui.updateServer, "https://updates.example/dz") << "the update server is the GUI settings'";
+        EXPECT_EQ(gui.updateCaFile, "/etc/dz/update-ca.pem");
+        EXPECT_EQ(gui.toolTipDelay, 700) << "the rest of the group is the user's";
+        const std::string saved = Read(GuiSettingsFile.GetName());
+        EXPECT_EQ(saved.find("planted"), std::string::npos) << saved;
+    }
+
+    // With the right, each way sets it, and the window offers it at once.
+    LoginAsAdministrator();
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        Dialogs().Expect("GUI-Settings", [](wxDialog& d) {
+            auto& settings = dynamic_cast<GUISettings&>(d);
+            settings.SupportServer()->ChangeValue("");
+            GuiAct::Press(settings, wxID_OK);
+        });
+        Choose(m_frame->Menus().IdOf(I::GuiSettings));
+        ASSERT_FALSE(offered());
+        reset();
+        EXPECT_EQ(comeIn(w.way, false), "");
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(gui.supportServer, "https://planted.example/rs");
+        EXPECT_EQ(gui.supportCaFile, "/tmp/planted-ca.pem");
+        EXPECT_TRUE(offered());
+    }
+    reset();
     archive.Register(ParameterSections::GuiParameters, nullptr);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }

@@ -185,10 +185,16 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
         told = told || messages->GetItemText(row) == "All information stored successfully.";
     EXPECT_TRUE(told);
 
-    // Quit in the description writes nothing.
+    // Its Cancel names the request, not the program, and writes nothing.
     std::remove(zip.c_str());
-    Dialogs().Answer("Please describe the problem in detail:", wxID_CANCEL);
+    wxString cancelLabel;
+    Dialogs().Expect("Please describe the problem in detail:", [&](wxDialog& d) {
+        if (wxWindow* cancel = d.FindWindow(wxID_CANCEL))
+            cancelLabel = cancel->GetLabel();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
     Choose(MainMenuBar::Item::SupportRequest);
+    EXPECT_EQ(cancelLabel, "Cancel request");
     EXPECT_FALSE(std::ifstream(zip).good());
 }
 

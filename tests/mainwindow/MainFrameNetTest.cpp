@@ -24,6 +24,7 @@
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineFunctionRunner.h"
 #include "mainwindow/MaintenanceSwitch.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/ParserOwner.h"
@@ -55,11 +56,15 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "tools/gui/ToolChangeDialog.h"
+#include "tools/gui/ToolListCtrl.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -955,17 +960,36 @@ TEST_F(MainFrameNet, StopDuringTheRunFromApproachStandsWithinItsRamp)
 // On the modules, a stop while the end macro moves the machine, or while the
 // program holds stops back with M53 P0, ends the move at once: the machine
 // stands within the stop's ramp, and the stop macro follows as after any
-// stop (the tool lifted to the safe level, the spindle off).
+// stop (the tool lifted to the safe level, the spindle off). An operator's
+// own stop macro of one plain lift starts where the machine stands after a
+// stop anywhere: it does not drive on to where the stopped move was going.
 TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
 {
     namespace Path = StopResumePath;
+    const char* const lift = "%\nG91 G0 Z-0.5\nM99\n";
+    const char* const fastMacro = "%\nG91 G1 X100 F3000\nM99\nSimulation\nM99\n";
+    const char* const plain = "%\nG21 G90 T1 M6\nG1 Z2 F600\nM30\n";
     const struct {
         const char* name;
-        const char* endMacro; // null: the shipped one
+        const char* macro;     // the macro file the case writes, null: none
+        const char* macroText; // its text
+        const char* stopMacro; // null: the shipped one
         const char* program;
+        double moveZ; // where the tool stands during the move the stop ends
+        double stopZ; // where the stop macro leaves it
+        double runOn; // the stop's ramp and the main timer's tick between the look and the click
     } cases[] = {
-        {"end macro", "%\nG91 G1 X30 F300\nM99\n", "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n"},
-        {"M53 P0", nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n"},
+        {"end macro", "PrgEnd.txt", "%\nG91 G1 X30 F300\nM99\n", nullptr,
+         "%\nG21 G90 T1 M6\nS10000 M3\nG1 Z2 F600\nM30\n", 2.0, 5.0, 1.0},
+        {"M53 P0", nullptr, nullptr, nullptr, "%\nG21 G90 T1 M6\nM53 P0\nS10000 M3\nG1 Z2 F600\nG1 X30 F300\nM30\n",
+         2.0, 5.0, 1.0},
+        {"end macro, plain lift", "PrgEnd.txt", fastMacro, lift, plain, 2.0, 1.5, 5.0},
+        {"start macro, plain lift", "PrgStart.txt", fastMacro, lift, plain, 10.0, 9.5, 5.0},
+        {"tool change, plain lift", "M6.txt", fastMacro, lift, plain, 10.0, 9.5, 5.0},
+        {"M53 P0, plain lift", nullptr, nullptr, lift, "%\nG21 G90 T1 M6\nM53 P0\nG1 Z2 F600\nG1 X100 F3000\nM30\n",
+         2.0, 1.5, 5.0},
+        {"program, plain lift", nullptr, nullptr, lift, "%\nG21 G90 T1 M6\nG1 Z2 F600\nG1 X100 F3000\nM30\n", 2.0, 1.5,
+         5.0},
     };
     TempFolder folder;
     ASSERT_TRUE(folder.Create("net_stopend"));
@@ -980,8 +1004,13 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Path::CopyShippedMacros(folder.Path());
-        if (c.endMacro != nullptr)
-            std::ofstream(folder.Path() + "/PrgEnd.txt") << c.endMacro;
+        const bool toolChange = c.macro != nullptr && std::string(c.macro) == "M6.txt";
+        // Only the tool change case runs the changer's macro; the others take the tool by number.
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.ToolChangeMode = toolChange ? 1 : 2; });
+        if (c.macro != nullptr)
+            std::ofstream(folder.Path() + "/" + c.macro) << c.macroText;
+        if (c.stopMacro != nullptr)
+            std::ofstream(folder.Path() + "/PrgStop.txt") << c.stopMacro;
         ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
         ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
         const std::string program = folder.Path() + "/end.nc";
@@ -992,15 +1021,90 @@ TEST_F(MainFrameNet, StopDuringTheEndMacroOrUnderM53StandsWithinItsRamp)
         ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
         const double stoppedAt = position()[0];
         ASSERT_LT(stoppedAt, 20.0) << "the move was over before the stop";
-        ASSERT_NEAR(position()[2], 2.0, 1e-3);
+        ASSERT_NEAR(position()[2], c.moveZ, 1e-3);
 
         ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
         ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
-        // 300 mm/min is 5 mm/s: the ramp down from it is short, and the main
-        // timer's tick between the look and the click adds a few hundredths.
-        EXPECT_LT(position()[0], stoppedAt + 1.0) << "the move ran on after the stop";
-        EXPECT_NEAR(position()[2], 5.0, 1e-3) << "the stop macro did not lift the tool to the safe level";
+        EXPECT_LT(position()[0], stoppedAt + c.runOn) << "the move ran on after the stop";
+        EXPECT_NEAR(position()[2], c.stopZ, 1e-3) << "the stop macro did not lift the tool";
         EXPECT_FALSE(Machine().State().GetModeBit(MsbSpindleCw)) << "the spindle keeps turning after the stop";
+    }
+}
+
+// On the modules, a stop or an emergency stop while the automatic tool
+// change moves the changer ends it between two states: the changer's state
+// is no longer known, and the next automatic change from "Change Tool" asks
+// the operator to verify the tools first.
+TEST_F(MainFrameNet, AToolChangeEndedByAStopLeavesTheChangerStateUnknown)
+{
+    namespace Path = StopResumePath;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("net_stopchange"));
+    const Path::MacroFolderIn macros(folder.Path());
+    const ToolFileIn tools(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(tools.ok);
+    Path::EndMillAsTool1();
+    Path::UseStopSettings(Context().Settings());
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 1; });
+    std::ofstream(folder.Path() + "/M6.txt") << "%\nG91 G1 X30 F300\nM99\nSimulation\nM99\n";
+    size_t before = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectHomedAt("G0 X0 Y5 Z10", before));
+    const std::string program = folder.Path() + "/change.nc";
+    std::ofstream(program) << "%\nG21 G90 T1 M6\nM30\n";
+    auto position = [&] { return Machine().Back().GetActualPosition(); };
+    // A change that ends keeps the changer's state known.
+    Machine().State().SetVar(MachineFunctionRunner::ChangerKnownVar, 1.0);
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); }));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    EXPECT_NEAR(position()[0], 30.0, 1e-3);
+    EXPECT_EQ(Machine().State().GetVar(MachineFunctionRunner::ChangerKnownVar), 1.0);
+    for (const bool estop : {false, true}) {
+        SCOPED_TRACE(estop ? "emergency stop" : "stop");
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsMachineBusy() && !m_frame->Session()->IsMdiActive(); }));
+        Machine().State().SetVar(MachineFunctionRunner::ChangerKnownVar, 1.0);
+        m_frame->LoadNcFile(program);
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStart());
+        ASSERT_TRUE(TickUntil([&] { return position()[0] > 3.0 || !m_frame->IsMachineBusy(); }));
+        ASSERT_LT(position()[0], 20.0) << "the change was over before the stop";
+        if (estop) {
+            Emulator("estop " + std::to_string(m_estopBit));
+            Emulator("press 1");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressStart()); // Stop
+        }
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+        if (estop) {
+            Emulator("press 0");
+            ASSERT_TRUE(ReadyAfterTheStartUpMacro());
+            Machine().State().SetModeBit(9, true);
+        }
+        EXPECT_EQ(Machine().State().GetVar(MachineFunctionRunner::ChangerKnownVar), 0.0);
+
+        std::string told;
+        Dialogs().Answer("Change Tool", wxID_OK, [](wxDialog& d) {
+            auto& dialog = dynamic_cast<ToolChangeDialog&>(d);
+            ASSERT_GT(dialog.List().GetItemCount(), 0);
+            dialog.List().SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            auto* mode = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_CHOICE1", &d));
+            ASSERT_NE(mode, nullptr);
+            mode->SetSelection(1); // automatic
+        });
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        auto* change = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", m_frame));
+        ASSERT_TRUE(change && change->IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, change->GetId());
+        click.SetEventObject(change);
+        change->ProcessWindowEvent(click);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(told.find("The state of the tool changer is undefined"), std::string::npos) << told;
+        EXPECT_FALSE(m_frame->IsMachineBusy()) << "the change ran on a changer nobody knows";
     }
 }
 
@@ -1266,6 +1370,77 @@ TEST_F(MainFrameNetPlasma, TheTorchHeightOverrideReachesTheControllerAndSetAs100
         << last(SpindleOverrideRecord, 0).value_or(-1);
     EXPECT_EQ(slider->GetValue(), 100);
     EXPECT_DOUBLE_EQ(Machine().State().GetLetterIndexVar('#', 981), 144.0);
+}
+
+// The controller's one override command carries the spindle on a mill and
+// the torch height on a plasma cutter: after a lost link and the reconnect
+// the controller runs at the value of the slider the operator sees, and only
+// that value is sent.
+TEST_F(MainFrameNetPlasma, AReconnectSendsOnlyTheOverrideOfTheMachineKind)
+{
+    const struct {
+        const char* name;
+        int machineType;
+        const char* slider;
+        int percent;
+        int after; // the slider moved after the attach: what came before it, the attach sent
+    } cases[] = {
+        {"mill", 0, "ID_SLIDER1", 70, 50},
+        {"plasma cutter", 5, "ID_SLIDER3", 120, 60},
+    };
+    auto move = [&](const char* name, int percent) {
+        auto* slider = dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(name, m_frame));
+        ASSERT_NE(slider, nullptr);
+        slider->SetValue(percent);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetEventObject(slider);
+        moved.SetInt(percent);
+        slider->ProcessWindowEvent(moved);
+    };
+    // The spindle override values the controller received from record
+    // `from` on, before the first one of `until`; none without that one.
+    constexpr int SpindleOverrideRecord = 16;
+    auto overridesBefore = [&](size_t from, int until) -> std::optional<std::vector<int>> {
+        std::vector<int> out;
+        const auto records = ReceivedRecords();
+        for (size_t i = from; i < records.size(); ++i) {
+            const auto& [type, data] = records[i];
+            if (type != SpindleOverrideRecord || data.size() < 2)
+                continue;
+            const int value = data[0] | (data[1] << 8);
+            if (value == until)
+                return out;
+            out.push_back(value);
+        }
+        return std::nullopt;
+    };
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 0; });
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.MachineType = c.machineType; });
+        ASSERT_NO_FATAL_FAILURE(move(c.slider, c.percent));
+
+        Emulator("silent 1");
+        ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+        const size_t before = ReceivedRecords().size();
+        Emulator("silent 0");
+        ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP9"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+        ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+        EXPECT_EQ(dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(c.slider, m_frame))->GetValue(), c.percent);
+        ASSERT_NO_FATAL_FAILURE(move(c.slider, c.after));
+        std::optional<std::vector<int>> sent;
+        ASSERT_TRUE(TickUntil([&] { return (sent = overridesBefore(before, 1024 * c.after / 100)).has_value(); }));
+        // The new connection starts the controller at 100 %; the attach then
+        // sends the operator's value and nothing after it.
+        const int expected = 1024 * c.percent / 100;
+        ASSERT_FALSE(sent->empty());
+        EXPECT_EQ(sent->back(), expected) << "the controller does not run at the slider's value";
+        for (const int value : *sent)
+            EXPECT_TRUE(value == 1024 || value == expected) << "the other kind's override was sent: " << value;
+    }
 }
 
 // A run from line 5 of a program that sets neither X nor Y before it, with a

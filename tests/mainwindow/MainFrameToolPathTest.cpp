@@ -639,27 +639,32 @@ TEST_F(MainFrameToolPathTest, AProgramOfZMovesOnlyIsFramedAsASmallPartInEveryVie
     }
 }
 
-// A program that stays at one point (the machine stands there already) has
-// nothing to frame about that point: every view shows the whole machine, its
-// box whole, and the work arrows at a size to be seen.
+// A program that stays at one point (the machine stands there already, or
+// it only goes there) has nothing to frame about that point: after Fit every
+// view shows the whole machine, its box whole, and the work arrows at a size
+// to be seen.
 TEST_F(MainFrameToolPathTest, AProgramAtOnePointIsShownWithTheWholeMachine)
 {
     using FrameTestDriver::ClickButton;
-    ASSERT_NO_FATAL_FAILURE(Load(Program("point.nc", "G90 G0 X0 Y0 Z0\n")));
-    const ViewFit::Extents machine = Machine();
-    for (const char* button : {"ID_VIEW3D", "ID_VIEWTOP", "ID_VIEWFRONT", "ID_VIEWRIGHT"}) {
-        ASSERT_TRUE(ClickButton(m_frame, button));
-        Draw();
-        SaveImage(m_frame->ToolPathView()->RenderToImage(), std::string("mainwindow_toolpath_point_") + button);
-        const Shown shown = BoxOnScreen(machine);
-        EXPECT_TRUE(shown.inside) << button << ": the machine's box is not cut";
-        EXPECT_GT(shown.share, 0.85) << button;
-        const auto point = OnScreen({0, 0, 0});
-        ASSERT_TRUE(point) << button;
-        EXPECT_GT((*point)[0], 0) << button;
-        EXPECT_LT((*point)[0], View().Last().width) << button;
-        // A sixth of the 200 mm shown, not of a few millimetres about the point.
-        EXPECT_GT(View().ArrowLength(), 20.0f) << button;
+    for (const char* text : {"G90 G0 X0 Y0 Z0\n", "G0 X10 Y10\n"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NO_FATAL_FAILURE(Load(Program("point.nc", text)));
+        const ViewFit::Extents machine = Machine();
+        for (const char* button : {"ID_VIEW3D", "ID_VIEWTOP", "ID_VIEWFRONT", "ID_VIEWRIGHT"}) {
+            ASSERT_TRUE(ClickButton(m_frame, button));
+            ASSERT_TRUE(ClickButton(m_frame, "ID_VIEWFIT"));
+            Draw();
+            SaveImage(m_frame->ToolPathView()->RenderToImage(), std::string("mainwindow_toolpath_point_") + button);
+            const Shown shown = BoxOnScreen(machine);
+            EXPECT_TRUE(shown.inside) << button << ": the machine's box is not cut";
+            EXPECT_GT(shown.share, 0.85) << button;
+            const auto point = OnScreen({0, 0, 0});
+            ASSERT_TRUE(point) << button;
+            EXPECT_GT((*point)[0], 0) << button;
+            EXPECT_LT((*point)[0], View().Last().width) << button;
+            // A sixth of the 200 mm shown, not of a few millimetres about the point.
+            EXPECT_GT(View().ArrowLength(), 20.0f) << button;
+        }
     }
 }
 

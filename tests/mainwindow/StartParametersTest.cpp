@@ -109,27 +109,27 @@ TEST(StartParametersTest, ASafeZLevelBelowTheToolOrTheLineStartIsRefused)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ << " inch " << r.inch);
-        const StartParameters::Lowest lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ, None, None);
+        const StartParameters::Lowest lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ, None);
         EXPECT_EQ(lowest.z, std::max(r.toolZ, r.lineZ));
         EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest, r.inch), r.refusal ? r.refusal : "");
     }
 }
 
 // The move across clears the work: a safe Z level below the highest Z the
-// program reaches before the line, or below the configured level, is refused
-// naming that bound; the dialog offers the configured level or, where that is
-// lower, the lowest one as its field takes it.
-TEST(StartParametersTest, ASafeZLevelBelowTheProgramsHighestZOrTheConfiguredLevelIsRefused)
+// program reaches before the line is refused naming that bound. The stored
+// level is no bound, only what the dialog offers, or the lowest level as its
+// field takes it where the stored one lies below.
+TEST(StartParametersTest, ASafeZLevelBelowTheProgramsHighestZIsRefusedAndTheStoredLevelBindsNothing)
 {
     struct Row {
-        double toolZ, lineZ, reachedZ, configuredZ;
+        double toolZ, lineZ, reachedZ, storedZ;
         double safeZ;
         const char* refusal; // null: taken
         double offered;      // what the dialog offers
     };
     const Row rows[] = {
         // The tool stands in the work at the line's depth; the program went up to 5 before.
-        {-1, -1, 5, None, -1,
+        {-1, -1, 5, 3, -1,
          "\"Safe Z level\": -1.000 is below the highest Z the program reaches before the line; the lowest level it "
          "takes is 5.000.",
          5},
@@ -137,26 +137,22 @@ TEST(StartParametersTest, ASafeZLevelBelowTheProgramsHighestZOrTheConfiguredLeve
          "\"Safe Z level\": 4.999 is below the highest Z the program reaches before the line; the lowest level it "
          "takes is 5.000.",
          5},
-        {-1, -1, 5, 20, 10,
-         "\"Safe Z level\": 10.000 is below the safe Z level set on the Safety page of the machine "
-         "configuration; the lowest level it takes is 20.000.",
-         20},
+        // 50 was typed once to clear a clamp: 10 is taken the next time.
+        {-1, -1, 5, 50, 10, nullptr, 50},
         {12, -1, 5, 2, 11,
          "\"Safe Z level\": 11.000 is below where the tool stands or the line starts; the lowest level it takes "
          "is 12.000.",
          12},
-        {-1, -1, 5.0004, None, 6, nullptr, 5.001},
+        {-1, -1, 5.0004, -1, 6, nullptr, 5.001},
         {-1, -1, 5, 20, 20, nullptr, 20},
-        {-1, -1, None, None, -1, nullptr, -1},
+        {-1, -1, None, -1, -1, nullptr, -1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.safeZ << " tool " << r.toolZ << " line " << r.lineZ << " reached "
-                                        << r.reachedZ << " configured " << r.configuredZ);
-        const StartParameters::Lowest lowest =
-            StartParameters::LowestSafeZ(r.toolZ, r.lineZ, r.reachedZ, r.configuredZ);
+                                        << r.reachedZ << " stored " << r.storedZ);
+        const StartParameters::Lowest lowest = StartParameters::LowestSafeZ(r.toolZ, r.lineZ, r.reachedZ);
         EXPECT_EQ(StartParameters::SafeZRefusal(r.safeZ, lowest, false), r.refusal ? r.refusal : "");
-        const double configured = std::isinf(r.configuredZ) ? -1 : r.configuredZ;
-        EXPECT_NEAR(StartParameters::OfferedSafeZ(configured, lowest, false), r.offered, 1e-9);
+        EXPECT_NEAR(StartParameters::OfferedSafeZ(r.storedZ, lowest, false), r.offered, 1e-9);
     }
 }
 

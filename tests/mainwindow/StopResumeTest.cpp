@@ -130,6 +130,22 @@ protected:
         done = true;
         clock.join();
     }
+    // Picks line 7 and starts from there with the retract, the safe Z level
+    // and the approach feed typed; returns once the scan is over.
+    void RunFromLine7(const char* safeZ, const char* feed)
+    {
+        m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), safeZ);
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), feed);
+            GuiAct::Press(d, wxID_OK);
+        });
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        WaitForPreview();
+    }
     // Starts the loaded program and stops it once it cuts past X10 at Z-1.
     void StartAndStopOnTheCut()
     {
@@ -236,18 +252,8 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
 
     const Path::ParameterTableIn table(m_folder.Path());
     ASSERT_TRUE(table.IsOpen());
-    m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
-    FlushGui(m_frame);
-    ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
-    Dialogs().Expect("Resume Program", [&](wxDialog& d) {
-        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), "15");
-        GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "300"); // 6 s across
-        GuiAct::Press(d, wxID_OK);
-    });
     m_path.clear();
-    ClickStart();
-    ASSERT_EQ(Dialogs().Pending(), 0u);
-    WaitForPreview();
+    ASSERT_NO_FATAL_FAILURE(RunFromLine7("15", "300")); // 6 s across
     ASSERT_TRUE(Machine().IsBusy());
     RunRecording([&] { return Machine().GetActualPosition()[0] > 5.0; });
     const AxisVector atStop = Machine().GetActualPosition();
@@ -268,6 +274,82 @@ TEST_F(StopResumeTest, StopDuringTheRunFromApproachStandsAtOnce)
     }
     EXPECT_NEAR(rest[2], Path::SafeZ, 1e-6);
     EXPECT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+}
+
+// A stop while a run from a line or a resume approaches the line leaves the
+// line where it was: the next Resume approaches again (up to the safe level,
+// across, down to where the line goes on) and the line runs on its path at
+// its depth with the spindle on; whether the stop came in the move across or
+// in the descent, and also when the approach stopped was a plain Resume's.
+TEST_F(StopResumeTest, AStopInTheApproachLeavesTheLineToBeApproachedAgain)
+{
+    using Path::To;
+    struct Case {
+        const char* name;
+        bool runFrom; // else a plain Resume after a stop on the cut along X (line 5)
+        std::function<bool(const AxisVector&)> inApproach; // where the stop comes
+    };
+    const Case cases[] = {
+        {"run from, the move across", true, [](const AxisVector& p) { return p[0] > 5.0; }},
+        {"run from, the descent", true, [](const AxisVector& p) { return p[0] > 30.0 - 1e-6 && p[2] < 5.0; }},
+        {"resume, the descent", false, [](const AxisVector& p) { return p[2] < 2.0; }},
+    };
+    LoadProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path::ParameterTableIn table(m_folder.Path());
+        ASSERT_TRUE(table.IsOpen());
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.SafeZLevel = 5; });
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        RunToRest();
+        WaitForPreview();
+        // Where the line goes on, and the level the approach moves across at.
+        AxisVector resumeAt;
+        double level = 0.0;
+        if (c.runFrom) {
+            ASSERT_NO_FATAL_FAILURE(RunFromLine7("15", "300")); // 6 s across
+            resumeAt[0] = 30.0;
+            level = Path::SafeZ;
+        } else {
+            StartAndStopOnTheCut();
+            resumeAt = Machine().GetActualPosition();
+            resumeAt[2] = -1.0;
+            ASSERT_NEAR(Machine().GetActualPosition()[2], 5.0, 1e-6) << "the stop did not lift the tool";
+            ClickStart(); // Resume: down again at the program's feed
+            level = 5.0;
+        }
+        ASSERT_TRUE(Machine().IsBusy()) << LastMessage();
+        m_path.clear();
+        RunRecording([&] { return c.inApproach(Machine().GetActualPosition()); });
+        const AxisVector stop = Machine().GetActualPosition();
+        ASSERT_TRUE(c.inApproach(stop)) << "never there: " << Path::Text(m_path.back());
+        ASSERT_GT(stop[2], -1.0 + 0.5) << "the approach was over before the stop";
+        m_path.clear();
+        Record();
+        ClickStopWhileTimePasses();
+        RunToRest();
+        ASSERT_EQ(FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").GetLabel(), "Resume");
+
+        // Resume: no dialog; the approach goes again from where the stop left the tool.
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        RunToRest();
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+        std::vector<AxisVector> reached;
+        for (const Path::Sample& s : m_path) {
+            reached.push_back(s.pos);
+            if (s.pos[2] < -1.0 + 1e-6 && (std::abs(s.pos[0]) > 1e-3 || std::abs(s.pos[1]) > 1e-3)) {
+                EXPECT_TRUE(s.spindle) << "cuts with the spindle off: " << Path::Text(s);
+            }
+        }
+        const double up = std::max(stop[2], level);
+        EXPECT_TRUE(Path::FollowsPath(
+            reached,
+            Path::WithEndLift({To(stop[0], stop[1], stop[2]), To(stop[0], stop[1], up),
+                               To(resumeAt[0], resumeAt[1], up), To(resumeAt[0], resumeAt[1], -1),
+                               To(30, resumeAt[1], -1), To(30, 20, -1), To(0, 20, -1), To(0, 0, -1), To(0, 0, 5)},
+                              reached)));
+    }
 }
 
 // A stop while the end macro moves the machine, or while the program holds
@@ -379,11 +461,125 @@ TEST_F(StopResumeTest, RunFromALineRefusesASafeZLevelTheApproachWouldGoDownTo)
     EXPECT_TRUE(ranShown);
 }
 
+// After an MDI line with its own feed, the run from a line offers as the
+// approach feed the program's feed at the chosen line: its own F word, or
+// the one the lines before it set, a subprogram's too.
+TEST_F(StopResumeTest, RunFromOffersTheProgramsFeedAtTheLine)
+{
+    const char* program = "%\n"
+                          "G21 G90 G54 T1 M6\n"
+                          "S10000 M3 G0 Z5\n"
+                          "G0 X0 Y0\n"
+                          "G1 Z-1 F300\n"
+                          "G1 X30 F600\n"
+                          "G1 Y20\n"
+                          "M98 P100\n"
+                          "G1 X0\n"
+                          "G1 Y0\n"
+                          "G0 Z5\n"
+                          "M30\n"
+                          "O100\n"
+                          "G1 Y25 F450\n"
+                          "M99\n";
+    const std::string path = m_folder.Path() + "/feeds.nc";
+    std::ofstream(path) << program;
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G1 X0 Y5 Z10 F3000"));
+    RunToRest();
+    WaitForPreview();
+    ASSERT_EQ(m_frame->AttachedMachine().State().GetLetterVar('F'), 3000.0);
+    const struct {
+        int line;
+        double feed;
+    } rows[] = {{5, 300}, {6, 600}, {7, 600}, {9, 450}, {10, 450}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        m_frame->ProgramList().Select(r.line - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), r.line);
+        std::string offered;
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            offered = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL2").GetValue().utf8_string();
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(std::stod(offered), r.feed) << offered;
+    }
+}
+
+// A level typed once to clear a clamp binds no later run from a line: the
+// next dialog offers it, a lower level that still clears the work is taken
+// without a word, stored as the safe Z level (in the parameter file too), and
+// the approach moves across at it.
+TEST_F(StopResumeTest, ASafeZLevelTypedOnceDoesNotBindTheNextRunFrom)
+{
+    LoadProgram();
+    const Path::ParameterTableIn table(m_folder.Path());
+    ASSERT_TRUE(table.IsOpen());
+    const struct {
+        const char* typed;
+        const char* offered;
+        double level;
+    } runs[] = {{"50", "10.0", 50}, {"10", "50.0", 10}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.typed);
+        ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G90 G0 X0 Y5 Z10"));
+        RunToRest();
+        WaitForPreview();
+        m_frame->ProgramList().Select(Path::RunFromLine - 1, true);
+        FlushGui(m_frame);
+        ASSERT_EQ(Session().GetRunFromLine(), Path::RunFromLine);
+        std::string offered;
+        bool refused = false;
+        // A refusal would be a box nobody expects, which fails the test too.
+        Dialogs().Expect("Resume Program", [&](wxDialog& d) {
+            offered = FrameTestDriver::Get<wxTextCtrl>(&d, "ID_TEXTCTRL1").GetValue().utf8_string();
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL1").GetId(), run.typed);
+            GuiAct::SetText(d, FrameTestDriver::Get(&d, "ID_TEXTCTRL2").GetId(), "3000");
+            GuiAct::Press(d, wxID_OK);
+            refused = d.IsModal();
+            if (refused)
+                GuiAct::Press(d, wxID_CANCEL);
+        });
+        m_path.clear();
+        ClickStart();
+        ASSERT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(offered, run.offered);
+        ASSERT_FALSE(refused) << "the level was refused";
+        EXPECT_EQ(TheAxisParameters()->SafeZLevel, run.level);
+        std::ifstream stored(m_folder.Path() + "/ParameterTable.txt");
+        std::string line;
+        double written = -1.0;
+        while (std::getline(stored, line))
+            if (line.rfind("SafeZLevel=", 0) == 0)
+                written = std::stod(line.substr(11));
+        EXPECT_EQ(written, run.level) << "the parameter file keeps another level";
+        WaitForPreview(); // the scan
+        ASSERT_TRUE(Machine().IsBusy()) << LastMessage();
+        RunRecording([&] { return Machine().GetActualPosition()[1] > 10.0; });
+        size_t across = 0;
+        for (const Path::Sample& sample : m_path) {
+            const AxisVector& p = sample.pos;
+            if (std::abs(p[0] - 30.0) < 1e-3 && std::abs(p[1]) < 1e-3)
+                break;
+            if (std::abs(p[0]) > 1e-3 || std::abs(p[1] - 5.0) > 1e-3) {
+                EXPECT_NEAR(p[2], run.level, 1e-3) << "moves across off the level: " << Path::Text(sample);
+                ++across;
+            }
+        }
+        EXPECT_GT(across, 0u) << "never seen on the way across";
+        RunToRest();
+        EXPECT_EQ(LastMessage().rfind("Completed", 0), 0u) << LastMessage();
+    }
+}
+
 // A stop that leaves the tool in the work (the stop does not lift), then a
 // run from a line that starts at the depth the tool stands at: the dialog
-// offers a level that clears the work, neither below the configured safe
-// level nor below the highest Z the program reaches before the line; a lower
-// level is refused naming that bound. The scan checks again with every move
+// offers a level that clears the work, not below the highest Z the program
+// reaches before the line; a lower level is refused naming that bound. The scan checks again with every move
 // before the line, a subprogram's too, and refuses a level below them. The
 // approach lifts the tool before it moves across.
 TEST_F(StopResumeTest, RunFromWithTheToolInTheWorkLiftsBeforeItMovesAcross)
@@ -417,10 +613,6 @@ TEST_F(StopResumeTest, RunFromWithTheToolInTheWorkLiftsBeforeItMovesAcross)
     } cases[] = {
         {"the program's highest Z before the line", 3, "5.0", "4",
          "is below the highest Z the program reaches before the line; the lowest level it takes is 5.000.", true, 8},
-        {"the configured level", 10, "10.0", "9.5",
-         "is below the safe Z level set on the Safety page of the machine configuration; the lowest level it takes "
-         "is 10.000.",
-         false, 10},
     };
     Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.RetractZ = false; });
     const Path::ParameterTableIn table(m_folder.Path());

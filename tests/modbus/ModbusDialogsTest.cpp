@@ -34,6 +34,16 @@ protected:
     Modbus m_modbus{m_clock};
 };
 
+// The poll interval is read in milliseconds: the field says so beside it.
+TEST_F(ModbusDialogs, ThePollIntervalNamesItsUnit)
+{
+    RegisterDialog dialog(Frame(), m_modbus);
+    const wxWindow* unit = wxWindow::FindWindowByName("unit", &dialog);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetLabel(), "ms");
+    EXPECT_EQ(unit->GetContainingSizer(), dialog.IntervalField()->GetContainingSizer());
+}
+
 TEST_F(ModbusDialogs, RegisterFieldsFollowTheDisplayBase)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "ScriptedSlave.h"
 #include "support/MemorySink.h"
+#include "tools/TestCatalog.h"
 
 #include "modbus/Modbus.h"
 #include "modbus/ModbusRegister.h"
@@ -266,6 +267,11 @@ TEST_F(ModbusExchangeTest, SilentModuleTimesOutFaultsAndRecovers)
 
 TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLongerRead)
 {
+    // Told in the operator's language, the device filled in after the lookup.
+    const TestCatalog german(
+        {{"Modbus device %s (%s) stopped answering: its inputs read as off until it answers again",
+          "Modbus-Gerät %s (%s) antwortet nicht mehr: seine Eingänge gelten als aus, bis es wieder antwortet"},
+         {"Modbus device %s (%s) answers again", "Modbus-Gerät %s (%s) antwortet wieder"}});
     ModbusRegister* reg = Add(1, 1, false);
     const uint32_t key = reg->GetKey();
     m_slave.registers[{1, 1}] = 5; // bits 0 and 2
@@ -284,22 +290,22 @@ TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLo
     // Until the fault the last value stands: a late reply may still come.
     for (int i = 0; i < 2 * Modbus::kFaultAfter && !m_modbus.IsFaulted(); ++i) {
         EXPECT_TRUE(m_modbus.GetBit(key, 2));
-        EXPECT_FALSE(m_log.Contains("Modbus device 1 (dev) stopped answering"));
+        EXPECT_FALSE(m_log.Contains("Modbus-Gerät 1 (dev) antwortet nicht mehr: seine Eingänge gelten als aus"));
         timeOut();
     }
     ASSERT_TRUE(m_modbus.IsFaulted());
     EXPECT_FALSE(m_modbus.GetBit(key, 2));
     EXPECT_FALSE(m_modbus.GetValue(key, value));
-    EXPECT_EQ(m_log.Count("Modbus device 1 (dev) stopped answering"), 1u);
+    EXPECT_EQ(m_log.Count("Modbus-Gerät 1 (dev) antwortet nicht mehr: seine Eingänge gelten als aus"), 1u);
     // Told once, not with every further failure.
     timeOut();
     timeOut();
-    EXPECT_EQ(m_log.Count("Modbus device 1 (dev) stopped answering"), 1u);
+    EXPECT_EQ(m_log.Count("Modbus-Gerät 1 (dev) antwortet nicht mehr: seine Eingänge gelten als aus"), 1u);
     // Clearing the schedule is no answer.
     m_modbus.ClearSchedule();
     Poll();
     EXPECT_FALSE(m_modbus.GetBit(key, 2));
-    EXPECT_FALSE(m_log.Contains("Modbus device 1 (dev) answers again"));
+    EXPECT_FALSE(m_log.Contains("Modbus-Gerät 1 (dev) antwortet wieder"));
 
     // Switched on again (the reads are scheduled anew), the devices answer.
     m_modbus.ScheduleRead(reg);
@@ -307,7 +313,7 @@ TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLo
     m_slave.registers[{1, 1}] = 1;
     m_clock.AdvanceMicros(int64_t{m_modbus.GetTimeout()} * 1000 + 100'000);
     Poll(3);
-    EXPECT_TRUE(m_log.Contains("Modbus device 1 (dev) answers again"));
+    EXPECT_TRUE(m_log.Contains("Modbus-Gerät 1 (dev) antwortet wieder"));
     ASSERT_TRUE(m_modbus.GetValue(key, value));
     EXPECT_EQ(value, 1u);
     EXPECT_TRUE(m_modbus.GetBit(key, 0));

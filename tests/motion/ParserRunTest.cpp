@@ -23,6 +23,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -105,6 +106,19 @@ protected:
         m_parser.LoadMainFile(m_programFile.string());
         m_parser.Bind(&m_sim, &m_state, &m_messages);
         m_parser.SetProgressHook(&m_sim);
+    }
+
+    // M6 runs its macro; tool 1 is in the table.
+    void AutomaticChangeToTool1()
+    {
+        m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
+            s.ToolChangeMode = 1;
+            s.ToolChangeInt = false;
+        });
+        ToolRecord tool;
+        tool.numT = tool.numP = 1;
+        tool.type = 1;
+        m_context.Tools().AddTool(tool);
     }
 
     AxisVector Position()
@@ -250,14 +264,7 @@ TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
         {"end", "PrgEnd.txt", "%\nM30\n"},
         {"M53 P0 in the program", nullptr, "%\nM53 P0\nG90 G1 X10 F600\nG1 Y100\nM30\n"},
     };
-    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
-        s.ToolChangeMode = 1; // M6 runs its macro
-        s.ToolChangeInt = false;
-    });
-    ToolRecord tool;
-    tool.numT = tool.numP = 1;
-    tool.type = 1;
-    m_context.Tools().AddTool(tool);
+    AutomaticChangeToTool1();
     const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
     Utils::SetMacroFolder(macros.string());
     for (const auto& c : cases) {
@@ -297,6 +304,50 @@ TEST_F(ParserRunTest, StopDuringAMacroThatMovesEndsItsMoveAndTheRun)
     }
     std::error_code ec;
     fs::remove_all(macros, ec);
+}
+
+// An automatic tool change that a stop or an error ends midway leaves the
+// changer between two states: its state is no longer known (#940 0), so the
+// next automatic change asks the operator first. One that ends keeps it.
+TEST_F(ParserRunTest, AToolChangeEndedMidwayLeavesTheChangerStateUnknown)
+{
+    const struct {
+        const char* name;
+        const char* macro;
+        bool stop;
+        int error;
+        double known;
+    } cases[] = {
+        {"stop", "%\nM99\nSimulation\nG90 G1 X10 F600\n", true, CodeNumber(ErrorCode::UserBreak), 0.0},
+        {"error", "%\nM99\nSimulation\nG90 G1 X1 F600\nM999\n", false, CodeNumber(ErrorCode::MainProgram), 0.0},
+        {"ends", "%\nM99\nSimulation\nG90 G1 X1 F600\n", false, 0, 1.0},
+    };
+    AutomaticChangeToTool1();
+    const fs::path macros = m_noMacros.Path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(macros / "M6.txt") << c.macro;
+        m_sim.SetPosition(Vec(0, 0, 0));
+        m_state.SetCurrPos(Vec(0, 0, 0));
+        m_state.SetVar(SysVar::ToolChangerKnown, 1.0);
+        Gate gate;
+        const int sleepsBefore = m_clock.sleeps.load();
+        if (c.stop)
+            m_clock.hook = [&](int sleep) {
+                if (sleep == sleepsBefore + 20)
+                    gate.Hold();
+            };
+        m_parser.SetProgressHook(nullptr);
+        LoadProgram("%\nT1 M6\nM30\n");
+        m_sim.RunProgram();
+        if (c.stop)
+            StopWhileHeld(m_sim, gate);
+        Settle();
+        m_clock.hook = nullptr;
+
+        EXPECT_EQ(m_runner.GetErrorCode(), c.error) << m_runner.GetMessageText();
+        EXPECT_EQ(m_state.GetVar(SysVar::ToolChangerKnown), c.known);
+    }
 }
 
 // The stop macro is the stop's own safe end: a second stop while it moves

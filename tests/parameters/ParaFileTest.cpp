@@ -399,6 +399,41 @@ TEST_F(ParaFileTest, AFileLargerThanASettingsFileMayBeIsNotRead)
     EXPECT_TRUE(file.Open(big));
     EXPECT_FALSE(file.WasTooLarge());
     EXPECT_EQ(file.ReadProblem(), "");
+
+    // Each line costs tens of bytes beside its text: small files of more
+    // lines than a settings file may have are refused too, by their count,
+    // whatever ends the lines; at the count a file is read.
+    const std::size_t lines = ParaFile::MaxFileLines;
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"LF over", std::string(lines + 1, '\n'), false},
+        {"CR over", std::string(lines + 1, '\r'), false},
+        {"CR over, last line open", "a" + std::string(lines, '\r') + "b", false},
+        {"LF at the count", std::string(lines, '\n'), true},
+        {"CR LF at the count",
+         [] {
+             std::string crlf;
+             for (std::size_t i = 0; i < ParaFile::MaxFileLines; ++i)
+                 crlf += "\r\n";
+             return crlf;
+         }(),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(big, c.text);
+        EXPECT_EQ(file.Open(big), c.read);
+        EXPECT_EQ(file.WasTooLarge(), !c.read);
+        if (c.read) {
+            EXPECT_EQ(file.GetLineCount(), lines);
+        } else {
+            EXPECT_NE(file.ReadProblem().find(std::to_string(lines + 1) + " lines"), std::string::npos)
+                << file.ReadProblem();
+        }
+    }
 }
 
 // A file kept as it was read is not written, whatever changes in memory.

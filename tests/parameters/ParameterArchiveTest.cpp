@@ -8,6 +8,7 @@
 #include "parameters/ToolRecord.h"
 
 #include "ArchiveTestSupport.h"
+#include "support/MallocCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <vector>
@@ -266,6 +268,43 @@ TEST_F(FilledFolderTest, ImportOfAnUnreadableArchiveOrEmptySelectionChangesNothi
         << m_archive->GetLastError();
     EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
     EXPECT_EQ(m_store->Current()->general->MachineDescr, "Portal 1200");
+    EXPECT_EQ(m_archive->GetImportedSections(), 0);
+    // A table group twice (an archive of many empty sections would write
+    // its table once for each): refused, naming the section; macro
+    // sections repeat, one file each.
+    const std::string twice = m_root + "/twice.ini";
+    WriteBytes(twice, "[Macros]\nFilename=M7.txt\nNumLines=0\n[Macros]\nFilename=M8.txt\nNumLines=0\n"
+                      "[MachineParameters]\nMachineDescr=other\n[ToolList]\n[MachineParameters]\n");
+    EXPECT_FALSE(m_archive->Import(twice, PS::All));
+    EXPECT_NE(m_archive->GetLastError().find("MachineParameters appears more than once"), std::string::npos)
+        << m_archive->GetLastError();
+    EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
+    EXPECT_EQ(m_archive->GetImportedSections(), 0);
+}
+
+// An archive of more lines than a settings file may have is refused before
+// its lines are split or indexed (each would cost an allocation or more),
+// naming its line count; nothing changes.
+TEST_F(FilledFolderTest, AnArchiveOfTooManyLinesIsRefusedBeforeItsLinesAreKept)
+{
+    Fill();
+    const std::string before = ReadBytes(Path("ParameterTable.txt"));
+    const std::string path = m_root + "/lines.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[UserVariables]\n";
+        for (std::size_t i = 0; i < ParaFile::MaxFileLines; ++i)
+            out << 'K' << i << "=1\n";
+    }
+    bool imported = true;
+    const long allocations = CountAllocations([&] { imported = m_archive->Import(path, PS::All); });
+    EXPECT_FALSE(imported);
+    EXPECT_NE(m_archive->GetLastError().find(std::to_string(ParaFile::MaxFileLines + 1) + " lines"), std::string::npos)
+        << m_archive->GetLastError();
+    if (DZ_COUNT_MALLOC) {
+        EXPECT_LT(allocations, 1000);
+    }
+    EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), before);
     EXPECT_EQ(m_archive->GetImportedSections(), 0);
 }
 

@@ -142,7 +142,27 @@ bool FakeMotionModule::ClearBuffer()
     if (!Drop("ClearBuffer"))
         return false;
     std::lock_guard<std::mutex> guard(m_mutex);
-    m_stopped = false;
+    if (m_answersLate && m_stopped)
+        m_clearUnanswered = true;
+    else
+        m_stopped = false;
+    return true;
+}
+
+void FakeMotionModule::SetAnswersLate(bool late)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_answersLate = late;
+}
+
+bool FakeMotionModule::WaitAnswered()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp)
+        return false;
+    if (m_clearUnanswered)
+        m_stopped = false;
+    m_clearUnanswered = false;
     return true;
 }
 

@@ -85,6 +85,11 @@ public:
     void SetRecordsWaitForTick(bool wait);
     // Stop bits of the status from now on (0x2 emergency stop, 0x8 stop condition).
     void SetStatus(uint16_t flags);
+    // As on a loaded link: the status shows a clear of the queue only once a
+    // round trip after it was answered (WaitAnswered); until then it still
+    // shows the stop it cleared.
+    void SetAnswersLate(bool late);
+    bool WaitAnswered() override;
     std::vector<Sent> GetSent() const;
     // The other commands in order, as "ClearBuffer", "Feed 50", ...
     std::vector<std::string> GetCommands() const;
@@ -140,5 +145,7 @@ private:
     int m_overflows = 0;
     uint16_t m_status = 0;
     bool m_stopped = false;
+    bool m_answersLate = false;
+    bool m_clearUnanswered = false;
     bool m_recordsWaitForTick = false;
 };

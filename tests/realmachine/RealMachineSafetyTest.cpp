@@ -232,6 +232,26 @@ TEST_F(RealMachineSafetyTest, ADoorOpenedDuringAProgramEndsIt)
     }
 }
 
+// A module stopped at rest (its stop condition met while the door was open,
+// say) answers the clear of its queue a round trip later: a status read
+// before that still shows the stop. The safety logic halts on the stop,
+// clears the queue and goes on from the status that answers the clear, so a
+// start right afterwards runs rather than ending with an emergency stop
+// nobody pressed.
+TEST_F(RealMachineSafetyTest, AStartRightAfterAModuleStopAtRestRuns)
+{
+    Settings([](GeneralSettings& g) { g.SafetyDoorMode = 1; });
+    Rig rig;
+    rig.m_module.SetAnswersLate(true);
+    rig.Ticks(1);
+    ASSERT_TRUE(rig.m_module.StopMotion());
+    rig.Ticks(1);
+    rig.Line(10);
+    EXPECT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_EQ(rig.X(), 10000);
+    EXPECT_FALSE(rig.machine.Safety().IsHalted());
+}
+
 TEST_F(RealMachineSafetyTest, DrivesNotReadyAfterTwentyTriesAreSwitchedOffAgain)
 {
     Settings([](GeneralSettings& g) { g.SafetyDoorMode = 0; });

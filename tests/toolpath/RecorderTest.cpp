@@ -334,6 +334,40 @@ TEST_F(RecorderTest, LineStartsOfCyclesAndLinesWithoutMoves)
     }
 }
 
+// The feed each line runs at: what holds on from the lines before, also
+// past a line that never ran; only a line's first run counts; none before
+// the program sets one.
+TEST_F(RecorderTest, LineFeedsHoldOnUntilTheProgramSetsAnother)
+{
+    auto setFeed = [this](double f) {
+        StateCmd cmd('F', -1);
+        cmd.arg = f;
+        m_rec->AddCmd(cmd);
+    };
+    Start();
+    m_rec->SetLine(1);
+    setFeed(300);
+    m_rec->SetLine(2);
+    m_rec->SetLine(3);
+    setFeed(600);
+    m_rec->SetLine(5); // line 4 is skipped
+    m_rec->SetLine(2); // a jump back
+    const Preview& p = Finish();
+    const struct {
+        int line;
+        bool known;
+        double feed;
+    } cases[] = {{0, false, 0},  {1, false, 0},  {2, true, 300}, {3, true, 300},
+                 {4, true, 300}, {5, true, 600}, {9, true, 600}};
+    for (const auto& c : cases) {
+        double feed = -1.0;
+        EXPECT_EQ(p.lineFeeds.InForceAt(c.line, feed), c.known) << c.line;
+        if (c.known) {
+            EXPECT_EQ(feed, c.feed) << c.line;
+        }
+    }
+}
+
 TEST_F(RecorderTest, ToolChangesOpenListsPerDifferentTool)
 {
     m_rec = nullptr;

@@ -50,7 +50,9 @@ TEST_F(ToolPathViewTest, RapidMoveIsRedAndDashed)
 
 TEST_F(ToolPathViewTest, TrailIsYellowAfterPositionUpdates)
 {
-    Show({{P(0, 0, 0), false}});
+    // A program that spreads is framed about itself (one at a single point
+    // would be shown with the whole machine).
+    Show({{P(0, 0, 0), false}, {P(40, 0, 0), false}});
     for (int x = 0; x <= 40; x += 2)
         m_view->UpdateActualPosition(P(x, 10, 0), true);
     const wxImage img = Frame();

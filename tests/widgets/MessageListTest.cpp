@@ -9,6 +9,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <thread>
@@ -143,6 +144,35 @@ TEST_F(Messages, AListOnAStoreShowsItsEarlierLinesAndFillsItsWidth)
     store.AddLine("after");
     EXPECT_EQ(Item(*list, 1), "after");
     list->Destroy();
+}
+
+// A line longer than the list is wide shows whole as its row's tip under the
+// pointer, in the list and in its mirror; a line that fits has none.
+TEST_F(Messages, ALongLineShowsWholeAsTheTipOfItsRow)
+{
+    const std::string longLine = "Software runs in demo mode (no hardware connected): " + std::string(80, 'x');
+    m_list->GetStore().AddLine(longLine);
+    m_list->GetStore().AddLine("short");
+    m_mirror->AttachTo(*m_list);
+    m_list->GetStore().UpdateViews();
+    FlushGui(Panel());
+    wxUIActionSimulator sim;
+    for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_list), static_cast<wxListCtrl*>(m_mirror)}) {
+        ASSERT_EQ(list->GetItemCount(), 2);
+        ASSERT_FALSE(list->GetChildren().empty());
+        wxWindow* rows = list->GetChildren().front();
+        // The pointer on a row; the tip follows once the move is seen.
+        const auto tipAt = [&](long row, const std::string& expected) {
+            wxRect r;
+            EXPECT_TRUE(list->GetItemRect(row, r));
+            sim.MouseMove(list->ClientToScreen(r.GetPosition() + wxPoint(20, r.GetHeight() / 2)));
+            FlushGuiUntil([&] { return rows->GetToolTipText().utf8_string() == expected; }, Panel());
+            return rows->GetToolTipText().utf8_string();
+        };
+        EXPECT_EQ(tipAt(0, longLine), longLine);
+        EXPECT_EQ(tipAt(1, ""), "");
+        EXPECT_EQ(tipAt(0, longLine), longLine);
+    }
 }
 
 } // namespace

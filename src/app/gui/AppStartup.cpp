@@ -28,6 +28,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
 #include "foundation/Print.h"
+#include "foundation/TextMark.h"
 #include "foundation/UiMessageQueue.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/IoMappingHandsetInputs.h"
@@ -274,7 +275,7 @@ void AppStartup::Build()
     step("load warning", [this] { WarnAboutLoad(); });
     step("login", [this] { Login(); });
     step("command-line archive import", [this] { ImportArgument(); });
-    step("PC advice", [this] { StartAdvisor(); });
+    step(Verbatim("PC advice"), [this] { StartAdvisor(); });
 }
 
 bool AppStartup::Run()

@@ -1,5 +1,6 @@
 #include "app/gui/LanguageLoader.h"
 
+#include "foundation/LanguageNames.h"
 #include "foundation/LogMessage.h"
 
 #include <wx/choicdlg.h>
@@ -151,7 +152,7 @@ bool LanguageLoader::Choose(wxWindow* parent, const std::string& caption, std::s
     const LanguageCatalogs::Choices choices = m_catalogs.ListChoices();
     wxArrayString names;
     for (const std::string& n : choices.names)
-        names.push_back(wxString::FromUTF8(n));
+        names.push_back(wxString::FromUTF8(LanguageOwnName(n)));
     wxSingleChoiceDialog dialog(parent, _("Please choose a language:"), wxString::FromUTF8(caption), names);
     // A list of two or three lines is laid out smaller than its own scroll bar
     // (the toolkit then warns on standard error): it gets room for several.

@@ -40,7 +40,13 @@ void UserMenus::Login()
     LogMessage(19, "UserAction: Login");
     // Hot keys and the hand-set wait while the form is open and the rights change.
     const OperatorInputGate::Section modal(m_frame.Inputs());
-    m_users.Login(-1);
+    // A window without a machine session has no stop to tell.
+    const ProgramSession* session = m_frame.Session();
+    const int stops = session ? session->StopsAsked() : 0;
+    m_users.Login(-1, [this, stops] {
+        const ProgramSession* now = m_frame.Session();
+        return now != nullptr && now->StopsAsked() != stops;
+    });
     UserChanged();
 }
 

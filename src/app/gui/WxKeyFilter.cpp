@@ -34,12 +34,16 @@ bool TakesTypedKeys(const wxWindow* window)
     return false;
 }
 
-bool ModalBoxOpen()
+// A modal box is open, or a box of ours that stays open beside the main
+// window (the MDI window) has the keyboard: Esc is the box's own.
+bool BoxTakesEscape()
 {
     for (const wxWindow* top : wxTopLevelWindows)
         if (const auto* dialog = dynamic_cast<const wxDialog*>(top); dialog && dialog->IsModal())
             return true;
-    return false;
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr &&
+           dynamic_cast<const wxDialog*>(wxGetTopLevelParent(const_cast<wxWindow*>(focus))) != nullptr;
 }
 
 } // namespace
@@ -67,6 +71,6 @@ int WxKeyFilter::Filter(wxEvent& event)
         return wxApp::Event_Skip;
     const auto transition = type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up;
     const KeyFilter::Key typed{transition,          key->GetKeyCode(), TakesTypedKeys(wxWindow::FindFocus()),
-                               key->GetModifiers(), ModalBoxOpen(),    static_cast<unsigned long>(key->GetTimestamp())};
+                               key->GetModifiers(), BoxTakesEscape(),  static_cast<unsigned long>(key->GetTimestamp())};
     return m_filter.Filter(typed) == KeyFilter::Verdict::Handled ? wxApp::Event_Processed : wxApp::Event_Skip;
 }

@@ -6,6 +6,7 @@
 #include "config/ConfigSaver.h"
 #include "config/JogTables.h"
 #include "config/gui/IoSignalsPage.h"
+#include "foundation/LanguageNames.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitText.h"
 #include "parameters/AxisNames.h"
@@ -42,6 +43,29 @@
 namespace {
 
 constexpr int kBackupAdviceId = 5;
+
+// The descriptions the shipped machine sets store: shown in the operator's
+// language, stored in English while the operator leaves them as shown. Any
+// other description is the operator's own and shown as written.
+const char* const kShippedDescriptions[] = {
+    wxTRANSLATE("Desktop mill 600 x 400, 3 axes"),
+    wxTRANSLATE("Desktop mill 600 x 400 with rotary axis A"),
+    wxTRANSLATE("Plasma table 1500 x 3000 with torch height control"),
+};
+
+const char* ShippedDescription(const std::string& stored)
+{
+    for (const char* shipped : kShippedDescriptions)
+        if (stored == shipped)
+            return shipped;
+    return nullptr;
+}
+
+wxString ShownDescription(const std::string& stored)
+{
+    const char* shipped = ShippedDescription(stored);
+    return shipped ? wxGetTranslation(shipped) : wxString::FromUTF8(stored);
+}
 
 wxString Number(double value)
 {
@@ -178,9 +202,10 @@ void ConfigDialog::BindIo(IoAssignDialog::Services services, IoSignalEditor::Ses
 void ConfigDialog::BindLanguages(const std::vector<std::string>& names, LanguageLoad load)
 {
     m_loadLanguage = std::move(load);
+    m_languageNames = names;
     m_language->Clear();
     for (const std::string& name : names)
-        m_language->Append(wxString::FromUTF8(name)); // names are shown untranslated
+        m_language->Append(wxString::FromUTF8(LanguageOwnName(name)));
     m_language->SetSelection(ConfigModel::LanguageIndex(names, m_model.General().Language));
     m_language->Enable(!names.empty() && m_loadLanguage);
 }
@@ -398,7 +423,10 @@ void ConfigDialog::BuildGeneral()
     AddLabelled(page, grid, _("Language"), m_language);
     m_language->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         // Loaded at once: texts created from now on follow it.
-        m_loadLanguage(m_language->GetStringSelection().utf8_string());
+        const int picked = m_language->GetSelection();
+        if (picked < 0 || picked >= static_cast<int>(m_languageNames.size()))
+            return;
+        m_loadLanguage(m_languageNames[static_cast<size_t>(picked)]);
         m_languageChanged = true;
         OnModified();
     });
@@ -407,7 +435,7 @@ void ConfigDialog::BuildGeneral()
         m_kind->Append(wxGetTranslation(wxString::FromUTF8(MachineKinds::GetKindName(k))));
     m_kind->SetSelection(m_model.Kind());
     AddLabelled(page, grid, _("Machine type"), m_kind);
-    m_description = new myTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MachineDescr));
+    m_description = new myTextCtrl(page, wxID_ANY, ShownDescription(g.MachineDescr));
     // Wide enough for the whole description and a few more words; a very
     // long one scrolls in a wide field.
     const int described = m_description->GetTextExtent(m_description->GetValue()).x + page->FromDIP(40);
@@ -666,12 +694,14 @@ void ConfigDialog::ShowAssignment()
     const int kind = m_model.Kind();
     std::vector<std::string> layouts;
     for (int l = 0; l < MachineKinds::GetNumLayouts(kind); ++l)
-        layouts.push_back(MachineKinds::GetLayoutName(kind, l));
+        layouts.push_back(wxGetTranslation(wxString::FromUTF8(MachineKinds::GetLayoutName(kind, l))).utf8_string());
     SetItems(m_layout, layouts);
     m_layout->SetSelection(m_model.Layout());
     std::vector<std::string> options;
     for (int o = 0; o < MachineKinds::GetNumDoubleAxisOptions(kind, m_model.Layout()); ++o)
-        options.push_back(MachineKinds::GetDoubleAxisName(kind, m_model.Layout(), o));
+        options.push_back(
+            wxGetTranslation(wxString::FromUTF8(MachineKinds::GetDoubleAxisName(kind, m_model.Layout(), o)))
+                .utf8_string());
     SetItems(m_gantry, options);
     m_gantry->SetSelection(m_model.GantryIndex());
     const bool custom = m_model.IsCustomLayout();
@@ -1839,7 +1869,8 @@ void ConfigDialog::ReadBack()
     CheckAxis();
     GeneralSettings& g = m_model.General();
     AxisParameters& a = m_model.Axes();
-    g.MachineDescr = m_description->GetValue().utf8_string();
+    if (m_description->GetValue() != ShownDescription(g.MachineDescr))
+        g.MachineDescr = m_description->GetValue().utf8_string();
     g.DisplayInch = m_displayInch->GetSelection() > 0;
     g.WatchFileMode = m_watchMode->GetSelection();
     g.WatchFileDir = m_watchFolder->GetValue().utf8_string();
@@ -1954,7 +1985,7 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         // I/O included, stay in the open dialog for another try.
         wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nYour changes are still in the "
                                         "dialog: correct the problem and save again, or cancel."),
-                                      wxString::FromUTF8(result.reason)),
+                                      wxGetTranslation(wxString::FromUTF8(result.reason))),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
     }

@@ -379,6 +379,7 @@ private:
 
     // Language choice, door mode, display buttons and S-curve fields.
     wxChoice* m_language = nullptr;
+    std::vector<std::string> m_languageNames; // the catalogues, in the choice's order
     LanguageLoad m_loadLanguage;
     bool m_languageChanged = false;
     std::array<wxRadioButton*, 4> m_doorMode{};

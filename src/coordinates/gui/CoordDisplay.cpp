@@ -4,6 +4,7 @@
 #include "coordinates/gui/LoadBar.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextMark.h"
 #include "parameters/AxisMapping.h"
 #include "widgets/gui/myTextCtrl.h"
 #include "widgets/gui/wxLed.h"
@@ -108,9 +109,9 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         for (int c = 0; c < Channels; ++c)
             shown += filter(c) ? 1 : 0;
         m_fontSize = CoordFormat::NameFontSize(shown);
-        m_unitFont =
-            wxFont(wxFontInfo(CoordFormat::UnitFontSize(shown)).Family(wxFONTFAMILY_SWISS).FaceName("Arial Narrow"));
-        m_nameFont = wxFont(wxFontInfo(m_fontSize).Family(wxFONTFAMILY_SWISS).Bold().FaceName("Arial Black"));
+        m_unitFont = wxFont(
+            wxFontInfo(CoordFormat::UnitFontSize(shown)).Family(wxFONTFAMILY_SWISS).FaceName(Verbatim("Arial Narrow")));
+        m_nameFont = wxFont(wxFontInfo(m_fontSize).Family(wxFONTFAMILY_SWISS).Bold().FaceName(Verbatim("Arial Black")));
         if (m_withLamps) {
             for (int i = 0; i < 4; ++i)
                 m_grid->AddSpacer(0);
@@ -188,6 +189,16 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         if (!std::isnan(m_shown[c]))
             m_values[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(m_shown[c], m_inch, m_rotary[i])));
     }
+    // The feed is shown in the axes' length unit.
+    if (auto* unit = dynamic_cast<wxStaticText*>(m_sections[0][2])) {
+        unit->SetLabel(FeedUnit(inch));
+        Fit(unit);
+    }
+}
+
+wxString CoordDisplay::FeedUnit(bool inch)
+{
+    return inch ? _("inch/min") : _("mm/min");
 }
 
 void CoordDisplay::CreateSections(int machineType)
@@ -198,12 +209,12 @@ void CoordDisplay::CreateSections(int machineType)
         return f;
     };
     m_feed = field();
-    AddSectionRow("F", m_feed, "/min", 0);
+    AddSectionRow("F", m_feed, FeedUnit(m_inch), 0);
     m_spindle = field();
     if (machineType == 6)
         AddSectionRow(_("P"), m_spindle, _("bar"), 1);
     else
-        AddSectionRow(_("S"), m_spindle, _("/min"), 1);
+        AddSectionRow(_("S"), m_spindle, _("1/min"), 1);
     m_loadGauge = new LoadBar(m_parent, 150, m_parent->ConvertDialogToPixels(wxSize(-1, 8)));
     AddSectionRow(_("Load"), m_loadGauge, "%", 3);
     m_loadText = static_cast<wxStaticText*>(m_sections[3][2]);

@@ -75,6 +75,8 @@ public:
     wxTextCtrl* AuxField() const { return m_aux; }
     LoadBar* LoadGauge() const { return m_loadGauge; }
     wxStaticText* LoadText() const { return m_loadText; }
+    // The unit beside the F (0) and S (1) read-outs.
+    wxWindow* SectionUnit(int row) const { return m_sections[Index(row)][2]; }
     int NameFontSize() const { return m_fontSize; }
 
 private:
@@ -83,6 +85,8 @@ private:
     wxTextCtrl* ValueControl(int id);
     void AddSectionRow(const wxString& label, wxWindow* value, const wxString& unit, int row);
     void CreateSections(int machineType);
+    // The unit of the F read-out: mm/min, or inch/min when lengths are in inch.
+    static wxString FeedUnit(bool inch);
 
     wxWindow* m_parent;
     wxFlexGridSizer* m_grid;

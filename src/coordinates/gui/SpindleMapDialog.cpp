@@ -1,6 +1,7 @@
 #include "coordinates/gui/SpindleMapDialog.h"
 
 #include "coordinates/gui/PitchCurveLayer.h"
+#include "foundation/TextMark.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisNames.h"
 #include "parameters/AxisParameters.h"
@@ -160,7 +161,7 @@ SpindleMapDialog::SpindleMapDialog(wxWindow* parent, SettingsStore& store)
         // Not over a table or macro the controller reads by itself: asked again.
         while (ShowChooser(*m_exportChooser)) {
             const std::string path = m_exportChooser->GetPath().utf8_string();
-            if (!RefuseGuardedFolder(this, path, "Spindle map export")) {
+            if (!RefuseGuardedFolder(this, path, Verbatim("Spindle map export"))) {
                 ExportCsvFile(path);
                 return;
             }

@@ -13,6 +13,7 @@ MessageList::MessageList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 {
     m_store.AttachView(this);
     MessageListLayout::FillOnResize(*this, m_columnWidth);
+    MessageListLayout::TipLongRows(*this);
 }
 
 MessageList::MessageList(wxWindow* parent, wxWindowID id, MessageListStore& store, const wxPoint& pos,
@@ -22,6 +23,7 @@ MessageList::MessageList(wxWindow* parent, wxWindowID id, MessageListStore& stor
 {
     m_store.AttachView(this);
     MessageListLayout::FillOnResize(*this, m_columnWidth);
+    MessageListLayout::TipLongRows(*this);
     // Lines printed before the list existed are shown at once.
     UpdateView();
 }

@@ -52,6 +52,28 @@ void Show(wxListCtrl& list, int count, int columnWidth)
     list.Refresh();
 }
 
+void TipLongRows(wxListCtrl& list)
+{
+    // The rows are drawn, and take the pointer, in the list's inner window.
+    for (wxWindow* rows : list.GetChildren())
+        rows->Bind(wxEVT_MOTION, [&list, rows](wxMouseEvent& event) {
+            event.Skip();
+            int flags = 0;
+            const long row = list.HitTest(event.GetPosition(), flags);
+            wxString tip;
+            if (row >= 0) {
+                tip = list.GetItemText(row);
+                tip.Replace("\n", " ");
+                if (list.GetTextExtent(tip).x + 10 <= rows->GetClientSize().x)
+                    tip.clear();
+            }
+            if (tip.empty())
+                rows->UnsetToolTip();
+            else if (rows->GetToolTipText() != tip)
+                rows->SetToolTip(tip);
+        });
+}
+
 void FillOnResize(wxListCtrl& list, const int& columnWidth)
 {
     list.Bind(wxEVT_SIZE, [&list, &columnWidth](wxSizeEvent& event) {

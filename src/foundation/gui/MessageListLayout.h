@@ -22,4 +22,6 @@ void Show(wxListCtrl& list, int count, int columnWidth);
 // Keeps the column at least as wide as the list when the list is resized;
 // columnWidth is the list's tracked width and lives as long as the list.
 void FillOnResize(wxListCtrl& list, const int& columnWidth);
+// A line longer than the list is wide shows whole as the tip of its row.
+void TipLongRows(wxListCtrl& list);
 } // namespace MessageListLayout

@@ -12,6 +12,7 @@ MessageMirror::MessageMirror(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     m_model.OnUpdate = [this] { UpdateView(); };
     MessageListLayout::FillOnResize(*this, m_columnWidth);
+    MessageListLayout::TipLongRows(*this);
 }
 
 MessageMirror::~MessageMirror()

@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int kModifierBits[4] = {kModShift, kModCtrl, kModAlt, kModMeta};
+const char* const kModifierNames[4] = {wxTRANSLATE("Shift"), wxTRANSLATE("Ctrl"), wxTRANSLATE("Alt"),
+                                       wxTRANSLATE("Meta")};
 
 std::string Tr(const char* text)
 {
@@ -44,30 +46,55 @@ struct NamedKey {
     const char* name;
 };
 
+// Key names: the file keeps the English name, the window shows it in the
+// operator's language ("key" keeps them apart from the same words elsewhere).
 constexpr NamedKey kNamedKeys[] = {
-    {WXK_BACK, "back"},
-    {WXK_TAB, "tab"},
-    {WXK_RETURN, "return"},
-    {WXK_ESCAPE, "escape"},
-    {WXK_DELETE, "delete"},
-    {WXK_PAUSE, "pause"},
-    {WXK_END, "end"},
-    {WXK_HOME, "home"},
-    {WXK_LEFT, "left"},
-    {WXK_UP, "up"},
-    {WXK_RIGHT, "right"},
-    {WXK_DOWN, "down"},
-    {WXK_PRINT, "print"},
-    {WXK_INSERT, "insert"},
-    {WXK_SCROLL, "scroll"},
-    {WXK_PAGEUP, "page up"},
-    {WXK_PAGEDOWN, "page down"},
-    {WXK_MULTIPLY, "numpad*"},
-    {WXK_ADD, "numpad+"},
-    {WXK_SUBTRACT, "numpad-"},
-    {WXK_DECIMAL, "numpad."},
-    {WXK_DIVIDE, "numpad/"},
+    {WXK_BACK, wxTRANSLATE_IN_CONTEXT("key", "Backspace")},
+    {WXK_TAB, wxTRANSLATE_IN_CONTEXT("key", "Tab")},
+    {WXK_RETURN, wxTRANSLATE_IN_CONTEXT("key", "Return")},
+    {WXK_ESCAPE, wxTRANSLATE_IN_CONTEXT("key", "Esc")},
+    {WXK_DELETE, wxTRANSLATE_IN_CONTEXT("key", "Delete")},
+    {WXK_PAUSE, wxTRANSLATE_IN_CONTEXT("key", "Pause")},
+    {WXK_END, wxTRANSLATE_IN_CONTEXT("key", "End")},
+    {WXK_HOME, wxTRANSLATE_IN_CONTEXT("key", "Home")},
+    {WXK_LEFT, wxTRANSLATE_IN_CONTEXT("key", "Left")},
+    {WXK_UP, wxTRANSLATE_IN_CONTEXT("key", "Up")},
+    {WXK_RIGHT, wxTRANSLATE_IN_CONTEXT("key", "Right")},
+    {WXK_DOWN, wxTRANSLATE_IN_CONTEXT("key", "Down")},
+    {WXK_PRINT, wxTRANSLATE_IN_CONTEXT("key", "Print")},
+    {WXK_INSERT, wxTRANSLATE_IN_CONTEXT("key", "Insert")},
+    {WXK_SCROLL, wxTRANSLATE_IN_CONTEXT("key", "Scroll Lock")},
+    {WXK_PAGEUP, wxTRANSLATE_IN_CONTEXT("key", "Page Up")},
+    {WXK_PAGEDOWN, wxTRANSLATE_IN_CONTEXT("key", "Page Down")},
+    {WXK_MULTIPLY, wxTRANSLATE_IN_CONTEXT("key", "Numpad *")},
+    {WXK_ADD, wxTRANSLATE_IN_CONTEXT("key", "Numpad +")},
+    {WXK_SUBTRACT, wxTRANSLATE_IN_CONTEXT("key", "Numpad -")},
+    {WXK_DECIMAL, wxTRANSLATE_IN_CONTEXT("key", "Numpad .")},
+    {WXK_DIVIDE, wxTRANSLATE_IN_CONTEXT("key", "Numpad /")},
 };
+
+const char* NameOfKey(int code)
+{
+    for (const NamedKey& k : kNamedKeys)
+        if (k.code == code)
+            return k.name;
+    return nullptr;
+}
+
+// What the window shows for a key's stored text: a named key by its name in
+// the operator's language, whatever language stored it; a character as stored.
+std::string ShownKeyText(int code, const std::string& stored)
+{
+    if (!stored.empty() && stored.front() == '"')
+        return stored;
+    if (const char* name = NameOfKey(code))
+        return wxGetTranslation(name, "", "key").utf8_string();
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9)
+        return wxString::Format(wxGetTranslation(wxTRANSLATE_IN_CONTEXT("key", "Numpad %d"), "", "key"),
+                                code - WXK_NUMPAD0)
+            .utf8_string();
+    return stored;
+}
 
 // A notebook page holding a framed grid; returns the grid, and the frame in `boxSizer`.
 wxFlexGridSizer* AddBoxPage(wxNotebook* book, const wxString& page, const wxString& box, wxPanel*& panel,
@@ -146,9 +173,8 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     grid->Add(m_character);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Modifiers")));
     auto* mods = new wxBoxSizer(wxVERTICAL);
-    const char* modNames[4] = {wxTRANSLATE("Shift"), wxTRANSLATE("Ctrl"), wxTRANSLATE("Alt"), wxTRANSLATE("Meta")};
     for (int i = 0; i < 4; ++i) {
-        m_mods[i] = new wxCheckBox(page, wxID_ANY, wxGetTranslation(modNames[i]));
+        m_mods[i] = new wxCheckBox(page, wxID_ANY, wxGetTranslation(kModifierNames[i]));
         mods->Add(m_mods[i]);
     }
     grid->Add(mods);
@@ -201,7 +227,8 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     // Function buttons
     grid = AddBoxPage(m_notebook, _("Function buttons"), _("Function buttons"), page, box, 3);
     for (int n = 1; n <= 3; ++n) {
-        grid->Add(new wxStaticText(page, wxID_ANY, wxString::Format("F%d-Button", n)), wxSizerFlags().CenterVertical());
+        grid->Add(new wxStaticText(page, wxID_ANY, wxString::Format(_("F%d-Button"), n)),
+                  wxSizerFlags().CenterVertical());
         auto* assign = new wxButton(page, wxID_ANY, _("(Re-)Assign"));
         auto* clear = new wxButton(page, wxID_ANY, _("Clear"));
         grid->Add(assign);
@@ -312,7 +339,7 @@ void HotKeyDialog::OnRemoteEvent(const RCEvent& event)
     int index = -1;
     if (m_table.FindBinding(key, holder, index))
         LogMessage(RemoteLog, "Hotkey-Assign: Was assigned to: actnum=%d, Signum=%d", holder, index);
-    if (!ReleaseHolder(key, "This key is already assigned to: %s.\nDo you want to assign anyway?")) {
+    if (!ReleaseHolder(key, wxTRANSLATE("This key is already assigned to: %s.\nDo you want to assign anyway?"))) {
         LogMessage(RemoteLog, "Hotkey-Assign: Client pressed NO to reassign");
         return;
     }
@@ -334,11 +361,10 @@ std::string HotKeyDialog::KeyText(int code, int unicode)
 {
     if (unicode >= 1 && unicode <= 255)
         return "\"" + wxString(static_cast<wxChar>(unicode)).utf8_string() + "\"";
-    for (const NamedKey& k : kNamedKeys)
-        if (k.code == code)
-            return Tr(k.name);
+    if (const char* name = NameOfKey(code))
+        return name;
     if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9)
-        return "numpad_" + std::to_string(code - WXK_NUMPAD0);
+        return wxString::Format(wxTRANSLATE_IN_CONTEXT("key", "Numpad %d"), code - WXK_NUMPAD0).utf8_string();
     if (code >= WXK_F1 && code <= WXK_F12)
         return "F" + std::to_string(code - WXK_F1 + 1);
     return "?";
@@ -374,7 +400,7 @@ void HotKeyDialog::OnCharHook(wxKeyEvent& event)
     const std::string text = KeyText(code, static_cast<int>(event.GetUnicodeKey()));
     ShowKeyboardBinding(code, mod, text);
     const HotkeyBinding key = HotkeyBinding::Keyboard(code, mod, text);
-    if (!ReleaseHolder(key, "This key is already assigned to: %s.\nDo you want to assign anyway?"))
+    if (!ReleaseHolder(key, wxTRANSLATE("This key is already assigned to: %s.\nDo you want to assign anyway?")))
         return;
     m_table.AssignKey(m_action, key);
     UpdateView();
@@ -433,11 +459,11 @@ void HotKeyDialog::ClearActionSignals()
 
 void HotKeyDialog::ClearAllOfType(HotkeyType type)
 {
-    const char* question = "You will clear all assignments for the whole keyboard.\nProceed anyway?";
+    const char* question = wxTRANSLATE("You will clear all assignments for the whole keyboard.\nProceed anyway?");
     if (type == HotkeyType::HardwareSignal)
-        question = "You will clear all assignments for all hardware inputs.\nProceed anyway?";
+        question = wxTRANSLATE("You will clear all assignments for all hardware inputs.\nProceed anyway?");
     else if (type == HotkeyType::UsbRemote)
-        question = "You will clear all assignments for all remote devices.\nProceed anyway?";
+        question = wxTRANSLATE("You will clear all assignments for all remote devices.\nProceed anyway?");
     if (!m_prompt.AskYesNo("", Tr(question)))
         return;
     m_table.RemoveBindingsOfType(type);
@@ -457,7 +483,7 @@ void HotKeyDialog::AssignFunctionButton(int button)
         return;
     }
     const HotkeyBinding key = HotkeyBinding::FunctionButton(button);
-    if (!ReleaseHolder(key, "This button is already assigned to: %s.\nDo you want to assign anyway?"))
+    if (!ReleaseHolder(key, wxTRANSLATE("This button is already assigned to: %s.\nDo you want to assign anyway?")))
         return;
     m_table.AssignKey(m_action, key);
     UpdateView();
@@ -478,7 +504,8 @@ std::string HotKeyDialog::RowText(const HotkeyBinding& b) const
     wxString text;
     switch (static_cast<HotkeyType>(b.m_type)) {
     case HotkeyType::Keyboard:
-        text = wxString::Format(_("Keyboard: %s (%d, %d)"), wxString::FromUTF8(b.m_char), b.m_code, b.m_mod);
+        text = wxString::Format(_("Keyboard: %s (%d, %d)"), wxString::FromUTF8(ShownKeyText(b.m_code, b.m_char)),
+                                b.m_code, b.m_mod);
         break;
     case HotkeyType::HardwareSignal:
         if (const std::string named = m_signals ? m_signals->RowText(b.m_sigNum) : std::string(); !named.empty())
@@ -501,18 +528,17 @@ std::string HotKeyDialog::KeyName(const HotkeyBinding& b) const
     switch (static_cast<HotkeyType>(b.m_type)) {
     case HotkeyType::Keyboard: {
         std::string name;
-        const char* const prefixes[4] = {"Shift+", "Ctrl+", "Alt+", "Meta+"};
         for (int i = 0; i < 4; ++i)
             if ((b.m_mod & kModifierBits[i]) != 0)
-                name += prefixes[i];
-        return name + b.m_char;
+                name += wxGetTranslation(kModifierNames[i]).utf8_string() + "+";
+        return name + ShownKeyText(b.m_code, b.m_char);
     }
     case HotkeyType::HardwareSignal:
         return wxString::Format(_("Signal %d"), b.m_sigNum).utf8_string();
     case HotkeyType::UsbRemote:
         return wxString::Format(_("Remote %d"), b.m_key).utf8_string();
     case HotkeyType::FunctionButton:
-        return wxString::Format("F%d-Button", b.m_key).utf8_string();
+        return wxString::Format(_("F%d-Button"), b.m_key).utf8_string();
     }
     return {};
 }
@@ -570,7 +596,7 @@ void HotKeyDialog::ShowModifiers(int mod)
 void HotKeyDialog::ShowKeyboardBinding(int code, int mod, const std::string& text)
 {
     m_keyCode->ChangeValue(wxString::Format("%d", code));
-    m_character->ChangeValue(wxString::FromUTF8(text));
+    m_character->ChangeValue(wxString::FromUTF8(ShownKeyText(code, text)));
     ShowModifiers(mod);
     m_teach->SetValue(false);
 }
@@ -621,7 +647,7 @@ void HotKeyDialog::PickSignal()
     if (!ShowSignal(number))
         return;
     const HotkeyBinding key = HotkeyBinding::Hardware(number);
-    if (!ReleaseHolder(key, "This input is already assigned to: %s.\nDo you want to assign anyway?"))
+    if (!ReleaseHolder(key, wxTRANSLATE("This input is already assigned to: %s.\nDo you want to assign anyway?")))
         return;
     m_table.AssignKey(m_action, key);
     UpdateView();

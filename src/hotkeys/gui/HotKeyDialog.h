@@ -35,8 +35,9 @@ public:
     HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt, USB_HandWheel* device = nullptr);
     ~HotKeyDialog() override;
 
-    // The text shown and stored for a key: the character in quotes when it has
-    // one, else the key's name, "?" for a key without one.
+    // The text stored for a key: the character in quotes when it has one, else
+    // the key's English name (shown in the operator's language), "?" for a key
+    // without one.
     static std::string KeyText(int code, int unicode);
 
     // Keeps the dialog's work on "Save", throws it away (reloading the file) otherwise.

@@ -22,7 +22,6 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -110,6 +109,16 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     };
     auto* grid = new wxFlexGridSizer(3, wxSize(FromDIP(6), FromDIP(2)));
     const auto label = [](wxWindow* owner, const wxString& text) { return new wxStaticText(owner, wxID_ANY, text); };
+    // Every value is in mm (the program is written with G21): each field
+    // names its unit, a unit text named after its field.
+    const auto withUnit = [this](wxTextCtrl* text, const wxString& unit) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(text, wxSizerFlags().CentreVertical());
+        row->Add(new wxStaticText(text->GetParent(), wxID_ANY, unit, wxDefaultPosition, wxDefaultSize, 0,
+                                  text->GetName() + "_unit"),
+                 wxSizerFlags().CentreVertical().Border(wxLEFT, FromDIP(2)));
+        return row;
+    };
     grid->Add(label(gbox, _("Z-depth")));
     grid->Add(label(gbox, _("Spindle speed")));
     grid->Add(label(gbox, _("XY-feed")));
@@ -119,9 +128,9 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     SetFloatValidator(m_zDepth, -99999.9, 99999.9, nullptr);
     ImportControls::LimitSpeed(m_spindle);
     ImportControls::LimitFeed(m_feed);
-    grid->Add(m_zDepth);
-    grid->Add(m_spindle);
-    grid->Add(m_feed);
+    grid->Add(withUnit(m_zDepth, _("mm")));
+    grid->Add(withUnit(m_spindle, _("1/min")));
+    grid->Add(withUnit(m_feed, _("mm/min")));
     grid->Add(label(gbox, _("Tool")));
     grid->AddSpacer(0);
     grid->Add(label(gbox, _("Z-feed")));
@@ -133,7 +142,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     ImportControls::LimitFeed(m_zFeed);
     grid->Add(m_tool);
     grid->Add(selectTool);
-    grid->Add(m_zFeed);
+    grid->Add(withUnit(m_zFeed, _("mm/min")));
     globals->Add(grid, wxSizerFlags().Border(wxALL, FromDIP(2)));
 
     auto* zValues = new wxStaticBoxSizer(wxVERTICAL, panel, _("Z-Values"));
@@ -144,9 +153,9 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     SetFloatValidator(m_topMat, -99999.9, 99999.9, nullptr);
     SetFloatValidator(m_safeZ, -99999.9, 99999.9, nullptr);
     zgrid->Add(label(zbox, _("Top of material")), wxSizerFlags().CentreVertical());
-    zgrid->Add(m_topMat);
+    zgrid->Add(withUnit(m_topMat, _("mm")));
     zgrid->Add(label(zbox, _("Z safety height (G0)")), wxSizerFlags().CentreVertical());
-    zgrid->Add(m_safeZ);
+    zgrid->Add(withUnit(m_safeZ, _("mm")));
     zValues->Add(zgrid, wxSizerFlags().Border(wxALL, FromDIP(2)));
 
     auto* ext = new wxStaticBoxSizer(wxVERTICAL, panel, _("Program extremes"));
@@ -165,7 +174,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
             egrid->AddSpacer(0);
         }
         egrid->Add(label(ebox, labels[i]), wxSizerFlags().CentreVertical());
-        egrid->Add(m_extremes[i]);
+        egrid->Add(withUnit(m_extremes[i], _("mm")));
     }
     ext->Add(egrid, wxSizerFlags().Border(wxALL, FromDIP(2)));
 
@@ -177,13 +186,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     right->Add(zext, wxSizerFlags().Border(wxBOTTOM));
     auto* reset = new wxButton(panel, wxID_ANY, _("Reset to default values"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "ID_BUTTON2");
-    auto* note = new wxStaticText(panel, wxID_ANY, _("All measurements are in metric units (mm)."), wxDefaultPosition,
-                                  wxDefaultSize, 0, "ID_STATICTEXT4");
-    note->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT));
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(reset, wxSizerFlags().Border(wxRIGHT));
-    bottom->Add(note, wxSizerFlags().CentreVertical());
-    right->Add(bottom);
+    right->Add(reset);
 
     auto* lower = new wxBoxSizer(wxHORIZONTAL);
     lower->Add(left, wxSizerFlags().Border(wxRIGHT));

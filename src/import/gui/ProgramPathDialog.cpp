@@ -1,5 +1,6 @@
 #include "import/gui/ProgramPathDialog.h"
 
+#include "foundation/TextMark.h"
 #include "widgets/gui/ProtectedFolderMessage.h"
 
 #include <wx/filedlg.h>
@@ -18,7 +19,7 @@ std::string ChooseProgramPathDialog(wxWindow* parent, const std::string& drawing
         if (dialog.ShowModal() != wxID_OK)
             return {};
         const std::string path = dialog.GetPath().utf8_string();
-        if (!RefuseGuardedFolder(parent, path, "Drawing import"))
+        if (!RefuseGuardedFolder(parent, path, Verbatim("Drawing import")))
             return path;
     }
 }

@@ -5,6 +5,8 @@
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -20,9 +22,11 @@ constexpr double SafeZLimit = 999.999;
 // The interpreter refuses a slower feed, by then after Z has moved.
 constexpr double MinFeed = 0.01;
 
-wxString NumberText(double value)
+// A field left as shown keeps the exact value (ReadMm), so the text may be
+// rounded: inch to 4 decimals, inch/min to 2, mm to 9.
+wxString NumberText(double value, int decimals)
 {
-    wxString text = wxString::FromCDouble(value, 9);
+    wxString text = wxString::FromCDouble(value, decimals);
     // Trailing zeros go down to one decimal.
     while (text.EndsWith("0") && !text.EndsWith(".0"))
         text.RemoveLast();
@@ -33,8 +37,8 @@ wxString NumberText(double value)
 
 RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed, bool inch)
     : wxDialog(parent, wxID_ANY, _("Resume Program")), m_rapidSaved(rapidXY), m_safeZ(safeZ), m_feed(feed),
-      m_maxFeed(maxFeed), m_mmPerUnit(inch ? 25.4 : 1.0), m_safeZShown(NumberText(safeZ / m_mmPerUnit)),
-      m_feedShown(NumberText(feed / m_mmPerUnit))
+      m_maxFeed(maxFeed), m_mmPerUnit(inch ? 25.4 : 1.0), m_safeZShown(NumberText(safeZ / m_mmPerUnit, inch ? 4 : 9)),
+      m_feedShown(NumberText(feed / m_mmPerUnit, inch ? 2 : 9))
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
@@ -101,6 +105,13 @@ RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool r
     fields->Add(new wxStaticText(this, wxID_ANY, inch ? "inch/min" : "mm/min", wxDefaultPosition, wxDefaultSize, 0,
                                  "ID_STATICTEXT10"),
                 wxSizerFlags().CentreVertical());
+    // Wide enough for its text and for any level or feed typed within the
+    // limits, beside the toolkit's margins (known only once shown: a generous
+    // guess).
+    for (wxTextCtrl* field : {m_safeZField, m_feedField}) {
+        const int text = std::max(field->GetTextExtent(field->GetValue()).x, field->GetTextExtent("-9999.9999").x);
+        field->SetMinSize(wxSize(std::max(field->GetBestSize().x, text + FromDIP(32)), -1));
+    }
     // The limits are the same lengths in the unit shown.
     SetFloatValidator(m_safeZField, -SafeZLimit / m_mmPerUnit, SafeZLimit / m_mmPerUnit, nullptr, _("Safe Z level"));
     SetFloatValidator(m_feedField, MinFeed / m_mmPerUnit, maxFeed / m_mmPerUnit, nullptr, _("Feed rate"));

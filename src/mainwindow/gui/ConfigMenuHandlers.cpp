@@ -154,6 +154,8 @@ void ConfigMenuHandlers::OnGuiSettings()
         GUISettings dialog(&m_host.Window(), wxID_ANY, TheGuiParameters(), GuiSettingsFile);
         if (!m_host.HasRight(MenuRights::ConfigMachine))
             dialog.LockEditorChoice();
+        if (!m_host.HasRight(MenuRights::RemoteSupport))
+            dialog.LockSupportServer();
         if (dialog.ShowModal() == wxID_OK)
             dialog.ApplySettings();
     }

@@ -110,6 +110,7 @@
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "toolpath/gui/ViewBar.h"
+#include "widgets/gui/FieldTextArea.h"
 #include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -206,16 +207,18 @@ wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& val
 // field's own size when there is room.
 void FitTextToField(wxTextCtrl& field, const wxFont& own)
 {
-    const int room = field.GetClientSize().x - field.FromDIP(10);
+    // The toolkit's field keeps a margin around its text.
+    const int room = TextAreaWidth(field);
     if (room <= 0)
         return;
     wxFont font = own;
-    int width = 0;
-    field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    while (width > room && font.GetPointSize() > 6) {
-        font.SetPointSize(font.GetPointSize() - 1);
+    const auto wider = [&] {
+        int width = 0;
         field.GetTextExtent(field.GetValue(), &width, nullptr, nullptr, nullptr, &font);
-    }
+        return width > room;
+    };
+    while (wider() && font.GetPointSize() > 6)
+        font.SetPointSize(font.GetPointSize() - 1);
     if (font != field.GetFont())
         field.SetFont(font);
 }
@@ -675,6 +678,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
             CallAfter([this] { OnMessageWhileQuiet(); });
     });
     StartTimer1();
+    LogMessage(18, "Startup Version: %s", GeneralSettings::ApplicationVersion().c_str());
 }
 
 void Dodizor2Frame::StartTimer1()
@@ -780,8 +784,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     double maxVelocity = 0.0;
     for (const AxisParams& a : axes->Axis)
         maxVelocity = std::max(maxVelocity, a.MaxVelocity);
-    const double programmed = State().GetLetterVar('F');
-    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    double programmed = State().GetLetterVar('F');
     const OperatorInputGate::Section paused(m_inputGate);
     const bool inch = TheGeneralSettings()->DisplayInch;
     // Where the line starts and how high the program goes before it come
@@ -807,9 +810,13 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         }
         if (double z = 0.0; preview->lineStarts.HighestZUpTo(line, z))
             reachedZ = workZ(z);
+        // The program's feed at the line, not what an MDI line left.
+        if (double f = 0.0; preview->lineFeeds.InForceAt(line, f))
+            programmed = f;
     }
+    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const StartParameters::Lowest lowest =
-        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ, axes->SafeZLevel);
+        StartParameters::LowestSafeZ(StartParameters::WorkZ(State(), actual), lineZ, reachedZ);
     RunFromDialog dialog(this, StartParameters::OfferedSafeZ(axes->SafeZLevel, lowest, inch), feed, axes->RunFromRapid,
                          60.0 * maxVelocity, inch);
     dialog.SetSafeZCheck([lowest, inch](double safeZ) { return StartParameters::SafeZRefusal(safeZ, lowest, inch); });
@@ -1201,6 +1208,7 @@ void Dodizor2Frame::ApplyUserRights()
         m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
+    FrameEnabling::ApplyResetRights(*this, m_operatorRights);
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {
@@ -1359,8 +1367,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
     wxWindow* tIn = Named(toolBox->GetStaticBox(), "ID_TOOLGROUP");
     auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
-    toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
-    toolGrid->AddSpacer(0);
+    toolBox->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
     wxTextCtrl* jogSpeed = ReadOnlyText(tIn, "ID_TEXTCTRL6", "");
     jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
     jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
@@ -1373,8 +1380,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
         event.Skip();
         FitTextToField(*jogSpeed, m_jogSpeedFont);
     });
-    toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
-    toolGrid->AddSpacer(0);
+    // Across the whole box: the buttons below set its width.
+    toolBox->Add(jogSpeed, wxSizerFlags().Expand().Border(wxBOTTOM, 2));
     toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());
     toolGrid->AddSpacer(0);
     toolGrid->Add(Button(tIn, "ID_BUTTON1", _("Change Tool")));
@@ -1583,11 +1590,11 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         const char* label;
         const char* lamp;
         bool coolant;
-    } lampToggles[] = {{"ID_TOGGLEBUTTON12", "Spindle CW", "LED_CW2", false},
-                       {"ID_TOGGLEBUTTON13", "Spindle CCW", "LED_CCW2", false},
-                       {"ID_TOGGLEBUTTON21", "Plasma Torch", "LED_TORCH2", false},
-                       {"ID_TOGGLEBUTTON15", "Flood Coolant", "LED_FLOOD2", true},
-                       {"ID_TOGGLEBUTTON14", "Mist Coolant", "LED_MIST2", true}};
+    } lampToggles[] = {{"ID_TOGGLEBUTTON12", wxTRANSLATE("Spindle CW"), "LED_CW2", false},
+                       {"ID_TOGGLEBUTTON13", wxTRANSLATE("Spindle CCW"), "LED_CCW2", false},
+                       {"ID_TOGGLEBUTTON21", wxTRANSLATE("Plasma Torch"), "LED_TORCH2", false},
+                       {"ID_TOGGLEBUTTON15", wxTRANSLATE("Flood Coolant"), "LED_FLOOD2", true},
+                       {"ID_TOGGLEBUTTON14", wxTRANSLATE("Mist Coolant"), "LED_MIST2", true}};
     for (const LampToggle& t : lampToggles) {
         toggles->Add(Named(FunctionLamp(fIn, t.coolant), t.lamp), wxSizerFlags().Centre());
         toggles->Add(Toggle(fIn, t.id, wxGetTranslation(t.label)), wxSizerFlags().Expand());
@@ -1966,6 +1973,22 @@ void Dodizor2Frame::BindJogSettings()
             else
                 e.Skip();
         });
+    // The key filter leaves the arrows to a field with the keyboard. A
+    // one-line field has no use for Up and Down, and the toolkit would move
+    // the keyboard on to the next control with them, where the next arrow
+    // jogs: they stay in the field. The speed beside its spin arrows steps
+    // as the arrows do.
+    auto* speedField = Find<wxTextCtrl>(this, "ID_TEXTCTRL7");
+    Find<wxPanel>(this, "ID_PANEL1")->Bind(wxEVT_CHAR_HOOK, [stepSpeed, speedField](wxKeyEvent& e) {
+        const auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        const int code = e.GetKeyCode();
+        if (field == nullptr || field->IsMultiLine() || (code != WXK_UP && code != WXK_DOWN)) {
+            e.Skip();
+            return;
+        }
+        if (field == speedField)
+            stepSpeed(code == WXK_UP);
+    });
     // The free step counts as it is typed, and again on Enter.
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
     for (const auto& type : {wxEVT_TEXT, wxEVT_TEXT_ENTER})
@@ -3215,7 +3238,7 @@ void Dodizor2Frame::BindMachineTimer(std::unique_ptr<MachineTimer> timer)
         *m_machineTimer, *m_clock, OperatingHoursTick::Fields{field("ID_TEXTCTRL2"), field("ID_TEXTCTRL3")});
     if (wxWindow* reset = FindWindowByName("ID_BUTTON2", this)) {
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetUserTime(); });
-        reset->Enable();
+        reset->Enable(m_operatorRights(FrameEnabling::RightResetTimer));
     }
     m_timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer2(); });
     m_timer2.Start(1000);
@@ -3229,7 +3252,6 @@ void Dodizor2Frame::OnTimer2()
 
 void Dodizor2Frame::OnResetUserTime()
 {
-    static constexpr int ResetTimerRight = 13040000;
-    if (m_hours && CheckRightWithMessage(ResetTimerRight))
+    if (m_hours && CheckRightWithMessage(FrameEnabling::RightResetTimer))
         m_hours->ResetUserTime();
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/gui/FrameEditCommands.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/TextMark.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/GCodeEditor.h"
@@ -70,7 +71,7 @@ bool FrameEditCommands::Allowed(int right) const
 
 bool FrameEditCommands::RefuseGuardedFolder(const std::string& file)
 {
-    return ::RefuseGuardedFolder(&m_parent, file, "NC editor");
+    return ::RefuseGuardedFolder(&m_parent, file, Verbatim("NC editor"));
 }
 
 void FrameEditCommands::CreateNcFile()
@@ -194,7 +195,7 @@ void FrameEditCommands::OpenTrajectorySettings()
     if (m_host.refuseWhileBusy())
         return;
     TrajectoryDialog dialog(&m_parent, *m_host.parameterFile, *m_host.tools, *m_host.toolFile, m_host.rights);
-    const bool confirmed = dialog.ShowModal() == wxID_OK;
+    dialog.ShowModal();
     const auto general = TheGeneralSettings();
     if (m_host.machine) {
         if (general->DoReplaceF)
@@ -205,6 +206,8 @@ void FrameEditCommands::OpenTrajectorySettings()
     if (dialog.NeedsRebuild())
         m_host.rebuildToolPath();
     dialog.ApplyToolSelection(m_host.setToolVisible);
-    if (confirmed && m_host.trajectoryChanged)
+    // Cancel switches the replacement off: the read-outs' marks follow
+    // whichever way the dialog closed.
+    if (m_host.trajectoryChanged)
         m_host.trajectoryChanged();
 }

@@ -27,7 +27,7 @@ public:
         std::function<void(const std::string& path)> load;
         std::function<void()> rebuildToolPath;
         std::function<void(int tool, bool visible)> setToolVisible;
-        // The trajectory settings were confirmed: the read-outs mark fixed feed and speed.
+        // The trajectory settings closed: the read-outs mark fixed feed and speed.
         std::function<void()> trajectoryChanged;
         // The macro folder or its files changed: the user-macro list follows.
         std::function<void()> macrosChanged;

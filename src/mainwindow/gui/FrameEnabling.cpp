@@ -2,6 +2,7 @@
 
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/PartCounter.h"
 #include "parameters/AxisMapping.h"
 
 #include <wx/window.h>
@@ -73,4 +74,10 @@ void FrameEnabling::ApplyOverrideRights(wxWindow& root, const std::function<bool
         EnableNamed(root, name, feed);
     for (const char* name : {"ID_SLIDER1", "ID_SLIDER3", "ID_BUTTON8", "ID_BUTTON15"})
         EnableNamed(root, name, spindle);
+}
+
+void FrameEnabling::ApplyResetRights(wxWindow& root, const std::function<bool(int)>& right)
+{
+    EnableNamed(root, "ID_BUTTON2", right && right(RightResetTimer));
+    EnableNamed(root, "ID_BUTTON11", right && right(PartCounter::ResetRight));
 }

@@ -1,6 +1,5 @@
 #include "mainwindow/gui/FrameHotkeyHost.h"
 
-#include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "interpreter/MacroTable.h"
@@ -14,6 +13,9 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
 #include "motion/BackEnd.h"
+
+#include <wx/intl.h>
+#include <wx/string.h>
 
 void FrameHotkeyHost::Hotkey_JogStart(int channel, bool positive, int speedIndex, int channel2, bool positive2)
 {
@@ -53,12 +55,12 @@ void FrameHotkeyHost::HotkeyRewind()
 
 void FrameHotkeyHost::IncreaseFeedOverride()
 {
-    StepOverride("Feed", &FrameOverrides::GetFeedOverride, &FrameOverrides::IncreaseFeedOverride);
+    StepOverride(wxTRANSLATE("Feed"), &FrameOverrides::GetFeedOverride, &FrameOverrides::IncreaseFeedOverride);
 }
 
 void FrameHotkeyHost::DecreaseFeedOverride()
 {
-    StepOverride("Feed", &FrameOverrides::GetFeedOverride, &FrameOverrides::DecreaseFeedOverride);
+    StepOverride(wxTRANSLATE("Feed"), &FrameOverrides::GetFeedOverride, &FrameOverrides::DecreaseFeedOverride);
 }
 
 // A key changes the override without a look at its slider: the message list tells.
@@ -70,9 +72,8 @@ void FrameHotkeyHost::StepOverride(const char* name, OverrideValue value, Overri
     const double after = (overrides.*value)();
     if (after == before)
         return;
-    const std::string text = FormatString("%s override by key: %g %%", name, after);
-    LogMessage(LogUserActions | LogMessageLevel, "UserAction: %s", text.c_str());
-    m_parts.print(text);
+    LogMessage(LogUserActions | LogMessageLevel, "UserAction: %s override by key: %g %%", name, after);
+    m_parts.print(wxString::Format(_("%s override by key: %g %%"), wxGetTranslation(name), after).utf8_string());
 }
 
 void FrameHotkeyHost::OpenMdiFromHotkey()
@@ -161,12 +162,12 @@ void FrameHotkeyHost::SetThcEnabled(bool on)
 
 void FrameHotkeyHost::IncreaseThcOverride()
 {
-    StepOverride("THC", &FrameOverrides::GetThcOverride, &FrameOverrides::IncreaseThcOverride);
+    StepOverride(wxTRANSLATE("THC"), &FrameOverrides::GetThcOverride, &FrameOverrides::IncreaseThcOverride);
 }
 
 void FrameHotkeyHost::DecreaseThcOverride()
 {
-    StepOverride("THC", &FrameOverrides::GetThcOverride, &FrameOverrides::DecreaseThcOverride);
+    StepOverride(wxTRANSLATE("THC"), &FrameOverrides::GetThcOverride, &FrameOverrides::DecreaseThcOverride);
 }
 
 void FrameHotkeyHost::MoveToCamera(int toCamera)
@@ -181,12 +182,12 @@ void FrameHotkeyHost::SetOffsetToCamera()
 
 void FrameHotkeyHost::IncreaseSpindleOverride()
 {
-    StepOverride("Spindle", &FrameOverrides::GetSpindleOverride, &FrameOverrides::IncreaseSpindleOverride);
+    StepOverride(wxTRANSLATE("Spindle"), &FrameOverrides::GetSpindleOverride, &FrameOverrides::IncreaseSpindleOverride);
 }
 
 void FrameHotkeyHost::DecreaseSpindleOverride()
 {
-    StepOverride("Spindle", &FrameOverrides::GetSpindleOverride, &FrameOverrides::DecreaseSpindleOverride);
+    StepOverride(wxTRANSLATE("Spindle"), &FrameOverrides::GetSpindleOverride, &FrameOverrides::DecreaseSpindleOverride);
 }
 
 void FrameHotkeyHost::SelectCoordSystem(int index)

@@ -35,7 +35,8 @@ public:
     void ShowProgramName(const std::string& path) override;
     void ShowProgress(int line, int lineCount, long long estimateSeconds) override;
     void Print(const std::string& text) override;
-    // Also in the status bar's last field, until the next program is loaded.
+    // Also in the status bar's last field, until the next program is loaded
+    // or a preview passes again.
     static constexpr int ErrorField = 5;
     void ShowError(const std::string& text) override;
     void ClearError() override;

@@ -97,7 +97,8 @@ void FrameRemoteControl::TakeResult()
     // The machine reads the wheel's counts only when it knows they come over USB.
     if (found.handWheel)
         m_parts.machine.SetHandwheelKind(BackEnd::UsbHandwheel);
-    m_parts.print(wxString::Format(_("%s connected via USB"), wxString::FromUTF8(m_name)).utf8_string());
+    m_parts.print(
+        wxString::Format(_("%s connected via USB"), wxGetTranslation(wxString::FromUTF8(m_name))).utf8_string());
     LogMessage(18, "*RemoteControl IsOk == true");
     m_device->SetListenerEnabled(!m_parts.inputsSuspended(), &m_sink);
 }

@@ -214,6 +214,8 @@ void HelpMenuHandlers::OnSupportRequest()
     OperatorInputGate::Section modal(m_host.Inputs());
     TextEditor editor(&m_host.Window());
     editor.SetTitle(_("Please describe the problem in detail:"));
+    // "Quit" would read as quitting the program.
+    editor.SetCancelLabel(_("Cancel request"));
     if (editor.ShowModal() != wxID_OK)
         return;
     SupportRequestText::Sender sender;

@@ -76,6 +76,10 @@ int MenuRights::RightOf(MainMenuBar::Item item)
 int MenuRights::RightOfSection(int flag)
 {
     namespace PS = ParameterSections;
+    // An archive's keys that need the machine right whatever group carries
+    // them (the external editor, the remote-support server) are asked for
+    // with the machine group's flag.
+    static_assert(RemoteSupport == ConfigMachine);
     switch (flag) {
     case PS::MachineParameters:
     case PS::IoMapping:

@@ -149,6 +149,8 @@ void SettingsArchiveMenu::ListRefused(const std::string& path, const std::vector
         const char* label = SectionBoxes::LabelOfSection(flag);
         if (name == ParameterArchive::ExternalEditor)
             sections << "\n" << _("External editor (needs the right \"Machine Settings\")");
+        else if (name == ParameterArchive::RemoteSupportServer)
+            sections << "\n" << _("Remote support server (needs the right \"Machine Settings\")");
         else
             sections << "\n" << (label != nullptr ? wxGetTranslation(label) : wxString::FromUTF8(name));
     }
@@ -198,6 +200,10 @@ void SettingsArchiveMenu::TakeUpImport(const std::string& path)
     }
     if ((archive.GetImportedSections() & ParameterSections::Hotkeys) != 0)
         m_host.UpdateFunctionButtons();
+    // The window takes the imported GUI settings as it takes the dialog's:
+    // tool tips, the power button and the remote-support server.
+    if ((archive.GetImportedSections() & ParameterSections::GuiParameters) != 0)
+        m_host.GuiSettingsChanged();
     if (archive.ImportedMacros()) {
         m_host.LoadProgram(m_host.CurrentProgram(), {});
         m_host.UserMacrosChanged();

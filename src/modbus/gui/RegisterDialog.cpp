@@ -22,10 +22,18 @@ RegisterDialog::RegisterDialog(wxWindow* parent, const Modbus& modbus, wxWindowI
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);
     const wxSize fieldSize = ConvertDialogToPixels(wxSize(100, 14));
-    auto addField = [&](const wxString& label, long style) {
+    auto addField = [&](const wxString& label, long style, const wxString& unit = wxString()) {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), wxSizerFlags().CenterVertical());
         auto* field = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, fieldSize, style);
-        grid->Add(field, wxSizerFlags().Expand());
+        if (unit.empty()) {
+            grid->Add(field, wxSizerFlags().Expand());
+            return field;
+        }
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(field, wxSizerFlags(1).Expand());
+        row->Add(new wxStaticText(panel, wxID_ANY, unit, wxDefaultPosition, wxDefaultSize, 0, "unit"),
+                 wxSizerFlags().CenterVertical().Border(wxLEFT, 4));
+        grid->Add(row, wxSizerFlags().Expand());
         return field;
     };
     auto addChoice = [&](const wxString& label, const wxString& first, const wxString& second) {
@@ -41,7 +49,7 @@ RegisterDialog::RegisterDialog(wxWindow* parent, const Modbus& modbus, wxWindowI
     m_address = addField(_("Device address"), wxTE_RIGHT);
     m_registerName = addField(_("Register name"), 0);
     m_number = addField(_("Register number"), wxTE_RIGHT);
-    m_interval = addField(_("Poll interval"), wxTE_RIGHT);
+    m_interval = addField(_("Poll interval"), wxTE_RIGHT, _("ms"));
     m_access = addChoice(_("Access"), _("read"), _("write"));
     m_size = addChoice(_("Size"), _("16 bit"), _("32 bit"));
 

@@ -1,5 +1,6 @@
 #include "motion/gui/TrajectoryDialog.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
@@ -241,7 +242,7 @@ bool TrajectoryDialog::TransferDataFromWindow()
     const TS::Fields fields = FieldsFromControls();
     const std::string bad = TS::FirstBadField(fields);
     if (!bad.empty()) {
-        if (bad == "Drum diameter")
+        if (bad == TextMark("Drum diameter"))
             m_notebook->SetSelection(1);
         wxMessageBox(wxString::Format(_("\"%s\" needs a number."), wxGetTranslation(wxString::FromUTF8(bad))),
                      _("Trajectory Settings"), wxOK | wxICON_WARNING, this);

@@ -236,6 +236,11 @@ void HardwareDialog::StartScan(bool warnWhenEmpty)
         return;
     m_scanning = true;
     m_status->SetLabel(_("Scanning..."));
+    // A control disabled with the keyboard leaves the box without one, and
+    // Esc would reach nothing: the keyboard waits on Cancel meanwhile.
+    m_scanHadKeyboard = FindFocus() == Button("ID_BUTTON1");
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL); m_scanHadKeyboard && cancel)
+        cancel->SetFocus();
     Button("ID_BUTTON1")->Disable();
     ModuleDirectory& modules = m_services.modules;
     m_pump.Start([&modules] { return modules.ScanFree(); },
@@ -306,6 +311,8 @@ void HardwareDialog::ScanDone(const std::vector<ModuleInfoRecord>& found, bool w
     m_timer.Stop();
     m_scanning = false;
     Button("ID_BUTTON1")->Enable();
+    if (m_scanHadKeyboard)
+        Button("ID_BUTTON1")->SetFocus();
     m_selection.BeginScan();
     for (const ModuleInfoRecord& record : found)
         m_selection.AddFound(record, KindOf(record));

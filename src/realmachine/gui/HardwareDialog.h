@@ -100,6 +100,7 @@ private:
     wxTimer m_identifyTimer;
     uint32_t m_identifyHandle = 0;
     bool m_scanning = false;
+    bool m_scanHadKeyboard = false;
 
     wxListBox* m_detectedList = nullptr;
     wxListBox* m_connectedList = nullptr;

@@ -23,7 +23,9 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -104,9 +106,16 @@ wxWindow* GUISettings::BuildLexerPage()
     auto* page = new wxPanel(m_book);
     auto* grid = new wxFlexGridSizer(4, 2, 6);
     const auto& rows = GuiSettingsForm::LexerRows();
+    // The names' column fits the longest name in the operator's language (with
+    // room for the field's frame, whose full size is known only once shown).
+    std::vector<myTextCtrl*> names;
+    int widest = page->FromDIP(150);
     for (int r = 0; r < GuiSettingsForm::NumLexerRows; ++r) {
-        auto* name = new myTextCtrl(page, wxID_ANY, wxGetTranslation(rows[r].name), wxDefaultPosition, wxSize(150, -1),
-                                    wxTE_READONLY);
+        auto* name = new myTextCtrl(page, wxID_ANY, wxGetTranslation(rows[r].name), wxDefaultPosition,
+                                    wxSize(page->FromDIP(150), -1), wxTE_READONLY);
+        names.push_back(name);
+        widest =
+            std::max(widest, name->GetSizeFromTextSize(name->GetTextExtent(name->GetValue()).x).x + page->FromDIP(16));
         StyleRow& row = m_rows[r];
         row.picker = new wxColourPickerCtrl(page, wxID_ANY, *wxBLACK);
         row.bold = new wxCheckBox(page, wxID_ANY, _("bold"));
@@ -119,6 +128,8 @@ wxWindow* GUISettings::BuildLexerPage()
         row.bold->Bind(wxEVT_CHECKBOX, [this, r](wxCommandEvent&) { OnStyleBoxClicked(r); });
         row.italic->Bind(wxEVT_CHECKBOX, [this, r](wxCommandEvent&) { OnStyleBoxClicked(r); });
     }
+    for (myTextCtrl* name : names)
+        name->SetMinSize(wxSize(widest, -1));
     m_preview = new RichTextDisplay(page, wxID_ANY, wxDefaultPosition, wxSize(360, 420), "ID_CUSTOM1", true);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(grid, wxSizerFlags(3).Border(wxALL, 6));
@@ -234,6 +245,8 @@ wxWindow* GUISettings::BuildEditorPage()
                wxSizerFlags().CenterVertical());
     m_editLimit = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(100, -1), wxTE_RIGHT);
     limit->Add(m_editLimit, wxSizerFlags().Border(wxLEFT, 6));
+    limit->Add(new wxStaticText(page, wxID_ANY, _("lines"), wxDefaultPosition, wxDefaultSize, 0, "editLimitUnit"),
+               wxSizerFlags().CenterVertical().Border(wxLEFT, 4));
     editor->Add(limit, wxSizerFlags().Border(wxALL, 4));
     sizer->Add(editor, wxSizerFlags().Expand().Border(wxALL, 6));
 
@@ -328,8 +341,10 @@ GuiSettingsForm GUISettings::ReadForm() const
     form.editLimit = static_cast<int>(NumberValidator::ValueOf(m_editLimit, form.editLimit));
     form.updateServer = m_updateServer->GetValue().utf8_string();
     form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
-    form.supportServer = m_supportServer->GetValue().utf8_string();
-    form.supportCaFile = m_supportCaFile->GetValue().utf8_string();
+    if (!m_supportLocked) {
+        form.supportServer = m_supportServer->GetValue().utf8_string();
+        form.supportCaFile = m_supportCaFile->GetValue().utf8_string();
+    }
     return form;
 }
 
@@ -340,6 +355,16 @@ void GUISettings::LockEditorChoice()
     for (wxWindow* control : {static_cast<wxWindow*>(m_externalEditor), static_cast<wxWindow*>(m_selectEditor)}) {
         control->Disable();
         control->SetToolTip(why);
+    }
+}
+
+void GUISettings::LockSupportServer()
+{
+    m_supportLocked = true;
+    const wxString why = _("Choosing the remote-support server needs the right \"Machine Settings\".");
+    for (wxTextCtrl* field : {m_supportServer, m_supportCaFile}) {
+        field->Disable();
+        field->SetToolTip(why);
     }
 }
 
@@ -431,13 +456,16 @@ void GUISettings::OnResetDontShowAgain(wxCommandEvent&)
 
 wxString GUISettings::SampleProgram()
 {
-    static const char* const kLines[] = {
-        "Text before the % Startlabel was ignored",
-        "and looks like comments",
+    // The sample's words in the operator's language, its code as it is.
+    const wxString lines[] = {
+        // xgettext:no-c-format
+        _("Text before the % Startlabel was ignored"),
+        _("and looks like comments"),
         "",
         "%",
-        "(Comment after %)",
-        "N300 G49 G54 (Comment)",
+        // xgettext:no-c-format
+        "(" + _("Comment after %") + ")",
+        "N300 G49 G54 (" + _("Comment") + ")",
         "N310 T1",
         "N320 M3",
         "N330 G0 X100.0 Y100.0",
@@ -450,19 +478,19 @@ wxString GUISettings::SampleProgram()
         "N380 M30",
         "",
         "N390 O555",
-        "N400 PRINT \"Subprogram entered\"",
+        "N400 PRINT \"" + _("Subprogram entered") + "\"",
         "N410 L51",
         "N420 #55 = 10",
         "N430 #O1=0",
         "N440 IF #I=5 THEN ",
         "N450 M99",
         "",
-        "N460 nonspecific text or wrong identifier",
+        "N460 " + _("nonspecific text or wrong identifier"),
         "",
     };
     wxString text;
     int number = 1;
-    for (const char* line : kLines) {
+    for (const wxString& line : lines) {
         text << line << (number == 5 ? "\n" : "\r");
         ++number;
     }

@@ -41,6 +41,10 @@ public:
     // choosing it is a machine setting. Locked, its controls are greyed and
     // Save keeps the record's choice.
     void LockEditorChoice();
+    // The remote-support server and its authority choose who takes over the
+    // machine in Help > Remote Support: locked as the editor is, for users
+    // without that right.
+    void LockSupportServer();
 
     wxNotebook* Book() const { return m_book; }
     wxColourPickerCtrl* Picker(int row) const { return m_rows[row].picker; }
@@ -119,4 +123,5 @@ private:
     wxButton* m_resetDontShow = nullptr;
     wxFileDialog* m_editorDialog = nullptr;
     bool m_editorLocked = false;
+    bool m_supportLocked = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/gui/ToolListDialog.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ToolTable.h"
 #include "tools/ToolFieldTexts.h"
@@ -216,7 +217,7 @@ void ToolListDialog::ExportCsv(ToolCsvWriter::Layout layout)
         if (m_fileDialog->ShowModal() != wxID_OK)
             return;
         const std::string path = m_fileDialog->GetPath().utf8_string();
-        if (!RefuseGuardedFolder(this, path, "Tool list export"))
+        if (!RefuseGuardedFolder(this, path, Verbatim("Tool list export")))
             break;
         delete m_fileDialog;
         m_fileDialog = NewFileDialog();

@@ -39,7 +39,7 @@ bool WxUserPrompt::Login(const std::vector<LoginEntry>& entries, int selected, i
 {
     LoginDialog dialog(m_parent);
     for (const LoginEntry& entry : entries)
-        dialog.AddUser(wxString::FromUTF8(entry.name), entry.data);
+        dialog.AddUser(entry.builtIn ? Translated(entry.name) : wxString::FromUTF8(entry.name), entry.data);
     dialog.Select(selected);
     if (dialog.ShowModal() != wxID_OK)
         return false;

@@ -20,39 +20,68 @@ wxString StaticLabel(wxSizerItem* item)
     return text ? text->GetLabelText() : wxString();
 }
 
-// The static text before `field` in its sizer; in a grid the one before it
-// in its row, else the one above it in its column (a heading). The label of
-// a static box the field sits in when there is none.
+// The static text before item `index` of `sizer`; in a grid the one before
+// it in its row, else the one above it in its column (a heading).
+wxString LabelBefore(wxSizer& sizer, int index)
+{
+    const wxSizerItemList& items = sizer.GetChildren();
+    const auto at = [&items](int i) { return i >= 0 && i < static_cast<int>(items.size()) ? items[i] : nullptr; };
+    if (auto* bag = dynamic_cast<wxGridBagSizer*>(&sizer)) {
+        const wxGBPosition cell = bag->GetItemPosition(static_cast<size_t>(index));
+        if (const wxString left = StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow(), cell.GetCol() - 1)));
+            !left.empty())
+            return left;
+        return StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow() - 1, cell.GetCol())));
+    }
+    if (auto* grid = dynamic_cast<wxGridSizer*>(&sizer)) {
+        const int columns = std::max(1, grid->GetEffectiveColsCount());
+        if (index % columns > 0 && !StaticLabel(at(index - 1)).empty())
+            return StaticLabel(at(index - 1));
+        return StaticLabel(at(index - columns));
+    }
+    return StaticLabel(at(index - 1));
+}
+
+// The sizer below `root` that holds `child` as an item, and its index there.
+wxSizer* HolderOf(wxSizer& root, const wxSizer* child, int& index)
+{
+    int i = 0;
+    for (wxSizerItem* item : root.GetChildren()) {
+        if (item->GetSizer() == child) {
+            index = i;
+            return &root;
+        }
+        if (item->GetSizer())
+            if (wxSizer* found = HolderOf(*item->GetSizer(), child, index))
+                return found;
+        ++i;
+    }
+    return nullptr;
+}
+
+// The static text before `field` in its sizer (see LabelBefore); a field
+// that leads a row of its own (with its unit beside it) is labelled where
+// that row sits. The label of a static box the field sits in when there is none.
 wxString LabelInLayout(wxWindow* field)
 {
     if (wxSizer* sizer = field->GetContainingSizer()) {
-        const wxSizerItemList& items = sizer->GetChildren();
         int index = 0;
-        for (wxSizerItem* item : items) {
+        for (wxSizerItem* item : sizer->GetChildren()) {
             if (item->GetWindow() == field)
                 break;
             ++index;
         }
-        const auto at = [&items](int i) { return i >= 0 && i < static_cast<int>(items.size()) ? items[i] : nullptr; };
-        if (auto* bag = dynamic_cast<wxGridBagSizer*>(sizer)) {
-            const wxGBPosition cell = bag->GetItemPosition(field);
-            if (const wxString left =
-                    StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow(), cell.GetCol() - 1)));
-                !left.empty())
-                return left;
-            if (const wxString above =
-                    StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow() - 1, cell.GetCol())));
-                !above.empty())
-                return above;
-        } else if (auto* grid = dynamic_cast<wxGridSizer*>(sizer)) {
-            const int columns = std::max(1, grid->GetEffectiveColsCount());
-            if (index % columns > 0 && !StaticLabel(at(index - 1)).empty())
-                return StaticLabel(at(index - 1));
-            if (!StaticLabel(at(index - columns)).empty())
-                return StaticLabel(at(index - columns));
-        } else if (!StaticLabel(at(index - 1)).empty()) {
-            return StaticLabel(at(index - 1));
-        }
+        if (const wxString label = LabelBefore(*sizer, index); !label.empty())
+            return label;
+        if (index == 0 && !dynamic_cast<wxGridSizer*>(sizer))
+            for (wxWindow* w = field->GetParent(); w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+                int at = 0;
+                if (wxSizer* holder = w->GetSizer() ? HolderOf(*w->GetSizer(), sizer, at) : nullptr) {
+                    if (const wxString label = LabelBefore(*holder, at); !label.empty())
+                        return label;
+                    break;
+                }
+            }
     }
     for (wxWindow* w = field->GetParent(); w && !w->IsTopLevel(); w = w->GetParent())
         if (auto* box = dynamic_cast<wxStaticBox*>(w))

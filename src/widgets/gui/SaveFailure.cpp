@@ -87,7 +87,7 @@ void ShowSaveFailure(wxWindow* parent, const std::vector<std::string>& paths, co
         if (std::find(all.begin(), all.end(), failure.path) != all.end())
             continue;
         all.push_back(failure.path);
-        consequences << " " << wxString::FromUTF8(failure.consequence);
+        consequences << " " << wxGetTranslation(wxString::FromUTF8(failure.consequence));
     }
     ShowOneBox(parent, all, consequences);
 }
@@ -98,11 +98,13 @@ void ShowWaitingWriteFailures(wxWindow* parent)
     wxString consequences;
     for (const WriteFailure& failure : TakeWriteFailures()) {
         if (NoticeBoxScope::IsOpen() || ReportedFolders().count(FolderOf(failure.path)) > 0) {
-            Print(std::string(SaveFailedTitle) + ": " + failure.path + ". " + failure.consequence);
+            Print((wxGetTranslation(SaveFailedTitle) + ": " + wxString::FromUTF8(failure.path) + ". " +
+                   wxGetTranslation(wxString::FromUTF8(failure.consequence)))
+                      .utf8_string());
             continue;
         }
         paths.push_back(failure.path);
-        consequences << (consequences.empty() ? "" : " ") << wxString::FromUTF8(failure.consequence);
+        consequences << (consequences.empty() ? "" : " ") << wxGetTranslation(wxString::FromUTF8(failure.consequence));
     }
     if (!paths.empty())
         ShowOneBox(parent, paths, consequences);

@@ -31,6 +31,15 @@ TextEditor::TextEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     Centre();
 }
 
+void TextEditor::SetCancelLabel(const wxString& label)
+{
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL)) {
+        cancel->SetLabel(label);
+        Layout();
+        GetSizer()->SetSizeHints(this);
+    }
+}
+
 int TextEditor::ShowModal()
 {
     return BaseDialog::ShowModal() == wxID_OK ? wxID_OK : wxID_CANCEL;

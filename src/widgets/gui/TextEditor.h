@@ -13,6 +13,8 @@ public:
 
     // wxID_OK when Save ended the dialog, wxID_CANCEL in every other case.
     int ShowModal() override;
+    // What the caller's Cancel gives up, e.g. a request.
+    void SetCancelLabel(const wxString& label);
 
     wxPanel* m_panel;
     myTextCtrl* m_text;

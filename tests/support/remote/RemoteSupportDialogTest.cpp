@@ -389,7 +389,7 @@ TEST_F(RemoteSupportThreadlessTest, ASenderThatCannotStartEndsTheSessionAndSaysS
 {
     auto dialog = Relayed(true);
     Click(*dialog, "start");
-    ExpectEndedSaying(*dialog, "SendThread Create() failed");
+    ExpectEndedSaying(*dialog, "Remote start failed: SendThread Create() failed");
 }
 
 // No thread to receive on: found by the sender once it has reached the
@@ -408,7 +408,7 @@ TEST_F(RemoteSupportThreadlessTest, AReceiverThatCannotStartEndsTheSessionAndSay
         EXPECT_TRUE(m_relay.ClientClosed()) << "the connection is closed again";
     }
     dialog->Controller().Poll(); // as the poll timer does
-    ExpectEndedSaying(*dialog, "ReceiveThread Create() failed");
+    ExpectEndedSaying(*dialog, "Remote start failed: ReceiveThread Create() failed");
 }
 
 TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
