@@ -559,7 +559,7 @@ TEST_F(ParaFileLinkTest, SaveReplacesTheLinkAndLeavesWhatItPointsTo)
         bool targetGone;    // the link dangles by the time of the save
     } cases[] = {
         {"absolute link", m_target, false},
-        {"relative link", "../elsewhere/Real.txt", false},
+        {"relative link", "../../elsewhere/Real.txt", false},
         {"link to a link", "", false},
         {"dangling link", m_target, true},
     };

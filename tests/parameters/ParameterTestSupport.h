@@ -46,7 +46,9 @@ protected:
     {
         ASSERT_TRUE(m_tree.Create("dz_params_"));
         m_root = m_tree.Path();
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+        // The desktop's settings folder holds no file of the operator's: a
+        // case's archives and programs lie beside it, in the root.
+        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
         m_folder = Utils::GetConfigFolder();
         std::filesystem::create_directories(m_folder);
         m_mask = LogFilter::GetMask();
