@@ -1208,7 +1208,7 @@ void Dodizor2Frame::ApplyUserRights()
         m_cameras->Cams().OpenCameras();
     if (m_machineFunctions)
         m_machineFunctions->ApplyRights();
-    FrameEnabling::ApplyResetRights(*this, m_operatorRights);
+    FrameEnabling::ApplyResetRights(*this, m_operatorRights, m_hours != nullptr);
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {

@@ -76,8 +76,8 @@ void FrameEnabling::ApplyOverrideRights(wxWindow& root, const std::function<bool
         EnableNamed(root, name, spindle);
 }
 
-void FrameEnabling::ApplyResetRights(wxWindow& root, const std::function<bool(int)>& right)
+void FrameEnabling::ApplyResetRights(wxWindow& root, const std::function<bool(int)>& right, bool hoursCounted)
 {
-    EnableNamed(root, "ID_BUTTON2", right && right(RightResetTimer));
+    EnableNamed(root, "ID_BUTTON2", hoursCounted && right && right(RightResetTimer));
     EnableNamed(root, "ID_BUTTON11", right && right(PartCounter::ResetRight));
 }

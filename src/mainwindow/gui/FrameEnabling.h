@@ -19,8 +19,9 @@ public:
     static void ApplyMacroControls(wxWindow& root, const ControlEnabling& enabling);
     // The override sliders and their reset buttons by the override rights.
     static void ApplyOverrideRights(wxWindow& root, const std::function<bool(int)>& right);
-    // The resets of the user time and of the part counter by their rights.
-    static void ApplyResetRights(wxWindow& root, const std::function<bool(int)>& right);
+    // The resets of the user time (once the operating hours are counted) and
+    // of the part counter by their rights.
+    static void ApplyResetRights(wxWindow& root, const std::function<bool(int)>& right, bool hoursCounted);
 
     static constexpr int RightResetTimer = 13040000;
 };
