@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,10 @@ int main()
         const double write = Seconds(
             [&] {
                 DxfImportForm(settings, parser.GetPostProcessor()).Apply();
-                parser.GetPostProcessor().WriteNcFile(path, false, 0);
+                if (!parser.GetPostProcessor().WriteNcFile(path, false, 0)) {
+                    std::fprintf(stderr, "the program could not be written to %s\n", path.c_str());
+                    std::exit(1);
+                }
             },
             &writeCpu);
         const double t = read + write;

@@ -60,7 +60,12 @@ int main(int argc, char** argv)
     settings.ZTiefe = -1;
     const Phase intake = Measure([&] { DxfImportForm(settings, parser.GetPostProcessor()).Apply(); });
     show("dialog's settings taken in", intake);
-    const Phase write = Measure([&] { parser.GetPostProcessor().WriteNcFile(path, false, 0); });
+    const Phase write = Measure([&] {
+        if (!parser.GetPostProcessor().WriteNcFile(path, false, 0)) {
+            std::fprintf(stderr, "the program could not be written to %s\n", path.c_str());
+            std::exit(1);
+        }
+    });
     show("program written", write);
 
     long long peak = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -47,6 +48,15 @@ void Feed(PostProcessor& pp, const std::vector<Piece>& pieces)
         pp.GCaddLine(DL_LineData(p.x1, p.y1, 0, p.x2, p.y2, 0), "L");
 }
 
+// A bench whose program was not written measured nothing.
+void MustWrite(PostProcessor& pp, const std::string& path)
+{
+    if (!pp.WriteNcFile(path, false, 0)) {
+        std::fprintf(stderr, "the program could not be written to %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void Setup(PostProcessor& pp)
 {
     const int l = pp.GetLayerIndex("L");
@@ -73,7 +83,7 @@ int main()
         PostProcessor pp;
         Setup(pp);
         const double in = Seconds([&] { Feed(pp, lines); });
-        const double out = Seconds([&] { pp.WriteNcFile(source, false, 0); });
+        const double out = Seconds([&] { MustWrite(pp, source); });
         std::printf("%-44s %10.3f %10.3f %8s\n", "100000 disjoint lines", in, out, in + out < 1 ? "ok" : "MISSED");
         missed = missed || in + out >= 1;
     }
@@ -82,7 +92,7 @@ int main()
         PostProcessor pp;
         Setup(pp);
         const double in = Seconds([&] { Feed(pp, chain); });
-        const double out = Seconds([&] { pp.WriteNcFile(source, false, 0); });
+        const double out = Seconds([&] { MustWrite(pp, source); });
         std::printf("%-44s %10.3f %10.3f %8s\n", "100000-piece chain, random order/direction", in, out,
                     in + out < 1 ? "ok" : "MISSED");
         missed = missed || in + out >= 1;
