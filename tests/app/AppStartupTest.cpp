@@ -1644,10 +1644,26 @@ TEST_F(AppStartupTest, ADamagedParameterTableIsNamedAtTheStartAndReplacedOnlyWhe
         });
         if (c.answer == wxID_YES)
             ChooseTheMillAtFirstStart(startup);
-        if (c.askLanguage)
+        // The language chosen where the table cannot be written holds until
+        // the program ends, and the operator is told so.
+        std::string unsaved;
+        m_beforeMachineStart = nullptr;
+        if (c.askLanguage) {
             ExpectLanguageDialog(startup, nullptr);
+            m_beforeMachineStart = [&unsaved] {
+                Dialogs().Answer("Save Failed", wxID_OK, [&unsaved](wxDialog& box) {
+                    unsaved = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                });
+            };
+        }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        FlushGuiUntil([&] { return !c.askLanguage || !unsaved.empty(); });
         Close(startup);
+        m_beforeMachineStart = nullptr;
+        if (c.askLanguage) {
+            EXPECT_NE(unsaved.find(table.string()), std::string::npos) << unsaved;
+            EXPECT_NE(unsaved.find("The language holds until the program ends."), std::string::npos) << unsaved;
+        }
         EXPECT_NE(asked.find(c.named), std::string::npos) << asked;
         EXPECT_NE(asked.find(table.string()), std::string::npos) << asked;
 

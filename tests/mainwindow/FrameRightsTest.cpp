@@ -27,6 +27,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/GuiParametersSection.h"
+#include "parameters/MachineTimer.h"
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
@@ -206,6 +207,9 @@ protected:
     bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
 
     TempFolder m_folder;
+    // The operating hours' store, for a case that binds them.
+    ParaFile m_storage{ParaFile::WholeFile};
+    GeneralSettings m_timerSettings;
     std::unique_ptr<SavedEnvironment> m_environment;
     FakeClock m_clock;
     ScriptedPrompt m_prompt;
@@ -344,8 +348,13 @@ TEST_F(FrameRightsTest, LoggedOutHomeZeroAndMdiAreGreyedAndRefusedWithTheMessage
 // controls a user may not use, and come back with a user who may.
 TEST_F(FrameRightsTest, TheTwoResetButtonsAreGreyedWithoutTheirRights)
 {
+    // The operating hours counted, as the program's start binds them.
+    m_storage.Load(m_folder.Path() + "/storage.txt");
+    m_frame->BindMachineTimer(std::make_unique<MachineTimer>(
+        m_storage, m_timerSettings, [] { return 1765000000; }, m_folder.Path() + "/operating-hours.txt"));
     wxButton& userTime = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON2");
     wxButton& partCounter = FrameTestDriver::Get<wxButton>(m_frame, "ID_BUTTON11");
+    EXPECT_TRUE(userTime.IsEnabled());
     MachineState::Sim().SetVar(SysVar::PartCount, 7.0);
     Choose(m_frame->Menus().IdOf(I::Logout));
     ASSERT_EQ(m_users->Current().level, 4);
