@@ -52,8 +52,8 @@ def keywords_from(cmake_file, root):
     everywhere, per_file = {}, {}
     for call in re.findall(r"COMMAND\s+\$\{DZ_XGETTEXT\}(.*?)(?=\n\s*(?:COMMAND|DEPENDS|COMMENT)\b)", text, re.S):
         found = {}
-        for spec in re.findall(r"--keyword=([A-Za-z_]\w*(?::[0-9c,]+)?)", call):
-            name, _, args = spec.partition(":")
+        for keyword in re.findall(r"--keyword=([A-Za-z_]\w*(?::[0-9c,]+)?)", call):
+            name, _, args = keyword.partition(":")
             number = next((int(p) for p in args.split(",") if p.isdigit()), 1)
             found.setdefault(name, number)
         if "--files-from" in call:
